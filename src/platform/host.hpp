@@ -1,0 +1,35 @@
+// The interface through which a front end shows the virtual PC and feeds it keys.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace orbigon::platform {
+
+class Machine;
+
+// Implemented by each front end (SDL window, headless). The machine calls it; it never
+// adds delay to the computation.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The program begins to wait for input: one key wait, or one answer line read (each
+  // "Redo from start" begins a new one). Called once, when the wait begins.
+  virtual void WaitBegins(const Machine& machine) = 0;
+
+  // The next key: one character, or NUL + scan code for an extended key. With `wait` it
+  // blocks until a key arrives; without it returns std::nullopt at once when none is
+  // waiting. May throw ProgramEnd (window closed, key script exhausted while waiting).
+  virtual std::optional<std::string> NextKey(const Machine& machine, bool wait) = 0;
+
+  // The screen has changed. Called often (every drawing operation); a front end shows
+  // the screen at most about 60 times a second and may look for a window close here.
+  virtual void ScreenChanged(const Machine& machine) = 0;
+
+  // The program ends with `status` (0 normal, 1 fatal error or stop, 3 script exhausted).
+  // For status 1 the window keeps the message readable until a key or its close.
+  virtual void ProgramEnds(const Machine& machine, int status) = 0;
+};
+
+}  // namespace orbigon::platform

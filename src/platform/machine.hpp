@@ -1,0 +1,113 @@
+// The virtual PC the program believes it runs on: an 80 x 25 text screen, a 640 x 480
+// sixteen-colour graphics screen with an 80 x 30 text grid, a keyboard, sequential text
+// files, and the ways a program ends. A front end (Host) shows it and feeds it keys.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/answer_line.hpp"
+#include "platform/host.hpp"
+#include "platform/program_end.hpp"
+
+namespace orbigon::platform {
+
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;      // rows of the text screen
+inline constexpr int kGraphicsRows = 30;  // rows of the graphics screen's text grid
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+
+enum class ScreenMode { Text, Graphics };
+
+// Characters are code page 437 bytes.
+using TextGrid = std::array<std::array<unsigned char, kTextColumns>, kGraphicsRows>;
+// Palette indices 0..15, row-major, kScreenWidth x kScreenHeight.
+using FrameBuffer = std::vector<std::uint8_t>;
+
+class Machine {
+ public:
+  explicit Machine(Host& host);
+
+  // ---- Text output, on whichever screen is shown. Rows and columns count from 1.
+  void ClearScreen();
+  void Locate(int row, int column);
+  // Prints and leaves the cursor behind the text; a character that would fall past
+  // column 80 goes to column 1 of the next row (scrolling on the last row).
+  void Print(std::string_view text);
+  // Prints, then ends the line; ending the line on the last row scrolls up one row.
+  void PrintLine(std::string_view text);
+  // Blanks up to column n of the current row; if the cursor is past it, column n of
+  // the next row.
+  void MoveToColumn(int column);
+  // Prints FormatPicture(picture, value) without ending the line.
+  void PrintUsing(std::string_view picture, double value);
+
+  // ---- Keyboard.
+  // The empty text when no key is waiting, else one character, or NUL + scan code.
+  std::string InKey();
+  // Blocks until a key arrives and returns it; tells the host that a wait begins.
+  std::string WaitKey();
+  // Prints "? ", reads a typed line, ends it, and parses it into items of the given
+  // kinds; a line that does not fit them prints "Redo from start" and is read again.
+  std::vector<AnswerItem> InputLine(std::span<const ItemKind> kinds);
+  double InputNumber();                  // one real item
+  std::array<double, 3> InputNumbers3();  // three real items
+  std::string InputText();                // one text item
+
+  // ---- Graphics screen.
+  void ShowGraphicsScreen();  // switches to the graphics screen, which starts empty
+  void ShowTextScreen();      // back to the (cleared) text screen
+  // World coordinates (x1, y1)-(x2, y2) onto the whole screen, y upward; each pair is
+  // ordered; equal ends are a fatal error.
+  void SetWindow(float x1, float y1, float x2, float y2);
+  // Colours above 15 (taken from the low 8 bits) are drawn as 15. What falls outside
+  // the window is not drawn.
+  void Line(float x1, float y1, float x2, float y2, int colour);
+  void SetPoint(float x, float y, int colour);
+
+  // ---- Ending. All three throw ProgramEnd after telling the host.
+  [[noreturn]] void End();                            // no message, status 0
+  [[noreturn]] void Stop();                           // "STOP ..." notice, status 1
+  [[noreturn]] void Fatal(std::string_view message);  // message line, status 1
+
+  // ---- What a front end shows.
+  ScreenMode mode() const { return mode_; }
+  int rows() const { return mode_ == ScreenMode::Text ? kTextRows : kGraphicsRows; }
+  const TextGrid& text() const { return text_; }
+  const FrameBuffer& frame() const { return frame_; }  // graphics screen only
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  bool readingLine() const { return readingLine_; }  // show a cursor while true
+
+  Host& host() { return host_; }
+
+ private:
+  // Implementation detail left to platform/*.cpp.
+  void PutCharacter(unsigned char c);
+  void EndLine();
+  void ScrollUp();
+  void DrawCell(int row, int column);
+  std::string ReadTypedLine();
+
+  Host& host_;
+  ScreenMode mode_ = ScreenMode::Text;
+  TextGrid text_{};
+  FrameBuffer frame_;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  bool readingLine_ = false;
+  // Window mapping: pixel = (world - origin) * scale, y flipped.
+  double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1,
+         windowY2_ = kScreenHeight - 1;
+  bool windowSet_ = false;
+};
+
+}  // namespace orbigon::platform

@@ -1,0 +1,40 @@
+// Sequential reading of a plain-text file, item by item.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orbigon::platform {
+
+class Machine;
+
+// Items end at a comma or a line end; numbers also at a blank. A number item yields its
+// leading number, 0 if it has none. Every failure (cannot open, read past the end, a
+// number out of range) ends the program through Machine::Fatal with its message.
+// The file is streamed: nothing but a read buffer is held in memory.
+class SequentialFile {
+ public:
+  // Opens `name` for reading: the name as given first, then a unique case-insensitive
+  // match in its directory. "File not found", "Path not found" (a directory of the path
+  // is missing) or "Path/File access error" (a directory, or unreadable) end the program.
+  SequentialFile(Machine& machine, std::string_view name);
+  ~SequentialFile();
+  SequentialFile(const SequentialFile&) = delete;
+  SequentialFile& operator=(const SequentialFile&) = delete;
+
+  std::int16_t ReadInteger();  // a real rounded to the nearest whole number, half to even
+  double ReadReal();
+  std::string ReadText();
+  bool AtEnd();  // nothing but blanks and line ends is left
+  void Close();
+
+ private:
+  Machine& machine_;
+  std::FILE* file_ = nullptr;
+  // Implementation state left to sequential_file.cpp.
+};
+
+}  // namespace orbigon::platform
