@@ -11,7 +11,7 @@ deps:
 	@tools/install-deps
 
 configure: deps
-	@test -f $(BUILD_DIR)/build.ninja || cmake --preset $(PRESET)
+	cmake --preset $(PRESET) >/dev/null
 
 build: configure
 	cmake --build --preset $(PRESET)

@@ -1,0 +1,115 @@
+#include "app/display_loop.hpp"
+
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "app/dialogue.hpp"
+#include "app/earth_fixed.hpp"
+#include "app/ephemeris.hpp"
+#include "common/constants.hpp"
+#include "display/marker.hpp"
+#include "orbit/rkf78.hpp"
+#include "platform/text.hpp"
+#include "time/captions.hpp"
+#include "time/julian_date.hpp"
+#include "time/sidereal_time.hpp"
+
+namespace orbigon::app {
+namespace {
+
+constexpr double kInitialStepGuess_s = 30;
+constexpr double kTolerance = 1e-10;
+
+// The caption of the step that ends at `stepEnd_s`. Only 17 columns of row 2 are blanked,
+// so a shorter date leaves the 18th character of a longer one standing.
+void PrintStepCaption(Program& program, double stepEnd_s) {
+  platform::Machine& machine = program.machine;
+  const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
+  const time::CalendarDate date = time::JulianToCalendar(jd);
+  const double wholeDay = std::floor(date.day);
+  machine.Locate(1, 6);
+  machine.Print("Epoch");
+  machine.Locate(2, 1);
+  machine.Print(std::string(17, ' '));
+  machine.Locate(2, 1);
+  machine.Print(time::DateCaption(program.monthNames, date.month, wholeDay, date.year));
+  machine.Locate(3, 1);
+  machine.Print(time::ClockCaption((date.day - wholeDay) * 24, 1));
+}
+
+const char* Describe(orbit::IntegrationOutcome outcome) {
+  switch (outcome) {
+    case orbit::IntegrationOutcome::Reached:
+      return "reached";
+    case orbit::IntegrationOutcome::StepUnderflow:
+      return "the step size shrank to nothing";
+    case orbit::IntegrationOutcome::NonFiniteState:
+      return "the state became non-finite";
+    case orbit::IntegrationOutcome::AttemptLimit:
+      return "too many steps";
+  }
+  return "unknown";
+}
+
+void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome) {
+  std::cerr << "orbigon: satellite " << k << " cannot be propagated past t = " << time_s
+            << " s (" << Describe(outcome) << "); it is no longer drawn\n";
+}
+
+}  // namespace
+
+void RunDisplayLoop(Program& program) {
+  platform::Machine& machine = program.machine;
+  const SelectionSettings& s = program.settings;
+  std::array<display::MarkerState, orbit::MaxSatellites> markers{};
+  std::array<bool, orbit::MaxSatellites> lost{};
+
+  double stepEnd = 0;
+  while (true) {
+    const double stepStart = stepEnd;
+    stepEnd = stepStart + s.stepTime;
+    if (stepEnd > s.finalTime) stepEnd = s.finalTime;
+    const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
+
+    for (int k = 1; k <= program.satellites.count; ++k) {
+      orbit::SatelliteRecord& satellite = program.satellites.record(k);
+      bool& isLost = lost[static_cast<std::size_t>(k - 1)];
+      if (!isLost) {
+        double integrationStart = stepStart;
+        orbit::StateVector working = satellite.state;
+        const auto outcome = orbit::IntegrateRkf78(integrationStart, stepEnd, kInitialStepGuess_s,
+                                                   kTolerance, working);
+        satellite.state = working;
+        if (outcome != orbit::IntegrationOutcome::Reached) {
+          isLost = true;
+          ReportLostSatellite(k, integrationStart, outcome);
+        }
+      }
+      if (k == 1) PrintStepCaption(program, stepEnd);
+      if (isLost) continue;
+
+      const double theta =
+          time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
+      const auto position = EarthFixedPosition(satellite.state, theta);
+      const bool drawn =
+          inWindow && display::PlotMarker(machine, program.viewMatrix,
+                                          markers[static_cast<std::size_t>(k - 1)], position,
+                                          satellite.colour);
+      if (program.ephemeris) {
+        program.ephemeris->Record(stepEnd, stepEnd / kSecondsPerDay + s.epochJd, k,
+                                  satellite.state, position, drawn);
+      }
+    }
+    // Keep the window responsive even when a step draws nothing.
+    machine.host().ScreenChanged(machine);
+
+    if (s.singleStep && inWindow) {
+      if (platform::UpperCase(WaitForKey(machine)) == "X") return;
+    }
+    if (stepEnd == s.finalTime) return;
+  }
+}
+
+}  // namespace orbigon::app

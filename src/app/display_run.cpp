@@ -1,0 +1,102 @@
+#include "app/display_run.hpp"
+
+#include <string>
+
+#include "app/dialogue.hpp"
+#include "app/display_loop.hpp"
+#include "app/earth_fixed.hpp"
+#include "app/ephemeris.hpp"
+#include "display/globe.hpp"
+#include "display/marker.hpp"
+#include "display/view.hpp"
+#include "orbit/elements_file.hpp"
+#include "orbit/elements_to_state.hpp"
+#include "time/captions.hpp"
+#include "time/julian_date.hpp"
+#include "time/sidereal_time.hpp"
+
+namespace orbigon::app {
+namespace {
+
+void DeriveEpochValues(Program& program) {
+  SelectionSettings& s = program.settings;
+  s.epochUtHours = (s.utMinutes / 60 + s.utHours) + s.utSeconds / 3600;
+  const auto dateJd = time::CalendarToJulian(s.epochMonth, s.epochDay, s.epochYear);
+  if (!dateJd) StopForMissingDate(program.machine);
+  s.epochDateJd = *dateJd;
+  s.epochJd = s.epochUtHours / 24 + s.epochDateJd;
+  s.epochSiderealAngle = time::GreenwichSiderealTime(s.epochJd);
+}
+
+void PrintEpochCaption(platform::Machine& machine, const std::string& date,
+                       const std::string& clock) {
+  machine.Locate(1, 6);
+  machine.Print("Epoch");
+  machine.Locate(2, 1);
+  machine.Print(date);
+  machine.Locate(3, 1);
+  machine.Print(clock);
+}
+
+// The epoch marker of satellite k, drawn from a zero marker state, under the epoch
+// caption built from the date as typed.
+bool DrawEpochMarker(Program& program, int k) {
+  const SelectionSettings& s = program.settings;
+  const orbit::SatelliteRecord& satellite = program.satellites.record(k);
+  display::MarkerState fresh{};
+  const auto position = EarthFixedPosition(satellite.state, s.epochSiderealAngle);
+  PrintEpochCaption(program.machine,
+                    time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
+                    time::ClockCaption(s.epochUtHours, 1));
+  return display::PlotMarker(program.machine, program.viewMatrix, fresh, position,
+                             satellite.colour);
+}
+
+}  // namespace
+
+void StopForMissingDate(platform::Machine& machine) {
+  machine.ClearScreen();
+  machine.Locate(5, 26);
+  machine.PrintLine("This date does not exist!!");
+  machine.Stop();
+}
+
+void RunSelectionDisplay(Program& program) {
+  platform::Machine& machine = program.machine;
+  SelectionSettings& s = program.settings;
+
+  DeriveEpochValues(program);
+
+  s.aspectRatio = orbit::ReadElementsFile(machine, s.elementsFileName, program.satellites);
+  const display::View view =
+      display::SetUpView(machine, program.templates, program.colours, s.zoom, s.aspectRatio);
+  s.viewLatitude = view.viewLatitude;
+  s.viewLongitude = view.viewLongitude;
+  program.viewMatrix = view.matrix;
+
+  if (s.worldMap) display::DrawWorldMap(machine, program.viewMatrix, program.colours);
+  display::DrawLimb(machine, program.colours);
+
+  const bool startsAtEpoch = s.initialTime == 0;
+  for (int k = 1; k <= program.satellites.count; ++k) {
+    orbit::SatelliteRecord& satellite = program.satellites.record(k);
+    const auto state = orbit::ElementsToState(satellite.elements);
+    if (!state) {
+      machine.Fatal("Satellite " + std::to_string(k) + ": its elements give no orbit");
+    }
+    satellite.state = *state;
+    const bool drawn = startsAtEpoch && DrawEpochMarker(program, k);
+    if (program.ephemeris) {
+      program.ephemeris->Record(0, s.epochJd, k, satellite.state,
+                                EarthFixedPosition(satellite.state, s.epochSiderealAngle), drawn);
+    }
+  }
+  if (startsAtEpoch && s.singleStep) WaitForKey(machine);
+
+  RunDisplayLoop(program);
+
+  if (!s.singleStep) WaitForKey(machine);
+  machine.ShowTextScreen();
+}
+
+}  // namespace orbigon::app

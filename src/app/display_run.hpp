@@ -1,0 +1,17 @@
+// The display of one selection, from its answers to the finished picture.
+#pragma once
+
+#include "app/program.hpp"
+
+namespace orbigon::app {
+
+// Derives the epoch values, loads the satellites, asks the viewpoint, draws the globe,
+// marks the epoch positions when the plotted span starts there, runs the display loop,
+// waits for a key (without single step) and returns on the text screen.
+void RunSelectionDisplay(Program& program);
+
+// The text shown when the epoch date falls in the ten days the 1582 calendar reform
+// dropped; the program stops after showing it.
+[[noreturn]] void StopForMissingDate(platform::Machine& machine);
+
+}  // namespace orbigon::app

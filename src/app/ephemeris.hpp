@@ -1,0 +1,39 @@
+// The --ephemeris file: the numbers behind the picture, one CSV row per satellite for the
+// epoch and for every step of the display loop.
+#pragma once
+
+#include <array>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "orbit/state_vector.hpp"
+
+namespace orbigon::app {
+
+inline constexpr const char* kEphemerisHeader =
+    "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
+    "latitude_deg,longitude_deg,altitude_km,drawn";
+
+// Calendar date and clock of a Julian date as "YYYY-MM-DDTHH:MM:SS.sss" (astronomical
+// year numbering; the clock rounded to the millisecond).
+std::string UtcText(double jd);
+
+// One row of the file (without its line end).
+std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
+                         const std::array<double, 3>& earthFixed, bool drawn);
+
+class EphemerisLog {
+ public:
+  // Opens (truncates) `path` and writes the header; std::nullopt if it cannot be written.
+  static std::optional<EphemerisLog> Open(const std::string& path);
+
+  void Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
+              const std::array<double, 3>& earthFixed, bool drawn);
+
+ private:
+  explicit EphemerisLog(std::ofstream out) : out_(std::move(out)) {}
+  std::ofstream out_;
+};
+
+}  // namespace orbigon::app

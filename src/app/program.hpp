@@ -1,0 +1,31 @@
+// Everything one run of the program owns: the machine it runs on, the data set up once
+// at start-up, and the state of the current selection.
+#pragma once
+
+#include "app/selection_settings.hpp"
+#include "display/globe.hpp"
+#include "display/matrix.hpp"
+#include "orbit/satellite_table.hpp"
+#include "platform/machine.hpp"
+#include "time/captions.hpp"
+
+namespace orbigon::app {
+
+class EphemerisLog;
+
+struct Program {
+  platform::Machine& machine;
+  EphemerisLog* ephemeris = nullptr;  // the --ephemeris file, when asked for
+
+  // Set once by StartUp.
+  time::MonthNames monthNames{};
+  display::GlobeColours colours{};
+  display::GlobeTemplates templates{};
+
+  // Overwritten by every selection.
+  SelectionSettings settings{};
+  orbit::SatelliteTable satellites{};
+  display::ViewMatrix viewMatrix{};
+};
+
+}  // namespace orbigon::app

@@ -1,0 +1,40 @@
+// The answers of one selection and the values derived from them.
+#pragma once
+
+#include <string>
+
+namespace orbigon::app {
+
+// One instance for the whole program, overwritten by every selection. Times are seconds
+// after the epoch; reals are kept exactly as typed (month, day and year need not be whole).
+struct SelectionSettings {
+  // Question 2: the epoch calendar date.
+  double epochMonth = 0;
+  double epochDay = 0;
+  double epochYear = 0;
+  // Question 3: the epoch Universal Time.
+  double utHours = 0;
+  double utMinutes = 0;
+  double utSeconds = 0;
+  // Derived by the display run.
+  double epochUtHours = 0;
+  double epochDateJd = 0;
+  double epochJd = 0;
+  double epochSiderealAngle = 0;
+  // Questions 4 to 7.
+  double initialTime = 0;
+  double finalTime = 0;
+  double stepTime = 0;
+  double zoom = 0;
+  // Question 8, upper-cased.
+  std::string elementsFileName;
+  // Questions 1 and 9.
+  bool worldMap = false;
+  bool singleStep = false;
+  // Set by the elements file and the viewpoint questions.
+  double aspectRatio = 0;
+  double viewLatitude = 0;
+  double viewLongitude = 0;
+};
+
+}  // namespace orbigon::app

@@ -1,0 +1,183 @@
+// The selection dialogue as a user meets it: the real program, headless, answering from a
+// key script, checked through the screen snapshots taken at every wait for input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenario.hpp"
+
+namespace orbigon::scenarios {
+namespace {
+
+// Answers for the nine questions of a selection that are accepted as they stand.
+struct Answers {
+  std::string worldMap = "n";
+  std::string date = "6,15,1995";
+  std::string time = "23,50,0";
+  std::string initial = "0";
+  std::string final = "60";
+  std::string step = "10";
+  std::string zoom = "2";
+  std::string file = "none.dat";
+  std::string singleStep = "n";
+
+  std::string Keys() const {
+    return worldMap + "\n" + date + "\n" + time + "\n" + initial + "\n" + final + "\n" + step +
+           "\n" + zoom + "\n" + file + "\n" + singleStep + "\n";
+  }
+};
+
+std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+TEST(Dialogue, TitleScreenAndQuestionsStandAtTheirRowsAndColumns) {
+  // The script ends at the ninth question, so the program exits with status 3 there.
+  const RunResult run = Scenario().Run(
+      "k" + std::string("y\n6,15,1995\n23,50,0\n0\n60\n10\n2\nsat.dat\n"));
+  EXPECT_EQ(run.exitStatus, 3);
+  ASSERT_EQ(run.snapshots.size(), 11u);  // the title, nine question waits, the end
+
+  const Snapshot& title = run.snapshots[0];
+  EXPECT_EQ(title.Row(5), Spaces(31) + "Program ORBIGON");
+  EXPECT_EQ(title.Row(7), Spaces(19) + "3D Graphics Display of Satellite Orbits");
+  const std::string notice = title.Row(9);
+  const std::size_t start = notice.find_first_not_of(' ');
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(static_cast<int>(start) + 1, (80 - static_cast<int>(notice.size() - start)) / 2);
+  EXPECT_EQ(title.Row(25), Spaces(24) + "< press any key to continue >");
+
+  const Snapshot& q1 = run.snapshots[1];
+  EXPECT_EQ(q1.Row(5), "Would you like to display a world map (y = yes, n = no)");
+  EXPECT_EQ(q1.Row(6), "?");
+  EXPECT_EQ(q1.Row(9), "");
+
+  const Snapshot& q3 = run.snapshots[3];  // questions 2 and 3 share a screen
+  EXPECT_EQ(q3.Row(5), "Please input the epoch calendar date");
+  EXPECT_EQ(q3.Row(6), "(month [1 - 12], day [1 - 31], year [YYYY])");
+  EXPECT_EQ(q3.Row(7), "? 6,15,1995");
+  EXPECT_EQ(q3.Row(10), "Please input the epoch Universal Time");
+  EXPECT_EQ(q3.Row(11), "(hours [0 - 24], minutes [0 - 60], seconds [0 - 60])");
+  EXPECT_EQ(q3.Row(12), "?");
+
+  const Snapshot& q6 = run.snapshots[6];  // questions 4, 5 and 6
+  EXPECT_EQ(q6.Row(5), "Please input the initial plot display time (minutes)");
+  EXPECT_EQ(q6.Row(6), "? 0");
+  EXPECT_EQ(q6.Row(9), "Please input the final plot display time (minutes)");
+  EXPECT_EQ(q6.Row(10), "(final time must be greater than initial time)");
+  EXPECT_EQ(q6.Row(11), "? 60");
+  EXPECT_EQ(q6.Row(14), "Please input the plot display step size (minutes)");
+  EXPECT_EQ(q6.Row(15), "?");
+
+  const Snapshot& q9 = run.snapshots[9];  // questions 7, 8 and 9
+  EXPECT_EQ(q9.Row(5), "Please input the zoom factor (zoom > 0)");
+  EXPECT_EQ(q9.Row(6), "(try zoom = 1; larger zoom factor gives larger field of view)");
+  EXPECT_EQ(q9.Row(7), "? 2");
+  EXPECT_EQ(q9.Row(10), "Please input the orbital elements data file name");
+  EXPECT_EQ(q9.Row(11), "(be sure to include the file name extension)");
+  EXPECT_EQ(q9.Row(12), "? sat.dat");
+  EXPECT_EQ(q9.Row(15), "Would you like to single step the screen displays (y = yes, n = no)");
+  EXPECT_EQ(q9.Row(16), "(press the Enter key to advance the display or the X key to exit)");
+  EXPECT_EQ(q9.Row(17), "?");
+}
+
+// A refused answer brings its question back, on a cleared screen or in place, without a
+// message. Each case replaces one answer by a refused one followed by an accepted one.
+struct Refusal {
+  const char* name;
+  int question;          // 1..9
+  std::string refused;   // typed first
+  std::string accepted;  // typed next
+  bool cleared;          // the screen was cleared before the question returned
+  int firstRow;          // where the question's first line stands
+  const char* firstLine;
+};
+
+class Refusals : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refusals, QuestionReturnsAsItsScreenDemands) {
+  const Refusal& r = GetParam();
+  Answers answers;
+  std::string* fields[] = {&answers.worldMap, &answers.date,  &answers.time,
+                           &answers.initial,  &answers.final, &answers.step,
+                           &answers.zoom,     &answers.file,  &answers.singleStep};
+  *fields[r.question - 1] = r.refused + "\n" + r.accepted;
+  // Stop the script right after the accepted answer: the next wait exhausts it.
+  std::string keys = "k";
+  for (int q = 0; q < r.question; ++q) keys += *fields[q] + "\n";
+  const RunResult run = Scenario().Run(keys);
+  EXPECT_EQ(run.exitStatus, 3);
+  // Snapshot 1 is the title; question q's first wait is snapshot q + 1, the repeat q + 2.
+  ASSERT_GE(run.snapshots.size(), static_cast<std::size_t>(r.question + 2));
+  const Snapshot& first = run.snapshots[static_cast<std::size_t>(r.question)];
+  const Snapshot& again = run.snapshots[static_cast<std::size_t>(r.question + 1)];
+  EXPECT_EQ(again.Row(r.firstRow), r.firstLine);
+  EXPECT_EQ(first.Row(r.firstRow), r.firstLine);
+  // No message anywhere: the repeat differs from the first showing only by the echoed
+  // refused answer left on the answer row when the question is asked in place.
+  for (int row = 1; row <= 25; ++row) {
+    if (row < r.firstRow && !r.cleared) {
+      EXPECT_EQ(again.Row(row), first.Row(row)) << "row " << row;
+    }
+    if (row < r.firstRow && r.cleared) {
+      EXPECT_EQ(again.Row(row), "") << "row " << row;
+    }
+  }
+  for (const std::string& row : again.rows) EXPECT_EQ(row.find("Redo"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogue, Refusals,
+    ::testing::Values(
+        Refusal{"WorldMapWord", 1, "yes", "y", true, 5,
+                "Would you like to display a world map (y = yes, n = no)"},
+        Refusal{"WorldMapEmpty", 1, "", "N", true, 5,
+                "Would you like to display a world map (y = yes, n = no)"},
+        Refusal{"MonthBelowOne", 2, "0.99,1,2000", "12.4,31,-44", true, 5,
+                "Please input the epoch calendar date"},
+        Refusal{"MonthAboveTwelve", 2, "12.6,1,2000", "1,1,2000", true, 5,
+                "Please input the epoch calendar date"},
+        Refusal{"DayAboveThirtyOne", 2, "2,31.5,2000", "2,31,2000", true, 5,
+                "Please input the epoch calendar date"},
+        Refusal{"HoursAbove24", 3, "24.1,0,0", "24,60,60", false, 10,
+                "Please input the epoch Universal Time"},
+        Refusal{"NegativeSeconds", 3, "0,0,-1", "0,0,0", false, 10,
+                "Please input the epoch Universal Time"},
+        Refusal{"NegativeInitialTime", 4, "-0.5", "0", true, 5,
+                "Please input the initial plot display time (minutes)"},
+        Refusal{"FinalEqualsInitial", 5, "0", "60", false, 9,
+                "Please input the final plot display time (minutes)"},
+        Refusal{"ZeroStep", 6, "0", "10", false, 14,
+                "Please input the plot display step size (minutes)"},
+        Refusal{"ZeroZoom", 7, "0", "0.25", true, 5, "Please input the zoom factor (zoom > 0)"},
+        Refusal{"EmptyFileName", 8, "", "a.dat", false, 10,
+                "Please input the orbital elements data file name"},
+        Refusal{"SingleStepWord", 9, "no", "n", false, 15,
+                "Would you like to single step the screen displays (y = yes, n = no)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dialogue, MalformedLineIsRefusedByTheLineInputWithRedoFromStart) {
+  // Too few numbers, then a non-number, then a good line.
+  const RunResult run = Scenario().Run("kn\n1,2\nabc,1,2000\n1,1,2000\n");
+  EXPECT_EQ(run.exitStatus, 3);
+  ASSERT_GE(run.snapshots.size(), 6u);
+  // Question 2 is printed once; the line input asks again below it.
+  const Snapshot& third = run.snapshots[4];
+  EXPECT_EQ(third.Row(5), "Please input the epoch calendar date");
+  EXPECT_EQ(third.Row(7), "? 1,2");
+  EXPECT_EQ(third.Row(8), "Redo from start");
+  EXPECT_EQ(third.Row(9), "? abc,1,2000");
+  EXPECT_EQ(third.Row(10), "Redo from start");
+  EXPECT_EQ(third.Row(11), "?");
+  // The accepted date moves on to question 3 on the same screen.
+  EXPECT_EQ(run.snapshots[5].Row(10), "Please input the epoch Universal Time");
+}
+
+TEST(Dialogue, KeyScriptRunningOutExitsWithStatusThreeAfterTheWaitsSnapshot) {
+  const RunResult run = Scenario().Run("");
+  EXPECT_EQ(run.exitStatus, 3);
+  ASSERT_FALSE(run.snapshots.empty());
+  EXPECT_EQ(run.snapshots[0].Row(5), Spaces(31) + "Program ORBIGON");
+}
+
+}  // namespace
+}  // namespace orbigon::scenarios
