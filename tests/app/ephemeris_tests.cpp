@@ -1,0 +1,76 @@
+#include "app/ephemeris.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/earth_fixed.hpp"
+#include "common/constants.hpp"
+
+namespace orbigon::app {
+namespace {
+
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+TEST(UtcText, JulianDatesAsCalendarDateAndClock) {
+  struct Case {
+    double jd;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2451545.0, "2000-01-01T12:00:00.000"},
+      {2449883.5 + 10.0 / 1440.0 + 1, "1995-06-16T00:10:00.000"},
+      {2299160.5, "1582-10-15T00:00:00.000"},
+      {2299159.5, "1582-10-04T00:00:00.000"},
+      // A clock that rounds up to the next day carries into the date.
+      {2451544.5 - 0.0001 / 86400, "2000-01-01T00:00:00.000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UtcText(c.jd), c.text) << c.jd;
+  EXPECT_EQ(UtcText(std::nan("")), "");
+}
+
+TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
+  // A satellite over the equator at 90 degrees east, 1000 km up, after a quarter turn.
+  const double r = EarthRadius + 1000;
+  const orbit::StateVector state{0, -r, 0, 7.5, 0, 0};
+  const auto fixed = EarthFixedPosition(state, 3 * kFullTurn / 4);
+  const std::vector<std::string> f = Fields(EphemerisRow(600, 2451545.0, 2, state, fixed, true));
+  ASSERT_EQ(f.size(), 17u);
+  EXPECT_EQ(f[0], "600");
+  EXPECT_EQ(f[1], "2451545");
+  EXPECT_EQ(f[2], "2000-01-01T12:00:00.000");
+  EXPECT_EQ(f[3], "2");
+  EXPECT_DOUBLE_EQ(std::stod(f[5]), -r);
+  EXPECT_DOUBLE_EQ(std::stod(f[7]), 7.5);
+  EXPECT_NEAR(std::stod(f[10]), 0, 1e-12);
+  EXPECT_NEAR(std::stod(f[11]), r / EarthRadius, 1e-12);
+  EXPECT_NEAR(std::stod(f[13]), 0, 1e-9);   // latitude
+  EXPECT_NEAR(std::stod(f[14]), 90, 1e-9);  // east longitude
+  EXPECT_NEAR(std::stod(f[15]), 1000, 1e-9);
+  EXPECT_EQ(f[16], "1");
+  // Reals carry 17 significant digits, so they read back exactly.
+  EXPECT_EQ(std::stod(f[11]), fixed[1]);
+}
+
+TEST(EarthFixedPosition, TurnsThePositionAboutThePolarAxis) {
+  const orbit::StateVector state{EarthRadius, 0, 2 * EarthRadius, 0, 0, 0};
+  const auto atZero = EarthFixedPosition(state, 0);
+  EXPECT_DOUBLE_EQ(atZero[0], 1);
+  EXPECT_DOUBLE_EQ(atZero[2], 2);
+  // After the Earth turned 90 degrees east, the inertial x axis lies at 90 degrees west.
+  const auto turned = EarthFixedPosition(state, kFullTurn / 4);
+  EXPECT_NEAR(turned[0], 0, 1e-15);
+  EXPECT_NEAR(turned[1], -1, 1e-15);
+  EXPECT_DOUBLE_EQ(turned[2], 2);
+}
+
+}  // namespace
+}  // namespace orbigon::app
