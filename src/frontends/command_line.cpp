@@ -1,0 +1,139 @@
+#include "frontends/command_line.hpp"
+
+#include <array>
+#include <string_view>
+
+#ifndef ORBIGON_VERSION
+#error "ORBIGON_VERSION must be defined by the build"
+#endif
+
+namespace orbigon::frontends {
+namespace {
+
+enum class OptionId { Headless, Keys, Snapshots, Ephemeris, Help, Version };
+
+struct OptionSpec {
+  std::string_view name;
+  OptionId id;
+  bool takesValue;
+};
+
+constexpr std::array<OptionSpec, 6> kOptions{{
+    {"--headless", OptionId::Headless, false},
+    {"--keys", OptionId::Keys, true},
+    {"--snapshots", OptionId::Snapshots, true},
+    {"--ephemeris", OptionId::Ephemeris, true},
+    {"--help", OptionId::Help, false},
+    {"--version", OptionId::Version, false},
+}};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+std::optional<std::string>* ValueSlot(Options& options, OptionId id) {
+  switch (id) {
+    case OptionId::Keys:
+      return &options.keysFile;
+    case OptionId::Snapshots:
+      return &options.snapshotDir;
+    case OptionId::Ephemeris:
+      return &options.ephemerisFile;
+    default:
+      return nullptr;
+  }
+}
+
+// An argument such as "--headless" that follows "--keys" is taken for a forgotten value,
+// not for a file name: a file that really begins with "--" can be given as --keys=--name.
+bool LooksLikeOption(std::string_view argument) {
+  return argument.size() > 2 && argument.substr(0, 2) == "--";
+}
+
+}  // namespace
+
+std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::string> arguments) {
+  Options options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument.size() < 2 || argument[0] != '-') {
+      return CommandLineError{"unexpected argument '" + std::string(argument) + "'"};
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const OptionSpec* spec = FindOption(name);
+    if (spec == nullptr) {
+      return CommandLineError{"unknown option '" + std::string(name) + "'"};
+    }
+    if (!spec->takesValue) {
+      if (equals != std::string_view::npos) {
+        return CommandLineError{"option '" + std::string(name) + "' takes no value"};
+      }
+      if (spec->id == OptionId::Headless) options.headless = true;
+      if (spec->id == OptionId::Help) options.help = true;
+      if (spec->id == OptionId::Version) options.version = true;
+      continue;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size() && !LooksLikeOption(arguments[i + 1])) {
+      value = arguments[++i];
+    }
+    if (value.empty()) {
+      return CommandLineError{"option '" + std::string(name) + "' needs a value"};
+    }
+    std::optional<std::string>* slot = ValueSlot(options, spec->id);
+    if (slot->has_value()) {
+      return CommandLineError{"option '" + std::string(name) + "' given more than once"};
+    }
+    *slot = std::string(value);
+  }
+  return options;
+}
+
+std::string ShortUsage() {
+  return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--ephemeris FILE]\n"
+         "       orbigon --help | --version\n";
+}
+
+std::string HelpText() {
+  return "ORBIGON draws a wire-frame Earth as seen from a chosen direction in space and\n"
+         "plots the tracks of up to five satellites on it. With no options it asks its\n"
+         "questions and shows the picture in a window.\n"
+         "\n" +
+         ShortUsage() +
+         "\n"
+         "options:\n"
+         "  --headless        run without a display; keys come only from --keys\n"
+         "  --keys FILE       type the bytes of FILE as keys ('-' reads standard input):\n"
+         "                    a line feed is Enter (a CR before it is dropped);\n"
+         "                    {Up} {Down} {Left} {Right} {Esc} {Backspace} {Enter} {Tab}\n"
+         "                    and {F1}..{F12} are those keys; {{ types {\n"
+         "  --snapshots DIR   at every wait for input, and once at the end, write\n"
+         "                    DIR/NNNN.txt (the visible text) and DIR/NNNN.png (the screen)\n"
+         "  --ephemeris FILE  write the numbers behind the picture to FILE (CSV)\n"
+         "  --help            show this help and exit\n"
+         "  --version         show the version and exit\n"
+         "An option's value may also be given as --option=VALUE.\n"
+         "\n"
+         "keys of the window:\n"
+         "  Alt+Enter, F11    toggle full screen\n"
+         "  F12               save a screenshot\n"
+         "  closing the window ends the program\n"
+         "\n"
+         "exit status:\n"
+         "  0   normal end, or the window was closed\n"
+         "  1   a fatal error or a stop, after its message\n"
+         "  3   headless, and the key script ran out while the program waited for input\n"
+         "  64  a bad command line or key script\n";
+}
+
+std::string VersionText() {
+  return std::string("orbigon ") + ORBIGON_VERSION;
+}
+
+}  // namespace orbigon::frontends

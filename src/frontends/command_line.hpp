@@ -1,0 +1,38 @@
+// The program's command line: the options it takes and the texts it prints about them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace orbigon::frontends {
+
+struct Options {
+  bool headless = false;
+  std::optional<std::string> keysFile;  // "-" is standard input
+  std::optional<std::string> snapshotDir;
+  std::optional<std::string> ephemerisFile;  // written by the app; carried here only
+  bool help = false;
+  bool version = false;
+};
+
+// Why a command line was refused, as one line without the program's name.
+struct CommandLineError {
+  std::string message;
+};
+
+// Parses the arguments that follow the program's name. Options are --headless, --keys FILE,
+// --snapshots DIR, --ephemeris FILE, --help and --version; a value may also be given as
+// --keys=FILE. An unknown option, a missing or empty value, a value option given twice and
+// any positional argument are refused.
+std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::string> arguments);
+
+// One or two lines of usage, printed after a command-line error.
+std::string ShortUsage();
+// The whole --help text: the options, the window's keys and the exit statuses.
+std::string HelpText();
+// "orbigon <version>".
+std::string VersionText();
+
+}  // namespace orbigon::frontends

@@ -1,0 +1,29 @@
+// Key scripts: the bytes of a file typed as keys.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace orbigon::frontends {
+
+// Each key as the machine's keyboard delivers it: one character, or NUL + scan code.
+using KeySequence = std::vector<std::string>;
+
+struct KeyScriptError {
+  std::size_t offset;   // byte offset of the fault, from 0
+  std::string message;  // names the offset
+};
+
+// The keys of a script. Every byte is one key of the same code page 437 value, except:
+// a line feed is Enter, and so is a carriage return, which is dropped when a line feed
+// follows it; "{{" types "{"; "{Name}" is a named key, the name compared without regard
+// to case: Up Down Left Right Esc Backspace Enter Tab F1..F12. A "{" that starts an
+// unknown name, or one not closed by "}" on its line before any other brace, is an
+// error, and so is a NUL byte (the keyboard never delivers one alone: it begins an
+// extended key). An empty script is no keys.
+std::variant<KeySequence, KeyScriptError> ParseKeyScript(std::string_view script);
+
+}  // namespace orbigon::frontends

@@ -1,0 +1,387 @@
+#include "frontends/sdl_host.hpp"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "frontends/picture_fit.hpp"
+#include "frontends/snapshot_writer.hpp"
+#include "platform/cp437.hpp"
+#include "platform/keys.hpp"
+#include "platform/machine.hpp"
+#include "platform/program_end.hpp"
+#include "platform/render.hpp"
+
+namespace orbigon::frontends {
+namespace {
+
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+
+constexpr Uint64 kFrameInterval_ms = 16;      // about 60 presents a second at most
+constexpr Uint64 kCursorHalfPeriod_ms = 267;  // the PC's cursor blinks at about 1.9 Hz
+constexpr int kIdleTimeout_ms = 500;
+constexpr int kTextScreenHeight = platform::kTextRows * platform::kCellHeight;  // 400
+
+std::uint32_t Argb(const platform::Rgb& colour) {
+  return 0xFF000000u | (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) |
+         std::uint32_t{colour.b};
+}
+
+// Code points of a UTF-8 text; malformed bytes are skipped.
+std::vector<char32_t> DecodeUtf8(const char* text) {
+  std::vector<char32_t> codePoints;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    const unsigned char lead = *p++;
+    int extra = 0;
+    char32_t codePoint = 0;
+    if (lead < 0x80) {
+      codePoint = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      codePoint = lead & 0x1Fu;
+      extra = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+      codePoint = lead & 0x0Fu;
+      extra = 2;
+    } else if ((lead & 0xF8) == 0xF0) {
+      codePoint = lead & 0x07u;
+      extra = 3;
+    } else {
+      continue;
+    }
+    bool complete = true;
+    for (int i = 0; i < extra; ++i) {
+      if ((*p & 0xC0) != 0x80) {
+        complete = false;
+        break;
+      }
+      codePoint = (codePoint << 6) | (*p++ & 0x3Fu);
+    }
+    if (complete) codePoints.push_back(codePoint);
+  }
+  return codePoints;
+}
+
+// The machine's key for a key press that brings no text, if it has one.
+std::optional<std::string> KeyOfKeyDown(const SDL_Keysym& keysym) {
+  using namespace platform;
+  const bool numLock = (keysym.mod & KMOD_NUM) != 0;
+  switch (keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return std::string(1, kEnter);
+    case SDLK_BACKSPACE:
+      return std::string(1, kBackspace);
+    case SDLK_ESCAPE:
+      return std::string(1, kEscape);
+    case SDLK_TAB:
+      return std::string(1, kTab);
+    case SDLK_UP:
+      return ExtendedKey(kScanUp);
+    case SDLK_DOWN:
+      return ExtendedKey(kScanDown);
+    case SDLK_LEFT:
+      return ExtendedKey(kScanLeft);
+    case SDLK_RIGHT:
+      return ExtendedKey(kScanRight);
+    case SDLK_HOME:
+      return ExtendedKey(71);
+    case SDLK_END:
+      return ExtendedKey(79);
+    case SDLK_PAGEUP:
+      return ExtendedKey(73);
+    case SDLK_PAGEDOWN:
+      return ExtendedKey(81);
+    case SDLK_INSERT:
+      return ExtendedKey(82);
+    case SDLK_DELETE:
+      return ExtendedKey(83);
+    default:
+      break;
+  }
+  if (!numLock) {
+    // Without Num Lock the keypad is the cursor block, as on the PC.
+    switch (keysym.sym) {
+      case SDLK_KP_8:
+        return ExtendedKey(kScanUp);
+      case SDLK_KP_2:
+        return ExtendedKey(kScanDown);
+      case SDLK_KP_4:
+        return ExtendedKey(kScanLeft);
+      case SDLK_KP_6:
+        return ExtendedKey(kScanRight);
+      case SDLK_KP_7:
+        return ExtendedKey(71);
+      case SDLK_KP_1:
+        return ExtendedKey(79);
+      case SDLK_KP_9:
+        return ExtendedKey(73);
+      case SDLK_KP_3:
+        return ExtendedKey(81);
+      case SDLK_KP_0:
+        return ExtendedKey(82);
+      case SDLK_KP_PERIOD:
+        return ExtendedKey(83);
+      default:
+        break;
+    }
+  }
+  if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F10) {
+    return FunctionKey(static_cast<int>(keysym.sym - SDLK_F1) + 1);
+  }
+  if (keysym.sym == SDLK_F12) return FunctionKey(12);
+  return std::nullopt;
+}
+
+bool IsFullScreenToggle(const SDL_Keysym& keysym) {
+  if (keysym.sym == SDLK_F11) return true;
+  return (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT) != 0;
+}
+
+}  // namespace
+
+struct SdlHost::Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::deque<std::string> scriptKeys;
+  std::deque<std::string> keyboardKeys;
+  SnapshotWriter* snapshots = nullptr;
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  std::array<std::uint32_t, 16> palette{};
+  Uint64 lastPresent_ms = 0;
+  Uint64 lastPump_ms = 0;
+  bool dirty = true;
+  bool cursorShown = false;  // as last presented
+  bool fullScreen = false;
+
+  ~Window() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  [[noreturn]] void EndProgram(const platform::Machine& machine, int status) {
+    if (snapshots != nullptr) snapshots->Write(machine);
+    throw platform::ProgramEnd{status};
+  }
+
+  static bool CursorPhaseOn(Uint64 now_ms) { return (now_ms / kCursorHalfPeriod_ms) % 2 == 0; }
+
+  bool CursorWanted(const platform::Machine& machine, Uint64 now_ms) const {
+    return machine.readingLine() && CursorPhaseOn(now_ms);
+  }
+
+  void ToggleFullScreen() {
+    fullScreen = !fullScreen;
+    SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    dirty = true;
+  }
+
+  // Handles one event; a close ends the program.
+  void Handle(const platform::Machine& machine, const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        EndProgram(machine, platform::kExitNormal);
+      case SDL_KEYDOWN:
+        if (IsFullScreenToggle(event.key.keysym)) {
+          if (event.key.repeat == 0) ToggleFullScreen();
+        } else if (std::optional<std::string> key = KeyOfKeyDown(event.key.keysym)) {
+          keyboardKeys.push_back(std::move(*key));
+        }
+        break;
+      case SDL_TEXTINPUT:
+        for (const char32_t codePoint : DecodeUtf8(event.text.text)) {
+          // Characters the code page lacks cannot be typed on the PC either.
+          if (std::optional<unsigned char> c = platform::UnicodeToCp437(codePoint)) {
+            if (*c != 0) keyboardKeys.emplace_back(1, static_cast<char>(*c));
+          }
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        dirty = true;  // exposed, resized, restored: draw again
+        break;
+      default:
+        break;
+    }
+  }
+
+  void PumpEvents(const platform::Machine& machine) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(machine, event);
+    lastPump_ms = SDL_GetTicks64();
+  }
+
+  void FillPixels(const platform::Machine& machine, bool withCursor) {
+    int height = kScreenHeight;
+    std::uint32_t cursorColour = palette[15];
+    if (machine.mode() == platform::ScreenMode::Graphics) {
+      // The frame buffer's palette indices straight through the palette: the hot path
+      // while a picture is being drawn.
+      const platform::FrameBuffer& frame = machine.frame();
+      const std::size_t n = std::min(frame.size(), pixels.size());
+      for (std::size_t i = 0; i < n; ++i) pixels[i] = palette[frame[i] & 0x0Fu];
+    } else {
+      const platform::RgbImage image = platform::RenderScreen(machine);
+      height = std::min(image.height, kScreenHeight);
+      const std::size_t n =
+          std::min(image.pixels.size(), static_cast<std::size_t>(kScreenWidth * height));
+      for (std::size_t i = 0; i < n; ++i) pixels[i] = Argb(image.pixels[i]);
+      cursorColour = palette[7];
+    }
+    if (withCursor) {
+      const int row = std::clamp(machine.cursorRow(), 1, machine.rows());
+      const int column = std::clamp(machine.cursorColumn(), 1, platform::kTextColumns);
+      const int top = (row - 1) * platform::kCellHeight;
+      const int left = (column - 1) * platform::kCellWidth;
+      for (int y = top + 13; y <= top + 14 && y < height; ++y) {
+        for (int x = left; x < left + platform::kCellWidth; ++x) {
+          pixels[static_cast<std::size_t>(y * kScreenWidth + x)] = cursorColour;
+        }
+      }
+    }
+  }
+
+  void Present(const platform::Machine& machine) {
+    const Uint64 now_ms = SDL_GetTicks64();
+    const bool withCursor = CursorWanted(machine, now_ms);
+    FillPixels(machine, withCursor);
+    const int sourceHeight =
+        machine.mode() == platform::ScreenMode::Graphics ? kScreenHeight : kTextScreenHeight;
+    const SDL_Rect source{0, 0, kScreenWidth, sourceHeight};
+    SDL_UpdateTexture(texture, &source, pixels.data(), kScreenWidth * 4);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const PictureRect fit = FitPicture(outputWidth, outputHeight);
+    // The text screen's 400 rows are stretched over the same 4:3 area, as a CRT shows it.
+    const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, &source, &target);
+    SDL_RenderPresent(renderer);
+    lastPresent_ms = now_ms;
+    dirty = false;
+    cursorShown = withCursor;
+  }
+
+  // Waits for events until `done` holds, presenting when the picture needs it.
+  template <typename Done>
+  void WaitUntil(const platform::Machine& machine, Done done) {
+    for (;;) {
+      PumpEvents(machine);
+      if (done()) return;
+      const Uint64 now_ms = SDL_GetTicks64();
+      if (dirty || CursorWanted(machine, now_ms) != cursorShown) Present(machine);
+      int timeout_ms = kIdleTimeout_ms;
+      if (machine.readingLine()) {
+        const Uint64 untilBlink_ms = kCursorHalfPeriod_ms - now_ms % kCursorHalfPeriod_ms;
+        timeout_ms = static_cast<int>(untilBlink_ms);
+      }
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(machine, event);
+      if (done()) return;
+    }
+  }
+};
+
+SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
+  SDL_SetMainReady();
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    throw DisplayUnavailable(SDL_GetError());
+  }
+  window_ = std::make_unique<Window>();  // from here on, its destructor undoes SDL_Init
+  Window& w = *window_;
+  w.scriptKeys.assign(scriptKeys.begin(), scriptKeys.end());
+  w.snapshots = snapshots;
+  for (int i = 0; i < 16; ++i) {
+    w.palette[static_cast<std::size_t>(i)] = Argb(platform::PaletteColour(i));
+  }
+
+  SDL_Rect usable{0, 0, 0, 0};
+  int scale = 1;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = InitialWindowScale(usable.w, usable.h);
+  }
+  w.window = SDL_CreateWindow("ORBIGON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (w.window == nullptr) throw DisplayUnavailable(SDL_GetError());
+  // No vsync: a present must never hold up the computation.
+  w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  if (w.renderer == nullptr) throw DisplayUnavailable(SDL_GetError());
+  w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
+  if (w.texture == nullptr) throw DisplayUnavailable(SDL_GetError());
+  SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
+  SDL_StartTextInput();
+}
+
+SdlHost::~SdlHost() = default;
+
+void SdlHost::WaitBegins(const platform::Machine& machine) {
+  if (window_->snapshots != nullptr) window_->snapshots->Write(machine);
+  window_->dirty = true;
+}
+
+std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bool wait) {
+  Window& w = *window_;
+  if (!w.scriptKeys.empty()) {
+    std::string key = std::move(w.scriptKeys.front());
+    w.scriptKeys.pop_front();
+    return key;
+  }
+  if (wait) {
+    w.WaitUntil(machine, [&w] { return !w.keyboardKeys.empty(); });
+  } else if (SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
+    // A program that polls the keyboard in a loop still sees the window and its keys.
+    w.PumpEvents(machine);
+    if (w.dirty) w.Present(machine);
+  }
+  if (w.keyboardKeys.empty()) return std::nullopt;
+  std::string key = std::move(w.keyboardKeys.front());
+  w.keyboardKeys.pop_front();
+  return key;
+}
+
+void SdlHost::ScreenChanged(const platform::Machine& machine) {
+  Window& w = *window_;
+  w.dirty = true;
+  if (SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
+  w.PumpEvents(machine);
+  w.Present(machine);
+}
+
+void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
+  Window& w = *window_;
+  if (w.snapshots != nullptr) w.snapshots->Write(machine);
+  if (status != platform::kExitFatal) return;
+  // Keep the message readable until a key press or the window's close.
+  w.dirty = true;
+  bool dismissed = false;
+  for (;;) {
+    if (w.dirty) w.Present(machine);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kIdleTimeout_ms) == 0) continue;
+    if (event.type == SDL_QUIT) return;
+    if (event.type == SDL_KEYDOWN) {
+      if (IsFullScreenToggle(event.key.keysym)) {
+        if (event.key.repeat == 0) w.ToggleFullScreen();
+        continue;
+      }
+      dismissed = true;
+    }
+    if (event.type == SDL_WINDOWEVENT) w.dirty = true;
+    if (dismissed) return;
+  }
+}
+
+}  // namespace orbigon::frontends
