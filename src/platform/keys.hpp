@@ -16,7 +16,7 @@ inline constexpr unsigned char kScanUp = 72;
 inline constexpr unsigned char kScanDown = 80;
 inline constexpr unsigned char kScanLeft = 75;
 inline constexpr unsigned char kScanRight = 77;
-inline constexpr unsigned char kScanF1 = 59;   // F1..F10 are 59..68
+inline constexpr unsigned char kScanF1 = 59;  // F1..F10 are 59..68
 inline constexpr unsigned char kScanF11 = 133;
 inline constexpr unsigned char kScanF12 = 134;
 

@@ -1,1 +1,277 @@
+// The screens of the virtual PC: text output with its cursor, the graphics screen with
+// its coordinate window, and the ways the program ends.
 #include "platform/machine.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/font.hpp"
+#include "platform/picture.hpp"
+
+namespace orbigon::platform {
+namespace {
+
+constexpr unsigned char kBlank = ' ';
+constexpr std::uint8_t kTextBackground = 0;
+constexpr std::uint8_t kTextForeground = 15;
+constexpr char kIllegalFunctionCall[] = "Illegal function call";
+
+// Colours come from the low 8 bits; anything above the palette is drawn in its last entry.
+std::uint8_t PaletteIndex(int colour) {
+  const int low = colour & 0xFF;
+  return static_cast<std::uint8_t>(std::min(low, 15));
+}
+
+long long NearestPixel(double v) {
+  return static_cast<long long>(std::floor(v + 0.5));
+}
+
+// Liang-Barsky clipping of the segment (x0, y0)-(x1, y1) to the rectangle of points that
+// round onto the screen. Works in double so that far-away ends never overflow an int.
+bool ClipToScreen(double& x0, double& y0, double& x1, double& y1) {
+  constexpr double kMinX = -0.5, kMaxX = kScreenWidth - 0.5;
+  constexpr double kMinY = -0.5, kMaxY = kScreenHeight - 0.5;
+  const double dx = x1 - x0, dy = y1 - y0;
+  double t0 = 0.0, t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - kMinX, kMaxX - x0, y0 - kMinY, kMaxY - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;  // parallel to this edge and outside it
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+  const double bx = x0 + t1 * dx, by = y0 + t1 * dy;
+  x0 = ax;
+  y0 = ay;
+  x1 = bx;
+  y1 = by;
+  return true;
+}
+
+}  // namespace
+
+Machine::Machine(Host& host)
+    : host_(host), frame_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0) {
+  BlankText();
+}
+
+// ---- Text output
+
+void Machine::BlankText() {
+  for (auto& row : text_) row.fill(kBlank);
+}
+
+void Machine::ClearScreen() {
+  BlankText();
+  if (mode_ == ScreenMode::Graphics) std::fill(frame_.begin(), frame_.end(), 0);
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+  wrapPending_ = false;
+  Changed();
+}
+
+void Machine::Locate(int row, int column) {
+  if (row < 1 || row > rows() || column < 1 || column > kTextColumns) {
+    Fatal(kIllegalFunctionCall);
+  }
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  wrapPending_ = false;
+  Changed();
+}
+
+void Machine::Print(std::string_view text) {
+  for (char c : text) PutCharacter(static_cast<unsigned char>(c));
+  Changed();
+}
+
+void Machine::PrintLine(std::string_view text) {
+  for (char c : text) PutCharacter(static_cast<unsigned char>(c));
+  EndLine();
+  Changed();
+}
+
+void Machine::MoveToColumn(int column) {
+  if (column < 1 || column > kTextColumns) Fatal(kIllegalFunctionCall);
+  if (LogicalColumn() > column) EndLine();
+  while (cursorColumn_ < column) PutCharacter(kBlank);
+  Changed();
+}
+
+void Machine::PrintUsing(std::string_view picture, double value) {
+  Print(FormatPicture(picture, value));
+}
+
+void Machine::PutCharacter(unsigned char c) {
+  if (wrapPending_) EndLine();
+  text_[cursorRow_ - 1][cursorColumn_ - 1] = c;
+  DrawCell(cursorRow_, cursorColumn_);
+  if (cursorColumn_ < kTextColumns) {
+    ++cursorColumn_;
+  } else {
+    wrapPending_ = true;
+  }
+}
+
+void Machine::EndLine() {
+  wrapPending_ = false;
+  cursorColumn_ = 1;
+  if (cursorRow_ < rows()) {
+    ++cursorRow_;
+  } else {
+    ScrollUp();
+  }
+}
+
+void Machine::ScrollUp() {
+  const int count = rows();
+  std::move(text_.begin() + 1, text_.begin() + count, text_.begin());
+  text_[count - 1].fill(kBlank);
+  if (mode_ == ScreenMode::Graphics) {
+    const auto band = static_cast<std::ptrdiff_t>(kScreenWidth) * kCellHeight;
+    std::move(frame_.begin() + band, frame_.end(), frame_.begin());
+    std::fill(frame_.end() - band, frame_.end(), 0);
+  }
+}
+
+void Machine::DrawCell(int row, int column) {
+  // On the text screen the grid is the whole state; a front end renders it.
+  if (mode_ != ScreenMode::Graphics) return;
+  const Glyph& glyph = GlyphOf(text_[row - 1][column - 1]);
+  const int left = (column - 1) * kCellWidth;
+  const int top = (row - 1) * kCellHeight;
+  for (int y = 0; y < kCellHeight; ++y) {
+    std::uint8_t* pixel = &frame_[static_cast<std::size_t>(top + y) * kScreenWidth + left];
+    for (int x = 0; x < kCellWidth; ++x) {
+      const bool on = (glyph[y] & (0x80 >> x)) != 0;
+      pixel[x] = on ? kTextForeground : kTextBackground;
+    }
+  }
+}
+
+// ---- Graphics screen
+
+void Machine::ShowGraphicsScreen() {
+  mode_ = ScreenMode::Graphics;
+  windowSet_ = false;
+  windowX1_ = 0;
+  windowY1_ = 0;
+  windowX2_ = kScreenWidth - 1;
+  windowY2_ = kScreenHeight - 1;
+  readingLine_ = false;
+  ClearScreen();
+}
+
+void Machine::ShowTextScreen() {
+  mode_ = ScreenMode::Text;
+  std::fill(frame_.begin(), frame_.end(), 0);
+  readingLine_ = false;
+  ClearScreen();
+}
+
+void Machine::SetWindow(float x1, float y1, float x2, float y2) {
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+    Fatal(kIllegalFunctionCall);
+  }
+  if (x1 == x2 || y1 == y2) Fatal(kIllegalFunctionCall);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  windowX1_ = x1;
+  windowY1_ = y1;
+  windowX2_ = x2;
+  windowY2_ = y2;
+  windowSet_ = true;
+}
+
+double Machine::PixelX(double x) const {
+  if (!windowSet_) return x;
+  return (x - windowX1_) * (kScreenWidth - 1) / (windowX2_ - windowX1_);
+}
+
+double Machine::PixelY(double y) const {
+  if (!windowSet_) return y;
+  return (windowY2_ - y) * (kScreenHeight - 1) / (windowY2_ - windowY1_);
+}
+
+void Machine::SetPixel(long long x, long long y, std::uint8_t colour) {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+  frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
+}
+
+void Machine::Line(float x1, float y1, float x2, float y2, int colour) {
+  double ax = PixelX(x1), ay = PixelY(y1), bx = PixelX(x2), by = PixelY(y2);
+  if (std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by) &&
+      ClipToScreen(ax, ay, bx, by)) {
+    const std::uint8_t index = PaletteIndex(colour);
+    long long x = NearestPixel(ax), y = NearestPixel(ay);
+    const long long endX = NearestPixel(bx), endY = NearestPixel(by);
+    const long long dx = std::llabs(endX - x), dy = -std::llabs(endY - y);
+    const long long stepX = x < endX ? 1 : -1, stepY = y < endY ? 1 : -1;
+    long long error = dx + dy;
+    for (;;) {
+      SetPixel(x, y, index);
+      if (x == endX && y == endY) break;
+      const long long twice = 2 * error;
+      if (twice >= dy) {
+        error += dy;
+        x += stepX;
+      }
+      if (twice <= dx) {
+        error += dx;
+        y += stepY;
+      }
+    }
+  }
+  Changed();
+}
+
+void Machine::SetPoint(float x, float y, int colour) {
+  const double px = PixelX(x), py = PixelY(y);
+  if (std::isfinite(px) && std::isfinite(py) && px >= -0.5 && px < kScreenWidth - 0.5 &&
+      py >= -0.5 && py < kScreenHeight - 0.5) {
+    SetPixel(NearestPixel(px), NearestPixel(py), PaletteIndex(colour));
+  }
+  Changed();
+}
+
+// ---- Ending
+
+void Machine::End() {
+  host_.ProgramEnds(*this, kExitNormal);
+  throw ProgramEnd{kExitNormal};
+}
+
+void Machine::Stop() {
+  EndWithMessage("STOP - Program terminated");
+}
+
+void Machine::Fatal(std::string_view message) {
+  EndWithMessage(message);
+}
+
+void Machine::EndWithMessage(std::string_view message) {
+  readingLine_ = false;
+  if (LogicalColumn() > 1) EndLine();
+  for (char c : message) PutCharacter(static_cast<unsigned char>(c));
+  EndLine();
+  Changed();
+  std::fprintf(stderr, "orbigon: %.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  host_.ProgramEnds(*this, kExitFatal);
+  throw ProgramEnd{kExitFatal};
+}
+
+}  // namespace orbigon::platform

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,7 +59,7 @@ class Machine {
   // Prints "? ", reads a typed line, ends it, and parses it into items of the given
   // kinds; a line that does not fit them prints "Redo from start" and is read again.
   std::vector<AnswerItem> InputLine(std::span<const ItemKind> kinds);
-  double InputNumber();                  // one real item
+  double InputNumber();                   // one real item
   std::array<double, 3> InputNumbers3();  // three real items
   std::string InputText();                // one text item
 
@@ -84,7 +85,10 @@ class Machine {
   const TextGrid& text() const { return text_; }
   const FrameBuffer& frame() const { return frame_; }  // graphics screen only
   int cursorRow() const { return cursorRow_; }
+  // 1..80. After a character in column 80 the cursor stays there and wrapPending() is
+  // true: the wrap to the next row is deferred until the next character is printed.
   int cursorColumn() const { return cursorColumn_; }
+  bool wrapPending() const { return wrapPending_; }
   bool readingLine() const { return readingLine_; }  // show a cursor while true
 
   Host& host() { return host_; }
@@ -96,6 +100,18 @@ class Machine {
   void ScrollUp();
   void DrawCell(int row, int column);
   std::string ReadTypedLine();
+  void EraseTypedCharacter();
+  void BlankText();
+  int LogicalColumn() const { return cursorColumn_ + (wrapPending_ ? 1 : 0); }
+  void Changed() { host_.ScreenChanged(*this); }
+  // The next key, with F12 taken for a screenshot and never delivered.
+  std::optional<std::string> NextKey(bool wait);
+  void SaveScreenshot() const;
+  // World coordinates to unrounded pixel coordinates.
+  double PixelX(double x) const;
+  double PixelY(double y) const;
+  void SetPixel(long long x, long long y, std::uint8_t colour);
+  [[noreturn]] void EndWithMessage(std::string_view message);
 
   Host& host_;
   ScreenMode mode_ = ScreenMode::Text;
@@ -103,10 +119,10 @@ class Machine {
   FrameBuffer frame_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
+  bool wrapPending_ = false;
   bool readingLine_ = false;
   // Window mapping: pixel = (world - origin) * scale, y flipped.
-  double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1,
-         windowY2_ = kScreenHeight - 1;
+  double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;
   bool windowSet_ = false;
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/item_scanner.hpp"
+
 namespace orbigon::platform {
 
 class Machine;
@@ -32,9 +34,13 @@ class SequentialFile {
   void Close();
 
  private:
+  ItemScanner& Scanner();  // the open file's scanner; a fatal error once closed
+  void CheckReadError();   // a failed read of the disk is fatal, not an end of file
+
   Machine& machine_;
   std::FILE* file_ = nullptr;
-  // Implementation state left to sequential_file.cpp.
+  std::unique_ptr<FileSource> source_;
+  std::unique_ptr<ItemScanner> scanner_;
 };
 
 }  // namespace orbigon::platform

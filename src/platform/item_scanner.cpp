@@ -1,0 +1,160 @@
+#include "platform/item_scanner.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/number_syntax.hpp"
+
+namespace orbigon::platform {
+namespace {
+
+constexpr int kControlZ = 0x1A;
+
+bool IsLineEnd(int c) {
+  return c == '\r' || c == '\n';
+}
+bool IsBlankByte(int c) {
+  return c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+std::size_t StringSource::Read(char* buffer, std::size_t capacity) {
+  const std::size_t count = std::min(capacity, bytes_.size());
+  std::memcpy(buffer, bytes_.data(), count);
+  bytes_.remove_prefix(count);
+  return count;
+}
+
+std::size_t FileSource::Read(char* buffer, std::size_t capacity) {
+  const std::size_t count = std::fread(buffer, 1, capacity, file_);
+  if (count == 0 && std::ferror(file_)) failed_ = true;
+  return count;
+}
+
+ItemScanner::ItemScanner(ByteSource& source, std::size_t bufferSize)
+    : source_(source), buffer_(std::max<std::size_t>(bufferSize, 1)) {}
+
+int ItemScanner::Peek() {
+  if (position_ == filled_) {
+    if (ended_) return kEnd;
+    filled_ = source_.Read(buffer_.data(), buffer_.size());
+    position_ = 0;
+    if (filled_ == 0) {
+      ended_ = true;
+      return kEnd;
+    }
+  }
+  const int c = static_cast<unsigned char>(buffer_[position_]);
+  if (c == kControlZ) {
+    ended_ = true;
+    position_ = filled_ = 0;
+    return kEnd;
+  }
+  return c;
+}
+
+void ItemScanner::SkipBlanks() {
+  while (IsBlankByte(Peek())) Advance();
+}
+
+void ItemScanner::SkipSeparators() {
+  for (int c = Peek(); IsBlankByte(c) || IsLineEnd(c); c = Peek()) Advance();
+}
+
+bool ItemScanner::TakeLineEnd() {
+  const int c = Peek();
+  if (c == '\n') {
+    Advance();
+    return true;
+  }
+  if (c != '\r') return false;
+  Advance();
+  if (Peek() == '\n') Advance();
+  return true;
+}
+
+void ItemScanner::SkipToSeparator() {
+  for (int c = Peek(); c != kEnd; c = Peek()) {
+    if (c == ',') {
+      Advance();
+      return;
+    }
+    if (TakeLineEnd()) return;
+    Advance();
+  }
+}
+
+bool ItemScanner::AtEnd() {
+  SkipSeparators();
+  return Peek() == kEnd;
+}
+
+std::string ItemScanner::TakeQuotedText() {
+  Advance();  // the opening quote
+  std::string text;
+  for (int c = Peek(); c != kEnd && c != '"' && !IsLineEnd(c); c = Peek()) {
+    if (text.size() < kMaxTextLength) text += static_cast<char>(c);
+    Advance();
+  }
+  if (Peek() == '"') {
+    Advance();
+    SkipToSeparator();
+  } else {
+    TakeLineEnd();  // an unclosed quote ends with its line
+  }
+  return text;
+}
+
+std::optional<std::string> ItemScanner::ScanText() {
+  SkipSeparators();
+  int c = Peek();
+  if (c == kEnd) return std::nullopt;
+  if (c == '"') return TakeQuotedText();
+
+  std::string text;
+  bool droppedNonBlank = false;  // beyond the kept length
+  for (; c != kEnd && c != ',' && !IsLineEnd(c); c = Peek()) {
+    if (text.size() < kMaxTextLength) {
+      text += static_cast<char>(c);
+    } else if (!IsBlankByte(c)) {
+      droppedNonBlank = true;
+    }
+    Advance();
+  }
+  if (c == ',') {
+    Advance();
+  } else {
+    TakeLineEnd();
+  }
+  if (!droppedNonBlank) {
+    while (!text.empty() && IsBlankByte(static_cast<unsigned char>(text.back()))) text.pop_back();
+  }
+  return text;
+}
+
+NumberItem ItemScanner::ScanNumber() {
+  SkipSeparators();
+  int c = Peek();
+  if (c == kEnd) return {ScanStatus::PastEnd, 0.0};
+
+  std::string item;
+  for (; c != kEnd && c != ',' && !IsBlankByte(c) && !IsLineEnd(c); c = Peek()) {
+    if (item.size() < kMaxNumberLength) item += static_cast<char>(c);
+    Advance();
+  }
+  SkipBlanks();
+  if (Peek() == ',') {
+    Advance();
+  } else {
+    TakeLineEnd();
+  }
+
+  const std::size_t length = NumberPrefixLength(item);
+  if (length == 0) return {ScanStatus::Ok, 0.0};
+  const std::optional<double> value = ConvertNumber(std::string_view(item).substr(0, length));
+  if (!value) return {ScanStatus::Overflow, 0.0};
+  return {ScanStatus::Ok, *value};
+}
+
+}  // namespace orbigon::platform

@@ -1,0 +1,160 @@
+// The keyboard of the virtual PC: key reading, typed answer lines, and the screenshot key.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/keys.hpp"
+#include "platform/machine.hpp"
+#include "platform/png_file.hpp"
+#include "platform/render.hpp"
+
+namespace orbigon::platform {
+namespace {
+
+// Longest answer line; further typed characters are ignored.
+constexpr std::size_t kMaxLineLength = 255;
+
+bool IsScreenshotKey(const std::string& key) {
+  return key == ExtendedKey(kScanF12);
+}
+
+}  // namespace
+
+std::optional<std::string> Machine::NextKey(bool wait) {
+  for (;;) {
+    std::optional<std::string> key = host_.NextKey(*this, wait);
+    if (!key) {
+      if (!wait) return std::nullopt;
+      continue;  // a host that blocks never returns empty-handed; ask again if it does
+    }
+    if (!IsScreenshotKey(*key)) return key;
+    SaveScreenshot();
+  }
+}
+
+std::string Machine::InKey() {
+  std::optional<std::string> key = NextKey(false);
+  return key ? *key : std::string();
+}
+
+std::string Machine::WaitKey() {
+  host_.WaitBegins(*this);
+  return *NextKey(true);
+}
+
+// ---- Answer lines
+
+std::vector<AnswerItem> Machine::InputLine(std::span<const ItemKind> kinds) {
+  for (;;) {
+    Print("? ");
+    readingLine_ = true;
+    host_.WaitBegins(*this);
+    const std::string line = ReadTypedLine();
+    readingLine_ = false;
+    EndLine();
+    Changed();
+    if (auto items = ParseAnswerLine(line, kinds)) return std::move(*items);
+    PrintLine("Redo from start");
+  }
+}
+
+double Machine::InputNumber() {
+  static constexpr ItemKind kKinds[] = {ItemKind::Real};
+  return std::get<double>(InputLine(kKinds)[0]);
+}
+
+std::array<double, 3> Machine::InputNumbers3() {
+  static constexpr ItemKind kKinds[] = {ItemKind::Real, ItemKind::Real, ItemKind::Real};
+  const std::vector<AnswerItem> items = InputLine(kKinds);
+  return {std::get<double>(items[0]), std::get<double>(items[1]), std::get<double>(items[2])};
+}
+
+std::string Machine::InputText() {
+  static constexpr ItemKind kKinds[] = {ItemKind::Text};
+  return std::get<std::string>(InputLine(kKinds)[0]);
+}
+
+std::string Machine::ReadTypedLine() {
+  std::string typed;
+  for (;;) {
+    const std::string key = *NextKey(true);
+    if (key.size() != 1) continue;  // extended keys have no part in a typed line
+    const auto c = static_cast<unsigned char>(key[0]);
+    if (c == static_cast<unsigned char>(kEnter)) return typed;
+    if (c == static_cast<unsigned char>(kBackspace)) {
+      if (!typed.empty()) {
+        typed.pop_back();
+        EraseTypedCharacter();
+      }
+    } else if (c == static_cast<unsigned char>(kEscape)) {
+      while (!typed.empty()) {
+        typed.pop_back();
+        EraseTypedCharacter();
+      }
+    } else if (c >= 32 && typed.size() < kMaxLineLength) {
+      typed += static_cast<char>(c);
+      PutCharacter(c);
+    } else {
+      continue;  // other control characters, or the line is full
+    }
+    Changed();
+  }
+}
+
+// Blanks the last echoed character and puts the cursor on it, going back over a wrap to
+// column 80 of the row above.
+void Machine::EraseTypedCharacter() {
+  if (wrapPending_) {
+    wrapPending_ = false;
+  } else if (cursorColumn_ > 1) {
+    --cursorColumn_;
+  } else if (cursorRow_ > 1) {
+    --cursorRow_;
+    cursorColumn_ = kTextColumns;
+  } else {
+    return;
+  }
+  text_[cursorRow_ - 1][cursorColumn_ - 1] = ' ';
+  DrawCell(cursorRow_, cursorColumn_);
+}
+
+// ---- Screenshot key
+
+// Writes the screen as shown to orbigon-YYYYMMDD-HHMMSS.png in the current directory,
+// adding -2, -3, ... when that name is taken; an existing file is never overwritten.
+void Machine::SaveScreenshot() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+
+  const RgbImage image = RenderScreen(*this);
+  for (int n = 1; n <= 1000; ++n) {
+    std::string name = std::string("orbigon-") + stamp;
+    if (n > 1) name += "-" + std::to_string(n);
+    name += ".png";
+    std::FILE* file = std::fopen(name.c_str(), "wbx");
+    if (!file) {
+      if (errno == EEXIST) continue;
+      std::fprintf(stderr, "orbigon: cannot write %s: %s\n", name.c_str(), std::strerror(errno));
+      return;
+    }
+    std::string error;
+    bool written = WritePngStream(file, image, &error);
+    if (std::fclose(file) != 0 && written) {
+      written = false;
+      error = std::strerror(errno);
+    }
+    if (!written) {
+      std::fprintf(stderr, "orbigon: cannot write %s: %s\n", name.c_str(), error.c_str());
+      std::remove(name.c_str());
+    }
+    return;
+  }
+  std::fprintf(stderr, "orbigon: no free screenshot name for %s\n", stamp);
+}
+
+}  // namespace orbigon::platform

@@ -1,0 +1,55 @@
+#include "platform/number_syntax.hpp"
+
+#include <locale.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace orbigon::platform {
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// strtod reads the decimal point of the current locale; numbers here always use '.'.
+locale_t CLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+}  // namespace
+
+std::size_t NumberPrefixLength(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  const std::size_t mantissaEnd = i;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return mantissaEnd;
+  }
+  return i;
+}
+
+std::optional<double> ConvertNumber(std::string_view number) {
+  std::string clean(number);
+  for (char& c : clean) {
+    if (c == 'D' || c == 'd') c = 'E';
+  }
+  const double value = strtod_l(clean.c_str(), nullptr, CLocale());
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace orbigon::platform
