@@ -15,6 +15,8 @@ struct Options {
   std::optional<std::string> ephemerisFile;  // written by the app; carried here only
   bool help = false;
   bool version = false;
+
+  friend bool operator==(const Options&, const Options&) = default;
 };
 
 // Why a command line was refused, as one line without the program's name.

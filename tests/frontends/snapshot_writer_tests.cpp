@@ -1,0 +1,118 @@
+#include "frontends/snapshot_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/machine.hpp"
+#include "test_support.hpp"
+
+namespace orbigon::frontends {
+namespace {
+
+using testing::Lines;
+using testing::ReadFile;
+using testing::ReadPngSize;
+using testing::SilentHost;
+using testing::TemporaryDirectory;
+
+TEST(ScreenText, TextScreenIs25RowsTrimmedInUtf8) {
+  SilentHost host;
+  platform::Machine machine(host);
+  machine.Locate(1, 1);
+  machine.Print("Hello   ");
+  machine.Locate(3, 78);
+  machine.Print("xyz");
+  machine.Locate(4, 5);
+  machine.Print("35.0\xf8 N");  // the degree sign of code page 437
+  machine.Locate(25, 1);
+  machine.Print("  last row");
+
+  const std::vector<std::string> lines = Lines(ScreenText(machine));
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[0], "Hello");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], std::string(77, ' ') + "xyz");
+  EXPECT_EQ(lines[3], "    35.0\xc2\xb0 N");
+  EXPECT_EQ(lines[24], "  last row");
+  for (int row : {5, 10, 23}) EXPECT_EQ(lines[static_cast<std::size_t>(row)], "") << row;
+  EXPECT_EQ(ScreenText(machine).back(), '\n');
+}
+
+TEST(ScreenText, GraphicsScreenIs30Rows) {
+  SilentHost host;
+  platform::Machine machine(host);
+  machine.Print("left behind on the text screen");
+  machine.ShowGraphicsScreen();
+  machine.Locate(1, 1);
+  machine.Print("Viewpoint");
+  machine.Locate(30, 71);
+  machine.Print("bottom");
+  machine.Line(0, 0, 639, 479, 15);  // pixels are not text
+
+  const std::vector<std::string> lines = Lines(ScreenText(machine));
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[0], "Viewpoint");
+  EXPECT_EQ(lines[29], std::string(70, ' ') + "bottom");
+  for (std::size_t row = 1; row < 29; ++row) EXPECT_EQ(lines[row], "") << row;
+}
+
+TEST(SnapshotWriter, WritesNumberedTextAndPicturePairs) {
+  TemporaryDirectory temporary;
+  const std::filesystem::path directory = temporary.path() / "runs" / "first";  // parents too
+  SnapshotWriter writer(directory);
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+  EXPECT_TRUE(std::filesystem::is_empty(directory)) << "the write test leaves nothing behind";
+
+  SilentHost host;
+  platform::Machine machine(host);
+  machine.Print("text screen");
+  writer.Write(machine);
+  machine.ShowGraphicsScreen();
+  machine.Print("graphics screen");
+  writer.Write(machine);
+  EXPECT_EQ(writer.written(), 2);
+
+  EXPECT_EQ(Lines(ReadFile(directory / "0001.txt"))[0], "text screen");
+  EXPECT_EQ(Lines(ReadFile(directory / "0001.txt")).size(), 25u);
+  EXPECT_EQ(Lines(ReadFile(directory / "0002.txt"))[0], "graphics screen");
+  EXPECT_EQ(Lines(ReadFile(directory / "0002.txt")).size(), 30u);
+
+  const testing::PngSize text = ReadPngSize(directory / "0001.png");
+  ASSERT_TRUE(text.valid);
+  EXPECT_EQ(text.width, 640);
+  EXPECT_EQ(text.height, 400);
+  const testing::PngSize graphics = ReadPngSize(directory / "0002.png");
+  ASSERT_TRUE(graphics.valid);
+  EXPECT_EQ(graphics.width, 640);
+  EXPECT_EQ(graphics.height, 480);
+  EXPECT_FALSE(std::filesystem::exists(directory / "0003.txt"));
+}
+
+TEST(SnapshotWriter, UnusableDirectoryIsRefusedAtOnceWithItsReason) {
+  TemporaryDirectory temporary;
+  const std::filesystem::path file = temporary.path() / "plain-file";
+  testing::WriteFile(file, "x");
+  for (const std::filesystem::path& directory : {file, file / "below"}) {
+    try {
+      SnapshotWriter writer(directory);
+      ADD_FAILURE() << "accepted " << directory;
+    } catch (const SnapshotError& error) {
+      const std::string message = error.what();
+      const std::string expected = "cannot write snapshots to " + directory.string() + ": ";
+      EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
+      EXPECT_GT(message.size(), expected.size()) << "no reason given";
+    }
+  }
+}
+
+TEST(SnapshotWriter, ASnapshotThatCannotBeWrittenIsAnError) {
+  TemporaryDirectory temporary;
+  SnapshotWriter writer(temporary.path() / "shots");
+  SilentHost host;
+  platform::Machine machine(host);
+  writer.Write(machine);
+  std::filesystem::remove_all(temporary.path() / "shots");  // taken away under the program
+  EXPECT_THROW(writer.Write(machine), SnapshotError);
+}
+
+}  // namespace
+}  // namespace orbigon::frontends
