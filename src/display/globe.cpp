@@ -1,0 +1,117 @@
+#include "display/globe.hpp"
+
+#include <cmath>
+
+#include "common/constants.hpp"
+#include "platform/sequential_file.hpp"
+
+namespace orbigon::display {
+
+GlobeTemplates BuildTemplates() {
+  GlobeTemplates templates;
+  for (int i = 0; i < kMeridianPoints; ++i) {
+    const double a = i * kTemplateStep_rad;
+    templates.meridian(1, i + 1) = std::sin(a);
+    templates.meridian(2, i + 1) = 0.0;
+    templates.meridian(3, i + 1) = std::cos(a);
+  }
+  for (int i = 0; i < kParallelPoints; ++i) {
+    const double a = i * kTemplateStep_rad;
+    templates.parallel(1, i + 1) = std::sin(a);
+    templates.parallel(2, i + 1) = std::cos(a);
+    templates.parallel(3, i + 1) = 1.0;
+  }
+  return templates;
+}
+
+void MeridianPoints(double longitude_rad, const PointSet<kMeridianPoints>& meridianTemplate,
+                    PointSet<kMeridianPoints>& points) {
+  ViewMatrix rotation;
+  PlaneRotation(1, 2, longitude_rad, rotation);
+  MatrixProduct(rotation, meridianTemplate, points, 3, 3, kMeridianPoints);
+}
+
+void ParallelPoints(double latitude_rad, const PointSet<kParallelPoints>& parallelTemplate,
+                    PointSet<kParallelPoints>& points) {
+  ViewMatrix scale;
+  SetIdentity(3, scale);
+  scale(1, 1) = std::cos(latitude_rad);
+  scale(2, 2) = std::cos(latitude_rad);
+  scale(3, 3) = std::sin(latitude_rad);
+  MatrixProduct(scale, parallelTemplate, points, 3, 3, kParallelPoints);
+}
+
+void DrawGraticule(platform::Machine& machine, const GlobeTemplates& templates,
+                   const ViewMatrix& view, double viewLatitude, const GlobeColours& colours) {
+  PointSet<kMeridianPoints> meridian;
+  PointSet<kMeridianPoints> meridianView;
+  for (int longitude_deg = 0; longitude_deg <= 330; longitude_deg += 30) {
+    MeridianPoints(longitude_deg * kRadiansPerDegree, templates.meridian, meridian);
+    MatrixProduct(view, meridian, meridianView, 3, 3, kMeridianPoints);
+    DrawFrontPolyline(machine, 1, kMeridianPoints, meridianView,
+                      longitude_deg == 0 ? colours.outlineColour : colours.gridColour);
+  }
+
+  PointSet<kParallelPoints> parallel;
+  PointSet<kParallelPoints> parallelView;
+  for (int latitude_deg = -90; latitude_deg <= 90; latitude_deg += 30) {
+    // Only parallels that can show any point on the near side.
+    if (!(viewLatitude - 90.0 <= latitude_deg && latitude_deg <= viewLatitude + 90.0)) continue;
+    ParallelPoints(latitude_deg * kRadiansPerDegree, templates.parallel, parallel);
+    MatrixProduct(view, parallel, parallelView, 3, 3, kParallelPoints);
+    DrawFrontPolyline(machine, 1, kParallelPoints, parallelView,
+                      latitude_deg == 0 ? colours.outlineColour : colours.gridColour);
+  }
+}
+
+void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours) {
+  platform::SequentialFile file(machine, "XYZMAP.DAT");
+  while (!file.AtEnd()) {
+    // The indices only count the points and mark where a polyline begins. An int loop
+    // counter keeps last = 32767 from overflowing; at most 65536 points follow a header.
+    const int first = file.ReadInteger();
+    const int last = file.ReadInteger();
+    double lastEast = 0.0;
+    double lastNorth = 0.0;
+    double lastDepth = 0.0;
+    double lastRadius = 0.0;
+    for (int j = first; j <= last; ++j) {
+      RealVector point;
+      point(1) = file.ReadReal();
+      point(2) = file.ReadReal();
+      point(3) = file.ReadReal();
+      RealVector w;
+      MatrixTimesVector(view, point, w, 3, 3);
+      const double radius = std::sqrt(w(2) * w(2) + w(3) * w(3));
+      const bool bothInFront = w(1) >= 0.0 && lastDepth >= 0.0;
+      const bool bothOutsideLimb = radius >= 1.0 && lastRadius >= 1.0;
+      if (j > first && (bothInFront || bothOutsideLimb)) {
+        machine.Line(static_cast<float>(lastEast), static_cast<float>(lastNorth),
+                     static_cast<float>(w(2)), static_cast<float>(w(3)), colours.gridColour);
+      }
+      lastEast = w(2);
+      lastNorth = w(3);
+      lastDepth = w(1);
+      lastRadius = radius;
+    }
+  }
+  file.Close();
+}
+
+void DrawLimb(platform::Machine& machine, const GlobeColours& colours) {
+  double previousX = 0.0;
+  double previousY = 0.0;
+  for (int a_deg = 0; a_deg <= 361; ++a_deg) {
+    const double a = a_deg * kRadiansPerDegree;
+    const double x = std::sin(a);
+    const double y = std::cos(a);
+    if (a_deg >= 2) {
+      machine.Line(static_cast<float>(x), static_cast<float>(y), static_cast<float>(previousX),
+                   static_cast<float>(previousY), colours.outlineColour);
+    }
+    previousX = x;
+    previousY = y;
+  }
+}
+
+}  // namespace orbigon::display

@@ -1,0 +1,133 @@
+#include "display/view.hpp"
+
+#include <cmath>
+
+#include "common/constants.hpp"
+#include "platform/cp437.hpp"
+#include "platform/picture.hpp"
+
+namespace orbigon::display {
+
+namespace {
+
+constexpr std::string_view kZoomFault = "Zoom factor out of range for the display window";
+constexpr std::string_view kAspectFault = "Aspect ratio out of range for the display window";
+
+std::string DegreeSignWith(std::string_view hemisphere) {
+  std::string text(1, static_cast<char>(platform::kDegreeSign));
+  text += hemisphere;
+  return text;
+}
+
+bool UsablePair(float low, float high) {
+  return std::isfinite(low) && std::isfinite(high) && low != high;
+}
+
+double AskLatitude(platform::Machine& machine) {
+  for (;;) {
+    machine.ClearScreen();
+    machine.Locate(5, 1);
+    machine.PrintLine("Please input the viewpoint latitude (+ north, - south; degrees)");
+    machine.PrintLine("(-90 <= latitude <= 90)");
+    const double latitude = machine.InputNumber();
+    if (std::fabs(latitude) <= 90.0) return latitude;
+  }
+}
+
+// Asked in place below the latitude question, which stays in view.
+double AskLongitude(platform::Machine& machine) {
+  for (;;) {
+    machine.Locate(10, 1);
+    machine.PrintLine("Please input the viewpoint east longitude (degrees)");
+    machine.PrintLine("(0 <= east longitude <= 360)");
+    const double longitude = machine.InputNumber();
+    if (longitude >= 0.0 && longitude <= 360.0) return longitude;
+  }
+}
+
+void PrintCaption(platform::Machine& machine, double viewLatitude, double viewLongitude) {
+  machine.Locate(1, 65);
+  machine.PrintLine("Viewpoint");
+  machine.Locate(2, 61);
+  machine.PrintUsing(kLatitudePicture, std::fabs(viewLatitude));
+  machine.Locate(2, 77);
+  machine.Print(LatitudeMark(viewLatitude));
+  machine.Locate(3, 61);
+  machine.PrintUsing(kLongitudePicture, CaptionLongitude(viewLongitude));
+  machine.Locate(3, 77);
+  machine.Print(LongitudeMark(viewLongitude));
+}
+
+}  // namespace
+
+ViewMatrix MakeViewMatrix(double viewLatitude, double viewLongitude) {
+  ViewMatrix tilt;  // +latitude about axis 2: the viewpoint onto axis 1
+  ViewMatrix turn;  // -longitude about the polar axis: the viewpoint's meridian to x-z
+  PlaneRotation(3, 1, viewLatitude * kRadiansPerDegree, tilt);
+  PlaneRotation(2, 1, viewLongitude * kRadiansPerDegree, turn);
+  ViewMatrix view;
+  MatrixProduct(tilt, turn, view, 3, 3, 3);
+  return view;
+}
+
+std::string LatitudeMark(double viewLatitude) {
+  if (viewLatitude > 0.0) return DegreeSignWith(" N");
+  if (viewLatitude < 0.0) return DegreeSignWith(" S");
+  return DegreeSignWith("");
+}
+
+std::string LongitudeMark(double viewLongitude) {
+  if (viewLongitude > 180.0) return DegreeSignWith(" W");
+  if (viewLongitude > 0.0) return DegreeSignWith(" E");
+  return DegreeSignWith("");
+}
+
+double CaptionLongitude(double viewLongitude) {
+  return viewLongitude > 180.0 ? 360.0 - viewLongitude : viewLongitude;
+}
+
+std::string LatitudeCaption(double viewLatitude) {
+  return platform::FormatPicture(kLatitudePicture, std::fabs(viewLatitude)) +
+         LatitudeMark(viewLatitude);
+}
+
+std::string LongitudeCaption(double viewLongitude) {
+  return platform::FormatPicture(kLongitudePicture, CaptionLongitude(viewLongitude)) +
+         LongitudeMark(viewLongitude);
+}
+
+WindowCorners DisplayWindowCorners(double zoom, double aspectRatio) {
+  const double halfWidth = aspectRatio * zoom;
+  return WindowCorners{static_cast<float>(-halfWidth), static_cast<float>(-zoom),
+                       static_cast<float>(halfWidth), static_cast<float>(zoom)};
+}
+
+std::optional<std::string_view> WindowFault(const WindowCorners& corners, double aspectRatio) {
+  if (!UsablePair(corners.bottom, corners.top)) return kZoomFault;
+  if (!UsablePair(corners.left, corners.right)) {
+    // The height is fine: blame the aspect ratio when it alone leaves no width.
+    const float aspect = static_cast<float>(aspectRatio);
+    return (aspect == 0.0f || !std::isfinite(aspect)) ? kAspectFault : kZoomFault;
+  }
+  return std::nullopt;
+}
+
+View SetUpView(platform::Machine& machine, const GlobeTemplates& templates,
+               const GlobeColours& colours, double zoom, double aspectRatio) {
+  View view{};
+  view.viewLatitude = AskLatitude(machine);
+  view.viewLongitude = AskLongitude(machine);
+  view.matrix = MakeViewMatrix(view.viewLatitude, view.viewLongitude);
+
+  const WindowCorners corners = DisplayWindowCorners(zoom, aspectRatio);
+  if (const auto fault = WindowFault(corners, aspectRatio)) machine.Fatal(*fault);
+
+  machine.ClearScreen();
+  machine.ShowGraphicsScreen();
+  machine.SetWindow(corners.left, corners.bottom, corners.right, corners.top);
+  PrintCaption(machine, view.viewLatitude, view.viewLongitude);
+  DrawGraticule(machine, templates, view.matrix, view.viewLatitude, colours);
+  return view;
+}
+
+}  // namespace orbigon::display

@@ -1,0 +1,118 @@
+#include "display/marker.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "display/view.hpp"
+#include "fake_host.hpp"
+#include "frame_probe.hpp"
+
+namespace orbigon::display {
+namespace {
+
+using testing::FakeHost;
+using testing::Window;
+
+constexpr double kDeg = 0.017453292519943295;
+
+class MarkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine.ShowGraphicsScreen();
+    machine.SetWindow(-4.0f, -3.0f, 4.0f, 3.0f);
+  }
+  int PixelAtWindowPoint(double x, double y) const {
+    return testing::PixelAt(machine, static_cast<int>(std::lround(testing::PixelColumn(window, x))),
+                            static_cast<int>(std::lround(testing::PixelRow(window, y))));
+  }
+
+  FakeHost host;
+  platform::Machine machine{host};
+  Window window{-4.0, -3.0, 4.0, 3.0};
+};
+
+TEST_F(MarkerTest, APointIsSetWhenThisAndThePreviousPositionAreAlikeVisible) {
+  // Seen from latitude 0, longitude 0: depth is Earth-fixed x, the picture is (y, z).
+  struct Step {
+    std::array<double, 3> position;
+    bool shown;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"in front from the zero state", {{{2, 0, 0}, true}, {{0.5, 0.3, 0.2}, true}}},
+      {"on the dividing plane counts as in front", {{{0, 0.5, 0}, true}}},
+      {"behind within the disc", {{{-2, 0, 0}, false}, {{-2, 0.5, 0.5}, false}}},
+      {"behind and clear of the disc needs a clear predecessor",
+       {{{-1, 1.5, 0}, false}, {{-1, 1.6, 0}, true}, {{-1, 0, 1}, true}}},
+      {"reappearing from behind the globe",
+       {{{-2, 0.1, 0}, false},
+        {{-2, 0.2, 0}, false},
+        {{-2, 0.3, 0}, false},
+        {{2, 0.4, 0}, false},
+        {{2, 0.5, 0}, true}}},
+      {"from the front within the disc to clear of it behind",
+       {{{2, 0.5, 0}, true}, {{-1, 1.5, 0}, false}, {{-1, 1.6, 0}, true}}},
+      {"clear of the disc in front then behind", {{{1, 2, 0}, true}, {{-1, 2, 0.5}, true}}},
+      {"going behind the disc hides at once", {{{1, 0.2, 0}, true}, {{-1, 0.3, 0}, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost h;
+    platform::Machine m{h};
+    m.ShowGraphicsScreen();
+    m.SetWindow(-4.0f, -3.0f, 4.0f, 3.0f);
+    MarkerState state;
+    const ViewMatrix view = MakeViewMatrix(0, 0);
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+      const Step& step = c.steps[k];
+      const std::int16_t colour = static_cast<std::int16_t>(9 + k);
+      EXPECT_EQ(PlotMarker(m, view, state, step.position, colour), step.shown) << "step " << k + 1;
+      const int pixel = testing::PixelAt(
+          m, static_cast<int>(std::lround(testing::PixelColumn(window, step.position[1]))),
+          static_cast<int>(std::lround(testing::PixelRow(window, step.position[2]))));
+      EXPECT_EQ(pixel, step.shown ? colour : 0) << "step " << k + 1;
+    }
+  }
+}
+
+TEST_F(MarkerTest, RecordsTheViewCoordinatesOfEveryPosition) {
+  // Seen from 30 N, 45 E; the reference is the view matrix in closed form.
+  const double phi = 30 * kDeg;
+  const double lambda = 45 * kDeg;
+  const ViewMatrix view = MakeViewMatrix(30, 45);
+  MarkerState state;
+  for (const std::array<double, 3>& p :
+       {std::array<double, 3>{1.2, -0.4, 0.9}, std::array<double, 3>{-3.0, 0.5, -1.0}}) {
+    PlotMarker(machine, view, state, p, 14);
+    const double depth = std::cos(phi) * std::cos(lambda) * p[0] +
+                         std::cos(phi) * std::sin(lambda) * p[1] + std::sin(phi) * p[2];
+    const double east = -std::sin(lambda) * p[0] + std::cos(lambda) * p[1];
+    const double north = -std::sin(phi) * std::cos(lambda) * p[0] -
+                         std::sin(phi) * std::sin(lambda) * p[1] + std::cos(phi) * p[2];
+    EXPECT_NEAR(state.lastDepth, depth, 1e-15);
+    EXPECT_NEAR(state.lastEast, east, 1e-15);
+    EXPECT_NEAR(state.lastNorth, north, 1e-15);
+    EXPECT_NEAR(state.lastRadius, std::hypot(east, north), 1e-15);
+  }
+  // The first position was in front (depth > 0), so it was set where the view puts it.
+  const double east = -std::sin(lambda) * 1.2 + std::cos(lambda) * -0.4;
+  const double north = -std::sin(phi) * std::cos(lambda) * 1.2 -
+                       std::sin(phi) * std::sin(lambda) * -0.4 + std::cos(phi) * 0.9;
+  EXPECT_EQ(PixelAtWindowPoint(east, north), 14);
+}
+
+TEST_F(MarkerTest, APointOutsideTheWindowIsClipped) {
+  MarkerState state;
+  EXPECT_TRUE(PlotMarker(machine, MakeViewMatrix(0, 0), state, {1, 9, 0}, 12));
+  EXPECT_EQ(testing::CountLit(machine), 0);
+}
+
+}  // namespace
+}  // namespace orbigon::display
