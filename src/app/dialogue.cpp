@@ -85,27 +85,29 @@ void PressAnyKey(Machine& machine) {
   WaitForKey(machine);
 }
 
-std::string WaitForKey(Machine& machine) { return machine.WaitKey(); }
+std::string WaitForKey(Machine& machine) {
+  return machine.WaitKey();
+}
 
 void AskSelectionQuestions(Program& program) {
   Machine& machine = program.machine;
   SelectionSettings& s = program.settings;
 
-  s.worldMap = AskYesNo(
-      machine, {true, 5, {"Would you like to display a world map (y = yes, n = no)"}});
+  s.worldMap =
+      AskYesNo(machine, {true, 5, {"Would you like to display a world map (y = yes, n = no)"}});
 
-  AskUntilAccepted(machine,
-                   {true,
-                    5,
-                    {"Please input the epoch calendar date",
-                     "(month [1 - 12], day [1 - 31], year [YYYY])"}},
-                   [&] {
-                     const auto [month, day, year] = machine.InputNumbers3();
-                     s.epochMonth = month;
-                     s.epochDay = day;
-                     s.epochYear = year;
-                     return 1 <= month && month <= 12 && 1 <= day && day <= 31;
-                   });
+  AskUntilAccepted(
+      machine,
+      {true,
+       5,
+       {"Please input the epoch calendar date", "(month [1 - 12], day [1 - 31], year [YYYY])"}},
+      [&] {
+        const auto [month, day, year] = machine.InputNumbers3();
+        s.epochMonth = month;
+        s.epochDay = day;
+        s.epochYear = year;
+        return 1 <= month && month <= 12 && 1 <= day && day <= 31;
+      });
 
   AskUntilAccepted(machine,
                    {false,
@@ -122,18 +124,18 @@ void AskSelectionQuestions(Program& program) {
                    });
 
   // Times are typed in minutes and tested in seconds.
-  s.initialTime = 60 * AskNumber(machine,
-                                 {true, 5, {"Please input the initial plot display time (minutes)"}},
-                                 [](double minutes) { return 60 * minutes >= 0; });
+  s.initialTime =
+      60 * AskNumber(machine, {true, 5, {"Please input the initial plot display time (minutes)"}},
+                     [](double minutes) { return 60 * minutes >= 0; });
   s.finalTime = 60 * AskNumber(machine,
                                {false,
                                 9,
                                 {"Please input the final plot display time (minutes)",
                                  "(final time must be greater than initial time)"}},
                                [&](double minutes) { return 60 * minutes > s.initialTime; });
-  s.stepTime = 60 * AskNumber(machine,
-                              {false, 14, {"Please input the plot display step size (minutes)"}},
-                              [](double minutes) { return 60 * minutes > 0; });
+  s.stepTime =
+      60 * AskNumber(machine, {false, 14, {"Please input the plot display step size (minutes)"}},
+                     [](double minutes) { return 60 * minutes > 0; });
 
   s.zoom = AskNumber(machine,
                      {true,
@@ -152,11 +154,11 @@ void AskSelectionQuestions(Program& program) {
                      return !s.elementsFileName.empty();
                    });
 
-  s.singleStep = AskYesNo(
-      machine, {false,
-                15,
-                {"Would you like to single step the screen displays (y = yes, n = no)",
-                 "(press the Enter key to advance the display or the X key to exit)"}});
+  s.singleStep =
+      AskYesNo(machine, {false,
+                         15,
+                         {"Would you like to single step the screen displays (y = yes, n = no)",
+                          "(press the Enter key to advance the display or the X key to exit)"}});
 }
 
 bool RunSelection(Program& program) {

@@ -31,6 +31,8 @@ void PressAnyKey(platform::Machine& machine);
 std::string WaitForKey(platform::Machine& machine);
 
 // The column, counted from 1, at which a title text of `length` characters starts.
-constexpr int CentredColumn(int length) { return (80 - length) / 2; }
+constexpr int CentredColumn(int length) {
+  return (80 - length) / 2;
+}
 
 }  // namespace orbigon::app

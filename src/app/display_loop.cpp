@@ -54,8 +54,8 @@ const char* Describe(orbit::IntegrationOutcome outcome) {
 }
 
 void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome) {
-  std::cerr << "orbigon: satellite " << k << " cannot be propagated past t = " << time_s
-            << " s (" << Describe(outcome) << "); it is no longer drawn\n";
+  std::cerr << "orbigon: satellite " << k << " cannot be propagated past t = " << time_s << " s ("
+            << Describe(outcome) << "); it is no longer drawn\n";
 }
 
 }  // namespace
@@ -90,16 +90,14 @@ void RunDisplayLoop(Program& program) {
       if (k == 1) PrintStepCaption(program, stepEnd);
       if (isLost) continue;
 
-      const double theta =
-          time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
+      const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
       const auto position = EarthFixedPosition(satellite.state, theta);
-      const bool drawn =
-          inWindow && display::PlotMarker(machine, program.viewMatrix,
-                                          markers[static_cast<std::size_t>(k - 1)], position,
-                                          satellite.colour);
+      const bool drawn = inWindow && display::PlotMarker(machine, program.viewMatrix,
+                                                         markers[static_cast<std::size_t>(k - 1)],
+                                                         position, satellite.colour);
       if (program.ephemeris) {
-        program.ephemeris->Record(stepEnd, stepEnd / kSecondsPerDay + s.epochJd, k,
-                                  satellite.state, position, drawn);
+        program.ephemeris->Record(stepEnd, stepEnd / kSecondsPerDay + s.epochJd, k, satellite.state,
+                                  position, drawn);
       }
     }
     // Keep the window responsive even when a step draws nothing.

@@ -12,8 +12,7 @@ namespace orbigon::app {
 // The position of `state` (km, inertial) turned about the polar axis by the sidereal
 // angle `theta_rad`, in Earth radii: axis 1 toward latitude 0 / longitude 0, axis 2
 // toward 90 degrees east, axis 3 north.
-inline std::array<double, 3> EarthFixedPosition(const orbit::StateVector& state,
-                                                double theta_rad) {
+inline std::array<double, 3> EarthFixedPosition(const orbit::StateVector& state, double theta_rad) {
   const double c = std::cos(theta_rad);
   const double s = std::sin(theta_rad);
   const double x = state[0];

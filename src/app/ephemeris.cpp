@@ -40,12 +40,13 @@ std::string UtcText(double jd) {
 
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
                          const std::array<double, 3>& earthFixed, bool drawn) {
-  const double radius_km = std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
+  const double radius_km =
+      std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
   const double latitude =
       std::atan2(earthFixed[2], std::hypot(earthFixed[0], earthFixed[1])) * kDegreesPerRadian;
   const double longitude = std::atan2(earthFixed[1], earthFixed[0]) * kDegreesPerRadian;
-  std::string row = Real(time_s) + "," + Real(jd) + "," + UtcText(jd) + "," +
-                    std::to_string(satellite);
+  std::string row =
+      Real(time_s) + "," + Real(jd) + "," + UtcText(jd) + "," + std::to_string(satellite);
   for (double value : state) row += "," + Real(value);
   for (double value : earthFixed) row += "," + Real(value);
   row += "," + Real(latitude) + "," + Real(longitude) + "," + Real(radius_km - EarthRadius);

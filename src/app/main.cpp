@@ -11,18 +11,18 @@
 
 int main(int argc, char** argv) {
   using namespace orbigon;
-  return frontends::RunProgram(argc, argv, [](platform::Machine& machine,
-                                              const frontends::Options& options) {
-    std::optional<app::EphemerisLog> ephemeris;
-    if (options.ephemerisFile) {
-      ephemeris = app::EphemerisLog::Open(*options.ephemerisFile);
-      if (!ephemeris) {
-        std::cerr << "orbigon: cannot write the ephemeris file " << *options.ephemerisFile
-                  << '\n';
-        throw platform::ProgramEnd{platform::kExitUsage};
-      }
-    }
-    app::Program program{.machine = machine, .ephemeris = ephemeris ? &*ephemeris : nullptr};
-    app::StartUp(program);
-  });
+  return frontends::RunProgram(
+      argc, argv, [](platform::Machine& machine, const frontends::Options& options) {
+        std::optional<app::EphemerisLog> ephemeris;
+        if (options.ephemerisFile) {
+          ephemeris = app::EphemerisLog::Open(*options.ephemerisFile);
+          if (!ephemeris) {
+            std::cerr << "orbigon: cannot write the ephemeris file " << *options.ephemerisFile
+                      << '\n';
+            throw platform::ProgramEnd{platform::kExitUsage};
+          }
+        }
+        app::Program program{.machine = machine, .ephemeris = ephemeris ? &*ephemeris : nullptr};
+        app::StartUp(program);
+      });
 }

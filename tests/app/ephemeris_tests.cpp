@@ -40,7 +40,7 @@ TEST(UtcText, JulianDatesAsCalendarDateAndClock) {
 TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
   // A satellite over the equator at 90 degrees east, 1000 km up, after a quarter turn.
   const double r = EarthRadius + 1000;
-  const orbit::StateVector state{0, -r, 0, 7.5, 0, 0};
+  const orbit::StateVector state{r, 0, 0, 0, 7.5, 0};
   const auto fixed = EarthFixedPosition(state, 3 * kFullTurn / 4);
   const std::vector<std::string> f = Fields(EphemerisRow(600, 2451545.0, 2, state, fixed, true));
   ASSERT_EQ(f.size(), 17u);
@@ -48,8 +48,8 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
   EXPECT_EQ(f[1], "2451545");
   EXPECT_EQ(f[2], "2000-01-01T12:00:00.000");
   EXPECT_EQ(f[3], "2");
-  EXPECT_DOUBLE_EQ(std::stod(f[5]), -r);
-  EXPECT_DOUBLE_EQ(std::stod(f[7]), 7.5);
+  EXPECT_DOUBLE_EQ(std::stod(f[4]), r);
+  EXPECT_DOUBLE_EQ(std::stod(f[8]), 7.5);
   EXPECT_NEAR(std::stod(f[10]), 0, 1e-12);
   EXPECT_NEAR(std::stod(f[11]), r / EarthRadius, 1e-12);
   EXPECT_NEAR(std::stod(f[13]), 0, 1e-9);   // latitude

@@ -28,12 +28,14 @@ struct Answers {
   }
 };
 
-std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string Spaces(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 TEST(Dialogue, TitleScreenAndQuestionsStandAtTheirRowsAndColumns) {
   // The script ends at the ninth question, so the program exits with status 3 there.
-  const RunResult run = Scenario().Run(
-      "k" + std::string("y\n6,15,1995\n23,50,0\n0\n60\n10\n2\nsat.dat\n"));
+  const RunResult run =
+      Scenario().Run("k" + std::string("y\n6,15,1995\n23,50,0\n0\n60\n10\n2\nsat.dat\n"));
   EXPECT_EQ(run.exitStatus, 3);
   ASSERT_EQ(run.snapshots.size(), 11u);  // the title, nine question waits, the end
 
@@ -92,6 +94,10 @@ struct Refusal {
   const char* firstLine;
 };
 
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+  *out << refusal.name;
+}
+
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refusals, QuestionReturnsAsItsScreenDemands) {
@@ -105,7 +111,8 @@ TEST_P(Refusals, QuestionReturnsAsItsScreenDemands) {
   std::string keys = "k";
   for (int q = 0; q < r.question; ++q) keys += *fields[q] + "\n";
   const RunResult run = Scenario().Run(keys);
-  EXPECT_EQ(run.exitStatus, 3);
+  // After question 9 the display run looks for the (missing) elements file.
+  EXPECT_EQ(run.exitStatus, r.question < 9 ? 3 : 1);
   // Snapshot 1 is the title; question q's first wait is snapshot q + 1, the repeat q + 2.
   ASSERT_GE(run.snapshots.size(), static_cast<std::size_t>(r.question + 2));
   const Snapshot& first = run.snapshots[static_cast<std::size_t>(r.question)];
@@ -153,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Please input the orbital elements data file name"},
         Refusal{"SingleStepWord", 9, "no", "n", false, 15,
                 "Would you like to single step the screen displays (y = yes, n = no)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Refusal>& c) { return std::string(c.param.name); });
 
 TEST(Dialogue, MalformedLineIsRefusedByTheLineInputWithRedoFromStart) {
   // Too few numbers, then a non-number, then a good line.

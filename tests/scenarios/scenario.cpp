@@ -29,9 +29,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 fs::path FreshDirectory() {
   static std::atomic<int> counter{0};
-  const fs::path path = fs::temp_directory_path() /
-                        ("orbigon-scenario-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter++));
+  const fs::path path =
+      fs::temp_directory_path() /
+      ("orbigon-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(path);
   fs::create_directories(path);
   return path;
@@ -63,7 +63,9 @@ Scenario& Scenario::WithDataFile(const std::string& name) {
   return *this;
 }
 
-Scenario& Scenario::WithWorldMap() { return WithDataFile("XYZMAP.DAT"); }
+Scenario& Scenario::WithWorldMap() {
+  return WithDataFile("XYZMAP.DAT");
+}
 
 Scenario& Scenario::WithArguments(const std::string& arguments) {
   arguments_ = arguments;
@@ -88,7 +90,8 @@ RunResult Scenario::Run(const std::string& keys) const {
     std::snprintf(name, sizeof name, "%04d", n);
     const fs::path text = snapshots / (std::string(name) + ".txt");
     if (!fs::exists(text)) break;
-    result.snapshots.push_back({SplitLines(ReadWhole(text)), snapshots / (std::string(name) + ".png")});
+    result.snapshots.push_back(
+        {SplitLines(ReadWhole(text)), snapshots / (std::string(name) + ".png")});
   }
   return result;
 }

@@ -30,7 +30,7 @@ class Scenario {
  public:
   Scenario();
   Scenario& WithFile(const std::string& name, const std::string& contents);
-  Scenario& WithWorldMap();  // copies data/XYZMAP.DAT
+  Scenario& WithWorldMap();                         // copies data/XYZMAP.DAT
   Scenario& WithDataFile(const std::string& name);  // copies data/<name>
   Scenario& WithArguments(const std::string& arguments);
   RunResult Run(const std::string& keys) const;

@@ -1,0 +1,33 @@
+// Any bytes as an orbital elements file: read, or refused through the fatal path.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "file_fuzzing.hpp"
+#include "fuzz_host.hpp"
+#include "orbit/elements_file.hpp"
+#include "orbit/elements_to_state.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orbigon;
+  fuzz::WriteInput("SAT.DAT", data, size);
+  fuzz::SilentHost host;
+  platform::Machine machine(host);
+  orbit::SatelliteTable table;
+  try {
+    const double aspect = orbit::ReadElementsFile(machine, "SAT.DAT", table);
+    if (!(aspect > 0) || !std::isfinite(aspect)) std::abort();
+    if (table.count < 0 || table.count > orbit::MaxSatellites) std::abort();
+    for (int k = 1; k <= table.count; ++k) {
+      if (const auto state = orbit::ElementsToState(table.record(k).elements)) {
+        for (double v : *state) {
+          if (!std::isfinite(v)) std::abort();
+        }
+      }
+    }
+  } catch (const platform::ProgramEnd& end) {
+    if (end.status != platform::kExitFatal) std::abort();
+  }
+  return 0;
+}

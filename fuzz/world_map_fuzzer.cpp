@@ -1,0 +1,26 @@
+// Any bytes as the world map file: drawn, or refused through the fatal path.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "display/globe.hpp"
+#include "display/matrix.hpp"
+#include "file_fuzzing.hpp"
+#include "fuzz_host.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orbigon;
+  fuzz::WriteInput("XYZMAP.DAT", data, size);
+  fuzz::SilentHost host;
+  platform::Machine machine(host);
+  machine.ShowGraphicsScreen();
+  machine.SetWindow(-4.0f / 3, -1, 4.0f / 3, 1);
+  display::ViewMatrix view{};
+  display::SetIdentity(3, view);
+  try {
+    display::DrawWorldMap(machine, view, display::GlobeColours{});
+  } catch (const platform::ProgramEnd& end) {
+    if (end.status != platform::kExitFatal) std::abort();
+  }
+  return 0;
+}
