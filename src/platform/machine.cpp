@@ -29,36 +29,48 @@ long long NearestPixel(double v) {
   return static_cast<long long>(std::floor(v + 0.5));
 }
 
-// Liang-Barsky clipping of the segment (x0, y0)-(x1, y1) to the rectangle of points that
-// round onto the screen. Works in double so that far-away ends never overflow an int.
+// Cohen-Sutherland clipping of the segment (x0, y0)-(x1, y1) to the rectangle of points
+// that round onto the screen. Works in double so that far-away ends never overflow an int;
+// each end outside is moved onto the edge it crosses, computed from the current ends, so
+// after the first cut the arithmetic is done near the screen and a line parallel to an
+// edge keeps its coordinate exactly.
+constexpr double kMinX = -0.5, kMaxX = kScreenWidth - 0.5;
+constexpr double kMinY = -0.5, kMaxY = kScreenHeight - 0.5;
+enum : unsigned { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+
+unsigned OutCode(double x, double y) {
+  return (x < kMinX ? kLeft : 0u) | (x > kMaxX ? kRight : 0u) | (y < kMinY ? kAbove : 0u) |
+         (y > kMaxY ? kBelow : 0u);
+}
+
 bool ClipToScreen(double& x0, double& y0, double& x1, double& y1) {
-  constexpr double kMinX = -0.5, kMaxX = kScreenWidth - 0.5;
-  constexpr double kMinY = -0.5, kMaxY = kScreenHeight - 0.5;
-  const double dx = x1 - x0, dy = y1 - y0;
-  double t0 = 0.0, t1 = 1.0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x0 - kMinX, kMaxX - x0, y0 - kMinY, kMaxY - y0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;  // parallel to this edge and outside it
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (t > t1) return false;
-      t0 = std::max(t0, t);
+  unsigned code0 = OutCode(x0, y0), code1 = OutCode(x1, y1);
+  // Each cut settles one edge for one end; rounding cannot make this go on for long, and a
+  // segment still outside after that many cuts only grazes a corner.
+  for (int cut = 0; cut < 8; ++cut) {
+    if ((code0 | code1) == 0) return true;
+    if ((code0 & code1) != 0) return false;
+    const bool first = code0 != 0;
+    const unsigned code = first ? code0 : code1;
+    double x, y;
+    if (code & (kLeft | kRight)) {
+      x = (code & kLeft) ? kMinX : kMaxX;
+      y = y0 + (y1 - y0) * ((x - x0) / (x1 - x0));
     } else {
-      if (t < t0) return false;
-      t1 = std::min(t1, t);
+      y = (code & kAbove) ? kMinY : kMaxY;
+      x = x0 + (x1 - x0) * ((y - y0) / (y1 - y0));
+    }
+    if (first) {
+      x0 = x;
+      y0 = y;
+      code0 = OutCode(x0, y0);
+    } else {
+      x1 = x;
+      y1 = y;
+      code1 = OutCode(x1, y1);
     }
   }
-  const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
-  const double bx = x0 + t1 * dx, by = y0 + t1 * dy;
-  x0 = ax;
-  y0 = ay;
-  x1 = bx;
-  y1 = by;
-  return true;
+  return (code0 | code1) == 0;
 }
 
 }  // namespace

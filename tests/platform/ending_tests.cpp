@@ -1,0 +1,94 @@
+// End, Stop and the fatal error path.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_host.hpp"
+#include "platform/machine.hpp"
+
+namespace orbigon::platform {
+namespace {
+
+using testing::FakeHost;
+using testing::TextRow;
+
+TEST(Ending, FatalPrintsItsMessageOnANewLine) {
+  FakeHost host;
+  Machine machine{host};
+  machine.Locate(3, 1);
+  machine.Print("half a line");
+  EXPECT_TRUE(testing::EndsWithFatal(
+      host, machine, [&] { machine.Fatal("Input past end of file"); }, "Input past end of file"));
+  EXPECT_EQ(TextRow(machine, 3), "half a line");
+  EXPECT_EQ(TextRow(machine, 4), "Input past end of file");
+}
+
+TEST(Ending, FatalAtTheStartOfARowUsesThatRow) {
+  FakeHost host;
+  Machine machine{host};
+  machine.Locate(7, 1);
+  EXPECT_TRUE(testing::EndsWithFatal(
+      host, machine, [&] { machine.Fatal("File not found"); }, "File not found"));
+  EXPECT_EQ(TextRow(machine, 7), "File not found");
+}
+
+TEST(Ending, FatalOnAFullLastRowScrolls) {
+  FakeHost host;
+  Machine machine{host};
+  machine.Locate(25, 1);
+  machine.Print(std::string(80, '-'));
+  EXPECT_TRUE(testing::EndsWithFatal(
+      host, machine, [&] { machine.Fatal("Overflow"); }, "Overflow"));
+  EXPECT_EQ(TextRow(machine, 23), std::string(80, '-'));
+  EXPECT_EQ(TextRow(machine, 24), "Overflow");
+}
+
+TEST(Ending, ALongFatalMessageWraps) {
+  FakeHost host;
+  Machine machine{host};
+  const std::string message(100, 'm');
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(machine.Fatal(message), ProgramEnd);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orbigon: " + message + "\n");
+  EXPECT_EQ(TextRow(machine, 1), std::string(80, 'm'));
+  EXPECT_EQ(TextRow(machine, 2), std::string(20, 'm'));
+}
+
+TEST(Ending, FatalOnTheGraphicsScreenShowsTheMessageThere) {
+  FakeHost host;
+  Machine machine{host};
+  machine.ShowGraphicsScreen();
+  machine.Locate(1, 1);
+  machine.Print("12:00:00");
+  EXPECT_TRUE(testing::EndsWithFatal(
+      host, machine, [&] { machine.SetWindow(1, 1, 1, 2); }, "Illegal function call"));
+  EXPECT_EQ(machine.mode(), ScreenMode::Graphics);
+  EXPECT_EQ(TextRow(machine, 2), "Illegal function call");
+}
+
+TEST(Ending, StopPrintsTheStopNoticeWithStatusOne) {
+  FakeHost host;
+  Machine machine{host};
+  machine.Print("x");
+  EXPECT_TRUE(testing::EndsWithFatal(
+      host, machine, [&] { machine.Stop(); }, "STOP - Program terminated"));
+}
+
+TEST(Ending, EndIsSilentWithStatusZero) {
+  FakeHost host;
+  Machine machine{host};
+  machine.Locate(5, 1);
+  ::testing::internal::CaptureStderr();
+  try {
+    machine.End();
+    FAIL() << "End returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitNormal);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(host.endStatuses, std::vector<int>{kExitNormal});
+  for (int row = 1; row <= kTextRows; ++row) EXPECT_EQ(TextRow(machine, row), "");
+}
+
+}  // namespace
+}  // namespace orbigon::platform

@@ -1,0 +1,198 @@
+// The coordinate window, line and point drawing, colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "fake_host.hpp"
+#include "platform/machine.hpp"
+
+namespace orbigon::platform {
+namespace {
+
+using testing::FakeHost;
+
+class Graphics : public ::testing::Test {
+ protected:
+  void SetUp() override { machine.ShowGraphicsScreen(); }
+  std::uint8_t Pixel(int x, int y) const {
+    return machine.frame()[static_cast<std::size_t>(y) * kScreenWidth + x];
+  }
+  int LitPixels() const {
+    int count = 0;
+    for (std::uint8_t p : machine.frame()) count += p != 0;
+    return count;
+  }
+  FakeHost host;
+  Machine machine{host};
+};
+
+TEST_F(Graphics, WithoutAWindowCoordinatesArePixels) {
+  machine.SetPoint(10, 20, 4);
+  EXPECT_EQ(Pixel(10, 20), 4);
+  machine.SetPoint(639, 479, 5);
+  EXPECT_EQ(Pixel(639, 479), 5);
+  machine.SetPoint(10.4f, 20.6f, 6);  // nearest pixel
+  EXPECT_EQ(Pixel(10, 21), 6);
+  EXPECT_EQ(LitPixels(), 3);
+}
+
+struct CornerCase {
+  float x, y;
+  int column, row;
+};
+
+TEST_F(Graphics, WindowMapsItsCornersOntoTheScreensCorners) {
+  const CornerCase cases[] = {
+      {-2.0f, -1.5f, 0, 479},   {2.0f, 1.5f, 639, 0},     {-2.0f, 1.5f, 0, 0},
+      {2.0f, -1.5f, 639, 479},  {-1.0f, 0.75f, 160, 120},  // 159.75, 119.75
+      {1.0f, -0.75f, 479, 359},                            // 479.25, 359.25
+  };
+  // Both corner orders give the same window.
+  for (const bool swapped : {false, true}) {
+    for (const CornerCase& c : cases) {
+      SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (swapped ? " swapped" : ""));
+      FakeHost fresh;
+      Machine m{fresh};
+      m.ShowGraphicsScreen();
+      if (swapped) {
+        m.SetWindow(2, 1.5f, -2, -1.5f);
+      } else {
+        m.SetWindow(-2, -1.5f, 2, 1.5f);
+      }
+      m.SetPoint(c.x, c.y, 14);
+      EXPECT_EQ(m.frame()[static_cast<std::size_t>(c.row) * kScreenWidth + c.column], 14);
+    }
+  }
+}
+
+TEST_F(Graphics, WindowWithEqualOrNonFiniteEndsIsFatal) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float windows[][4] = {
+      {0, 0, 0, 1}, {0, 1, 1, 1}, {nan, 0, 1, 1}, {0, 0, inf, 1}, {0, -inf, 1, 1},
+  };
+  for (const auto& w : windows) {
+    FakeHost fresh;
+    Machine m{fresh};
+    m.ShowGraphicsScreen();
+    EXPECT_TRUE(testing::EndsWithFatal(
+        fresh, m, [&] { m.SetWindow(w[0], w[1], w[2], w[3]); }, "Illegal function call"));
+  }
+}
+
+TEST_F(Graphics, LineIncludesBothEndsAndStaysWithinHalfAPixel) {
+  machine.Line(3, 2, 23, 9, 2);
+  EXPECT_EQ(Pixel(3, 2), 2);
+  EXPECT_EQ(Pixel(23, 9), 2);
+  // An x-major line has one pixel per column, each nearest the true line.
+  int count = 0;
+  for (int x = 0; x < 40; ++x) {
+    int inColumn = 0;
+    for (int y = 0; y < 20; ++y) {
+      if (Pixel(x, y) == 0) continue;
+      ++inColumn;
+      EXPECT_LE(std::abs(y - (2.0 + (x - 3) * 7.0 / 20.0)), 0.5) << x << "," << y;
+    }
+    EXPECT_EQ(inColumn, x >= 3 && x <= 23 ? 1 : 0) << "column " << x;
+    count += inColumn;
+  }
+  EXPECT_EQ(count, 21);
+}
+
+TEST_F(Graphics, ALineOfOnePointSetsOnePixel) {
+  machine.Line(50, 60, 50, 60, 3);
+  EXPECT_EQ(Pixel(50, 60), 3);
+  EXPECT_EQ(LitPixels(), 1);
+}
+
+TEST_F(Graphics, LinesAreClippedAtTheWindowsEdges) {
+  machine.SetWindow(-2, -1.5f, 2, 1.5f);
+  // Horizontal through the middle, both ends far outside: the whole row and no more.
+  machine.Line(-10, 0.3f, 10, 0.3f, 7);
+  const int row = static_cast<int>(std::floor((1.5 - 0.3f) * 479 / 3.0 + 0.5));
+  for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(Pixel(x, row), 7) << x;
+  EXPECT_EQ(LitPixels(), kScreenWidth);
+  // Entirely outside: nothing.
+  machine.Line(2.5f, -3, 3, 3, 9);
+  machine.Line(-5, 1.6f, 5, 1.6f, 9);
+  EXPECT_EQ(LitPixels(), kScreenWidth);
+}
+
+TEST_F(Graphics, ClippedDiagonalKeepsTheUnclippedPixels) {
+  // From far above-left to far below-right through the pixel diagonal.
+  machine.Line(-100, -100, 700, 700, 10);
+  for (int k = 0; k < kScreenHeight; ++k) ASSERT_EQ(Pixel(k, k), 10) << k;
+  EXPECT_EQ(LitPixels(), kScreenHeight);
+}
+
+TEST_F(Graphics, HugeCoordinatesNeitherOverflowNorHang) {
+  const float big = std::numeric_limits<float>::max();
+  machine.Line(-big, 0, big, 0, 1);
+  for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(Pixel(x, 0), 1) << x;
+  // A diagonal from one end of the float range to the other: double precision cannot
+  // place it to the pixel, but it must cross the screen from its top-left corner.
+  machine.Line(-big, -big, big, big, 2);
+  EXPECT_EQ(Pixel(0, 0), 2);
+  EXPECT_TRUE(Pixel(478, 479) == 2 || Pixel(479, 479) == 2);
+  EXPECT_EQ(Pixel(240, 240), 2);
+  machine.Line(big, big, big / 2, big, 3);  // far outside
+  machine.SetPoint(big, -big, 3);
+  machine.Line(std::numeric_limits<float>::quiet_NaN(), 0, 5, 5, 3);
+  machine.SetPoint(std::numeric_limits<float>::infinity(), 5, 3);
+  for (std::uint8_t p : machine.frame()) ASSERT_NE(p, 3);
+  // The same through a tiny window, where ordinary numbers become huge pixel values.
+  machine.SetWindow(0, 0, 1e-30f, 1e-30f);
+  machine.Line(-1e30f, 2.5e-31f, 1e30f, 2.5e-31f, 4);  // row 359.25
+  EXPECT_EQ(Pixel(0, 359), 4);
+  EXPECT_EQ(Pixel(639, 359), 4);
+}
+
+TEST_F(Graphics, PointsOutsideTheWindowAreNotDrawn) {
+  machine.SetWindow(-1, -1, 1, 1);
+  machine.SetPoint(1.01f, 0, 5);
+  machine.SetPoint(0, -1.01f, 5);
+  machine.SetPoint(-1.01f, 0, 5);
+  machine.SetPoint(0, 1.01f, 5);
+  EXPECT_EQ(LitPixels(), 0);
+}
+
+TEST_F(Graphics, ColoursAboveFifteenAreDrawnAsFifteen) {
+  struct ColourCase {
+    int colour;
+    std::uint8_t drawn;
+  };
+  const ColourCase cases[] = {{0, 0},    {1, 1},   {7, 7},   {8, 8},   {15, 15},  {16, 15},
+                              {255, 15}, {256, 0}, {263, 7}, {-1, 15}, {-256, 0}, {0x7FFF, 15}};
+  int x = 0;
+  for (const ColourCase& c : cases) {
+    machine.SetPoint(static_cast<float>(x), 100, 9);  // something to overwrite
+    machine.SetPoint(static_cast<float>(x), 100, c.colour);
+    machine.Line(static_cast<float>(x), 200, static_cast<float>(x), 210, c.colour);
+    EXPECT_EQ(Pixel(x, 100), c.drawn) << "colour " << c.colour;
+    EXPECT_EQ(Pixel(x, 205), c.drawn) << "colour " << c.colour;
+    ++x;
+  }
+}
+
+TEST_F(Graphics, ANewGraphicsScreenForgetsTheWindow) {
+  machine.SetWindow(-1, -1, 1, 1);
+  machine.SetPoint(0, 0, 5);
+  machine.ShowGraphicsScreen();
+  EXPECT_EQ(LitPixels(), 0);
+  machine.SetPoint(10, 20, 6);
+  EXPECT_EQ(Pixel(10, 20), 6);
+}
+
+TEST_F(Graphics, DrawingTellsTheHost) {
+  int before = host.changes;
+  machine.Line(0, 0, 10, 10, 1);
+  EXPECT_GT(host.changes, before);
+  before = host.changes;
+  machine.SetPoint(1000, 1000, 1);  // even when nothing is drawn
+  EXPECT_GT(host.changes, before);
+}
+
+}  // namespace
+}  // namespace orbigon::platform

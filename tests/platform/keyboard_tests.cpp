@@ -1,0 +1,252 @@
+// Key reading, typed answer lines, and the screenshot key.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "fake_host.hpp"
+#include "platform/keys.hpp"
+#include "platform/machine.hpp"
+
+namespace orbigon::platform {
+namespace {
+
+using testing::FakeHost;
+using testing::TextRow;
+
+class Keyboard : public ::testing::Test {
+ protected:
+  FakeHost host;
+  Machine machine{host};
+};
+
+TEST_F(Keyboard, InKeyDoesNotWait) {
+  EXPECT_EQ(machine.InKey(), "");
+  host.Type("a");
+  host.Press(ExtendedKey(kScanUp));
+  EXPECT_EQ(machine.InKey(), "a");
+  EXPECT_EQ(machine.InKey(), std::string("\0H", 2));
+  EXPECT_EQ(machine.InKey(), "");
+  EXPECT_EQ(host.waits, 0);
+}
+
+TEST_F(Keyboard, WaitKeyAnnouncesOneWait) {
+  host.Type("x");
+  EXPECT_EQ(machine.WaitKey(), "x");
+  EXPECT_EQ(host.waits, 1);
+  EXPECT_THROW(machine.WaitKey(), ProgramEnd);  // the fake host's keys ran out
+}
+
+TEST_F(Keyboard, AnswerLineIsEchoedAndEnded) {
+  machine.Locate(7, 1);
+  host.Type("12, 31, 1999\r");
+  const std::array<double, 3> values = machine.InputNumbers3();
+  EXPECT_EQ(values, (std::array<double, 3>{12, 31, 1999}));
+  EXPECT_EQ(TextRow(machine, 7), "? 12, 31, 1999");
+  EXPECT_EQ(machine.cursorRow(), 8);
+  EXPECT_EQ(machine.cursorColumn(), 1);
+  EXPECT_EQ(host.waits, 1);
+  EXPECT_EQ(host.waitRows, std::vector<std::string>{"? " + std::string(78, ' ')});
+  EXPECT_EQ(host.waitReading, std::vector<bool>{true});
+  EXPECT_FALSE(machine.readingLine());
+}
+
+struct TypingCase {
+  const char* name;
+  std::string keys;
+  std::string answer;  // InputText's result
+  std::string shown;   // the row of the answer
+};
+
+TEST_F(Keyboard, EditingKeys) {
+  const TypingCase cases[] = {
+      {"backspace", "1x\b2\r", "12", "? 12"},
+      {"backspace on an empty line", "\b\b5\r", "5", "? 5"},
+      {"escape",
+       "abc\x1b"
+       "y\r",
+       "y", "? y"},
+      {"escape then nothing", "abc\x1b\r", "", "?"},
+      {"control characters",
+       "\t1\x01\x7f"
+       "2\r",
+       "1\x7f"
+       "2",
+       "? 1\x7f"
+       "2"},
+      {"high bytes", "\xe9t\xe9\r", "\xe9t\xe9", "? \xe9t\xe9"},
+      {"blanks are trimmed", "  n  \r", "n", "?   n"},
+  };
+  for (const TypingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost fresh;
+    Machine m{fresh};
+    fresh.Type(c.keys);
+    EXPECT_EQ(m.InputText(), c.answer);
+    EXPECT_EQ(TextRow(m, 1), c.shown);
+  }
+}
+
+TEST_F(Keyboard, ExtendedKeysAreIgnoredInALine) {
+  host.Type("4");
+  host.Press(ExtendedKey(kScanLeft));
+  host.Press(FunctionKey(1));
+  host.Type("2\r");
+  EXPECT_EQ(machine.InputNumber(), 42.0);
+}
+
+TEST_F(Keyboard, BackspaceGoesBackOverAWrappedRow) {
+  machine.Locate(1, 1);
+  host.Type(std::string(78, 'a'));  // "? " + 78 fills row 1
+  host.Type("bc\b\b\b\r");
+  EXPECT_EQ(machine.InputText(), std::string(77, 'a'));
+  EXPECT_EQ(TextRow(machine, 1), "? " + std::string(77, 'a'));
+  EXPECT_EQ(TextRow(machine, 2), "");
+  EXPECT_EQ(machine.cursorRow(), 2);
+  EXPECT_EQ(machine.cursorColumn(), 1);
+}
+
+TEST_F(Keyboard, RetypingAfterBackspaceAtTheWrapLandsInPlace) {
+  machine.Locate(1, 1);
+  host.Type(std::string(78, 'a') + "b\bc\b\bde\r");
+  EXPECT_EQ(machine.InputText(), std::string(77, 'a') + "de");
+  EXPECT_EQ(TextRow(machine, 1), "? " + std::string(77, 'a') + "d");
+  EXPECT_EQ(TextRow(machine, 2), "e");
+}
+
+TEST_F(Keyboard, ALongLineStopsAt255Characters) {
+  machine.Locate(23, 1);
+  host.Type(std::string(300, 'x') + "\r");
+  EXPECT_EQ(machine.InputText(), std::string(255, 'x'));
+  // "? " and 255 characters fill three rows and 17 columns; begun on row 23, they scroll
+  // the screen once, and ending the line on the last row once more.
+  EXPECT_EQ(TextRow(machine, 21), std::string(80, 'x').replace(0, 2, "? "));
+  EXPECT_EQ(TextRow(machine, 22), std::string(80, 'x'));
+  EXPECT_EQ(TextRow(machine, 23), std::string(80, 'x'));
+  EXPECT_EQ(TextRow(machine, 24), std::string(17, 'x'));
+  EXPECT_EQ(machine.cursorRow(), 25);
+}
+
+TEST_F(Keyboard, BackspaceWorksOnAFullLine) {
+  host.Type(std::string(260, 'x') + "\b\by\r");
+  EXPECT_EQ(machine.InputText(), std::string(253, 'x') + "y");
+}
+
+TEST_F(Keyboard, AMalformedLineIsAskedForAgain) {
+  machine.Locate(5, 1);
+  host.Type("abc\r1,2\r7\r");
+  EXPECT_EQ(machine.InputNumber(), 7.0);
+  EXPECT_EQ(TextRow(machine, 5), "? abc");
+  EXPECT_EQ(TextRow(machine, 6), "Redo from start");
+  EXPECT_EQ(TextRow(machine, 7), "? 1,2");
+  EXPECT_EQ(TextRow(machine, 8), "Redo from start");
+  EXPECT_EQ(TextRow(machine, 9), "? 7");
+  EXPECT_EQ(host.waits, 3);  // every new "? " is a new wait
+}
+
+TEST_F(Keyboard, MixedItems) {
+  const ItemKind kinds[] = {ItemKind::Text, ItemKind::Real};
+  host.Type("\"a, b\", 2.5\r");
+  const std::vector<AnswerItem> items = machine.InputLine(kinds);
+  EXPECT_EQ(items, (std::vector<AnswerItem>{std::string("a, b"), 2.5}));
+}
+
+// ---- Screenshot key
+
+class ScreenshotKey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("orbigon-screenshot-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+  std::vector<std::filesystem::path> Screenshots() const {
+    static const std::regex name(R"(orbigon-\d{8}-\d{6}(-\d+)?\.png)");
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+      if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
+    }
+    return found;
+  }
+  static std::string Stamp(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+  }
+
+  std::filesystem::path directory_, previous_;
+  FakeHost host;
+  Machine machine{host};
+};
+
+// The width and height of a PNG file, read with libpng.
+std::pair<png_uint_32, png_uint_32> PngSize(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {0, 0};
+  const std::pair<png_uint_32, png_uint_32> size{image.width, image.height};
+  png_image_free(&image);
+  return size;
+}
+
+TEST_F(ScreenshotKey, F12WritesTheScreenAndIsNotDelivered) {
+  machine.Locate(3, 3);
+  machine.Print("title");
+  const TextGrid before = machine.text();
+  host.Press(FunctionKey(12));
+  host.Type("k");
+  EXPECT_EQ(machine.WaitKey(), "k");
+  EXPECT_EQ(machine.text(), before);
+  const auto shots = Screenshots();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(PngSize(shots[0]), (std::pair<png_uint_32, png_uint_32>{640, 400}));
+}
+
+TEST_F(ScreenshotKey, WorksInAnyReadAndNeverOverwrites) {
+  // Files already holding the names of the next few seconds stay as they are.
+  const std::time_t now = std::time(nullptr);
+  for (int s = 0; s < 3; ++s) std::ofstream("orbigon-" + Stamp(now + s) + ".png") << "keep";
+  machine.ShowGraphicsScreen();
+  host.Press(FunctionKey(12));
+  EXPECT_EQ(machine.InKey(), "");  // taken for a screenshot, nothing delivered
+  host.Type("4");
+  host.Press(FunctionKey(12));
+  host.Type("2");
+  host.Press(FunctionKey(12));
+  host.Type("\r");
+  EXPECT_EQ(machine.InputNumber(), 42.0);
+  EXPECT_EQ(TextRow(machine, 1), "? 42");
+
+  int kept = 0, written = 0;
+  for (const auto& shot : Screenshots()) {
+    std::ifstream in(shot, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    if (content == "keep") {
+      ++kept;
+    } else {
+      ++written;
+      EXPECT_EQ(PngSize(shot), (std::pair<png_uint_32, png_uint_32>{640, 480}));
+    }
+  }
+  EXPECT_EQ(kept, 3);
+  EXPECT_EQ(written, 3);
+}
+
+}  // namespace
+}  // namespace orbigon::platform

@@ -1,0 +1,205 @@
+// Opening and reading sequential text files through the machine.
+#include "platform/sequential_file.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fake_host.hpp"
+#include "platform/machine.hpp"
+
+namespace orbigon::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeHost;
+
+class SequentialFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = fs::temp_directory_path() /
+                 ("orbigon-files-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(directory_ / "locked.dat", fs::perms::owner_all, ignored);
+    fs::remove_all(directory_);
+  }
+  std::string Write(const std::string& name, const std::string& content) {
+    const fs::path path = directory_ / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+  std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
+
+  ::testing::AssertionResult OpenFails(const std::string& name, const std::string& message) {
+    FakeHost fresh;
+    Machine m{fresh};
+    return testing::EndsWithFatal(
+        fresh, m, [&] { SequentialFile file(m, name); }, message);
+  }
+
+  fs::path directory_;
+  FakeHost host;
+  Machine machine{host};
+};
+
+TEST_F(SequentialFileTest, ReadsAnElementsFile) {
+  const std::string name = Write("orbit.dat",
+                                 "Display aspect ratio\r\n1.333\r\nNumber of satellites\r\n1\r\n"
+                                 "Colour\r\n14\r\nSemimajor axis (km)\r\n6778.14\r\n");
+  SequentialFile file(machine, name);
+  EXPECT_EQ(file.ReadText(), "Display aspect ratio");
+  EXPECT_EQ(file.ReadReal(), 1.333);
+  EXPECT_EQ(file.ReadText(), "Number of satellites");
+  EXPECT_EQ(file.ReadInteger(), 1);
+  EXPECT_EQ(file.ReadText(), "Colour");
+  EXPECT_EQ(file.ReadInteger(), 14);
+  EXPECT_EQ(file.ReadText(), "Semimajor axis (km)");
+  EXPECT_FALSE(file.AtEnd());
+  EXPECT_EQ(file.ReadReal(), 6778.14);
+  EXPECT_TRUE(file.AtEnd());
+  file.Close();
+  file.Close();  // closing twice is harmless
+}
+
+TEST_F(SequentialFileTest, IntegersRoundHalfToEven) {
+  const std::string name = Write("n.dat", "2.5 3.5 -2.5 -3.5 0.5 1.4999 32767.4 -32768.5 7\n");
+  SequentialFile file(machine, name);
+  for (const int expected : {2, 4, -2, -4, 0, 1, 32767, -32768, 7}) {
+    EXPECT_EQ(file.ReadInteger(), expected);
+  }
+}
+
+TEST_F(SequentialFileTest, OutOfRangeNumbersOverflow) {
+  for (const char* content : {"32767.5\n", "-32768.6\n", "40000\n", "1e999\n"}) {
+    SCOPED_TRACE(content);
+    const std::string name = Write("big.dat", content);
+    FakeHost fresh;
+    Machine m{fresh};
+    SequentialFile file(m, name);
+    EXPECT_TRUE(testing::EndsWithFatal(
+        fresh, m, [&] { file.ReadInteger(); }, "Overflow"));
+  }
+  const std::string name = Write("real.dat", "label\n-1e999\n");
+  SequentialFile file(machine, name);
+  file.ReadText();
+  EXPECT_TRUE(testing::EndsWithFatal(
+      host, machine, [&] { file.ReadReal(); }, "Overflow"));
+}
+
+TEST_F(SequentialFileTest, ReadingPastTheEndIsFatal) {
+  struct PastEnd {
+    const char* content;
+    int itemsBefore;
+  };
+  for (const PastEnd c : {PastEnd{"", 0}, PastEnd{"label\n1\n\n\n", 2}, PastEnd{"label\n1\x1a", 2},
+                          PastEnd{"\x1a"
+                                  "label\n",
+                                  0}}) {
+    SCOPED_TRACE(c.content);
+    const std::string name = Write("short.dat", c.content);
+    for (const bool asText : {false, true}) {
+      FakeHost fresh;
+      Machine m{fresh};
+      SequentialFile file(m, name);
+      for (int i = 0; i < c.itemsBefore; ++i) file.ReadText();
+      EXPECT_TRUE(file.AtEnd());
+      EXPECT_TRUE(testing::EndsWithFatal(
+          fresh, m,
+          [&] {
+            if (asText) {
+              file.ReadText();
+            } else {
+              file.ReadReal();
+            }
+          },
+          "Input past end of file"));
+    }
+  }
+}
+
+TEST_F(SequentialFileTest, ReadingAClosedFileIsFatal) {
+  SequentialFile file(machine, Write("x.dat", "1\n"));
+  file.Close();
+  EXPECT_TRUE(testing::EndsWithFatal(
+      host, machine, [&] { file.ReadReal(); }, "Bad file number"));
+}
+
+TEST_F(SequentialFileTest, NameMatchesIgnoringCase) {
+  Write("sub/Orbit.Dat", "found\n");
+  SequentialFile file(machine, PathOf("sub/ORBIT.DAT"));
+  EXPECT_EQ(file.ReadText(), "found");
+}
+
+TEST_F(SequentialFileTest, TheExactNameWinsOverOtherCases) {
+  Write("a.dat", "lower\n");
+  Write("A.DAT", "upper\n");
+  SequentialFile file(machine, PathOf("A.DAT"));
+  EXPECT_EQ(file.ReadText(), "upper");
+}
+
+TEST_F(SequentialFileTest, OpeningFailures) {
+  Write("a.dat", "x");
+  Write("A.DAT", "x");
+  Write("plain.txt", "x");
+  fs::create_directories(directory_ / "folder");
+  EXPECT_TRUE(OpenFails(PathOf("missing.dat"), "File not found"));
+  EXPECT_TRUE(OpenFails(PathOf("a.Dat"), "File not found"));  // two case matches: neither
+  EXPECT_TRUE(OpenFails("", "File not found"));
+  EXPECT_TRUE(OpenFails(PathOf("nowhere/orbit.dat"), "Path not found"));
+  EXPECT_TRUE(OpenFails(PathOf("nowhere/deeper/orbit.dat"), "Path not found"));
+  EXPECT_TRUE(OpenFails(PathOf("plain.txt/orbit.dat"), "Path not found"));
+  EXPECT_TRUE(OpenFails(PathOf("folder"), "Path/File access error"));
+  EXPECT_TRUE(OpenFails(PathOf("FOLDER"), "Path/File access error"));
+  EXPECT_TRUE(OpenFails("/dev/zero", "Path/File access error"));  // never ends
+}
+
+TEST_F(SequentialFileTest, UnreadableFileIsAnAccessError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string name = Write("locked.dat", "secret\n");
+  fs::permissions(name, fs::perms::none);
+  EXPECT_TRUE(OpenFails(name, "Path/File access error"));
+}
+
+TEST_F(SequentialFileTest, ABareNameIsLookedUpInTheCurrentDirectory) {
+  Write("xyzmap.dat", "0.5,0.5,0.7071\n");
+  const fs::path previous = fs::current_path();
+  fs::current_path(directory_);
+  double first = 0;
+  {
+    SequentialFile file(machine, "XYZMAP.DAT");
+    first = file.ReadReal();
+  }
+  fs::current_path(previous);
+  EXPECT_EQ(first, 0.5);
+}
+
+TEST_F(SequentialFileTest, ALargeFileIsStreamed) {
+  // About 3 MB: many buffers' worth, read item by item to the end.
+  const std::string name = PathOf("map.dat");
+  {
+    std::ofstream out(name, std::ios::binary);
+    for (int i = 0; i < 200000; ++i) out << "0.5,0.25,-0.125\n";
+    out << "\n\n";
+  }
+  SequentialFile file(machine, name);
+  double sum = 0;
+  long count = 0;
+  while (!file.AtEnd()) {
+    sum += file.ReadReal();
+    ++count;
+  }
+  EXPECT_EQ(count, 600000);
+  EXPECT_EQ(sum, 200000 * 0.625);
+}
+
+}  // namespace
+}  // namespace orbigon::platform

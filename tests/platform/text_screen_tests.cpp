@@ -1,0 +1,227 @@
+// Printing, the cursor and scrolling on the text screen and the graphics screen's grid.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_host.hpp"
+#include "platform/font.hpp"
+#include "platform/machine.hpp"
+
+namespace orbigon::platform {
+namespace {
+
+using testing::FakeHost;
+using testing::TextRow;
+
+class TextScreen : public ::testing::Test {
+ protected:
+  FakeHost host;
+  Machine machine{host};
+};
+
+TEST_F(TextScreen, StartsBlankWithTheCursorHome) {
+  EXPECT_EQ(machine.mode(), ScreenMode::Text);
+  EXPECT_EQ(machine.rows(), kTextRows);
+  EXPECT_EQ(machine.cursorRow(), 1);
+  EXPECT_EQ(machine.cursorColumn(), 1);
+  for (int row = 1; row <= kGraphicsRows; ++row) EXPECT_EQ(TextRow(machine, row), "");
+}
+
+TEST_F(TextScreen, MoveToColumnCentresTheTitle) {
+  machine.Locate(5, 1);
+  machine.MoveToColumn(32);
+  machine.PrintLine("Program ORBIGON");
+  EXPECT_EQ(TextRow(machine, 5), std::string(31, ' ') + "Program ORBIGON");
+  EXPECT_EQ(machine.cursorRow(), 6);
+  EXPECT_EQ(machine.cursorColumn(), 1);
+}
+
+TEST_F(TextScreen, MoveToColumnBlanksTheCellsItPasses) {
+  machine.Locate(3, 1);
+  machine.Print(std::string(30, 'x'));
+  machine.Locate(3, 5);
+  machine.MoveToColumn(10);
+  EXPECT_EQ(TextRow(machine, 3), "xxxx     " + std::string(21, 'x'));
+  EXPECT_EQ(machine.cursorColumn(), 10);
+}
+
+TEST_F(TextScreen, MoveToColumnAtOrPastTheColumn) {
+  machine.Locate(2, 1);
+  machine.Print("abcdef");  // cursor at column 7
+  machine.MoveToColumn(7);  // already there: stays
+  EXPECT_EQ(machine.cursorRow(), 2);
+  EXPECT_EQ(machine.cursorColumn(), 7);
+  machine.MoveToColumn(3);  // past it: column 3 of the next row
+  EXPECT_EQ(machine.cursorRow(), 3);
+  EXPECT_EQ(machine.cursorColumn(), 3);
+  machine.Print("z");
+  EXPECT_EQ(TextRow(machine, 2), "abcdef");
+  EXPECT_EQ(TextRow(machine, 3), "  z");
+}
+
+TEST_F(TextScreen, MoveToColumnAfterAFullRowGoesToTheNextRow) {
+  machine.Locate(1, 1);
+  machine.Print(std::string(80, 'a'));  // the wrap is pending at column 80
+  machine.MoveToColumn(80);
+  EXPECT_EQ(machine.cursorRow(), 2);
+  EXPECT_EQ(machine.cursorColumn(), 80);
+}
+
+TEST_F(TextScreen, WrapIsDeferredUntilTheNextCharacter) {
+  machine.Locate(25, 1);
+  machine.Print("top?");
+  machine.Locate(1, 1);
+  machine.Print("first");
+  machine.Locate(25, 1);
+  machine.Print(std::string(80, 'z'));
+  // Printing up to column 80 of the last row does not scroll.
+  EXPECT_EQ(TextRow(machine, 1), "first");
+  EXPECT_EQ(TextRow(machine, 25), std::string(80, 'z'));
+  EXPECT_EQ(machine.cursorRow(), 25);
+  EXPECT_EQ(machine.cursorColumn(), 80);
+  EXPECT_TRUE(machine.wrapPending());
+  // The next character wraps, and that scrolls.
+  machine.Print("!");
+  EXPECT_EQ(TextRow(machine, 24), std::string(80, 'z'));
+  EXPECT_EQ(TextRow(machine, 25), "!");
+  EXPECT_EQ(machine.cursorColumn(), 2);
+  EXPECT_FALSE(machine.wrapPending());
+}
+
+TEST_F(TextScreen, FullRowThenLineEndAdvancesOneRowOnly) {
+  machine.Locate(10, 1);
+  machine.PrintLine(std::string(80, 'q'));
+  EXPECT_EQ(machine.cursorRow(), 11);
+  EXPECT_EQ(machine.cursorColumn(), 1);
+  machine.Print(std::string(85, 'r'));  // a long text continues on the next row
+  EXPECT_EQ(TextRow(machine, 11), std::string(80, 'r'));
+  EXPECT_EQ(TextRow(machine, 12), "rrrrr");
+}
+
+TEST_F(TextScreen, LineEndOnTheLastRowScrollsUpOneRow) {
+  for (int row = 1; row <= kTextRows; ++row) {
+    machine.Locate(row, 1);
+    machine.Print("row " + std::to_string(row));
+  }
+  machine.Locate(25, 1);
+  machine.PrintLine("row 25 again");
+  EXPECT_EQ(TextRow(machine, 1), "row 2");
+  EXPECT_EQ(TextRow(machine, 23), "row 24");
+  EXPECT_EQ(TextRow(machine, 24), "row 25 again");
+  EXPECT_EQ(TextRow(machine, 25), "");
+  EXPECT_EQ(machine.cursorRow(), 25);
+  EXPECT_EQ(machine.cursorColumn(), 1);
+}
+
+TEST_F(TextScreen, ClearScreenBlanksAndHomesTheCursor) {
+  machine.Locate(12, 40);
+  machine.Print("text");
+  machine.ClearScreen();
+  EXPECT_EQ(TextRow(machine, 12), "");
+  EXPECT_EQ(machine.cursorRow(), 1);
+  EXPECT_EQ(machine.cursorColumn(), 1);
+}
+
+TEST_F(TextScreen, PrintingTellsTheHost) {
+  const int before = host.changes;
+  machine.Print("x");
+  EXPECT_GT(host.changes, before);
+}
+
+TEST_F(TextScreen, CursorOutsideTheScreenIsFatal) {
+  struct Place {
+    int row, column;
+  };
+  for (const Place place : {Place{0, 1}, Place{26, 1}, Place{1, 0}, Place{1, 81}, Place{-5, 200}}) {
+    SCOPED_TRACE(std::to_string(place.row) + "," + std::to_string(place.column));
+    FakeHost fresh;
+    Machine m{fresh};
+    EXPECT_TRUE(testing::EndsWithFatal(
+        fresh, m, [&] { m.Locate(place.row, place.column); }, "Illegal function call"));
+  }
+  FakeHost fresh;
+  Machine m{fresh};
+  EXPECT_TRUE(testing::EndsWithFatal(
+      fresh, m, [&] { m.MoveToColumn(81); }, "Illegal function call"));
+}
+
+TEST_F(TextScreen, GraphicsGridHasThirtyRows) {
+  machine.ShowGraphicsScreen();
+  EXPECT_EQ(machine.rows(), kGraphicsRows);
+  machine.Locate(30, 80);
+  machine.Print("x");
+  EXPECT_EQ(machine.text()[29][79], 'x');
+  FakeHost fresh;
+  Machine m{fresh};
+  m.ShowGraphicsScreen();
+  EXPECT_TRUE(testing::EndsWithFatal(
+      fresh, m, [&] { m.Locate(31, 1); }, "Illegal function call"));
+}
+
+// ---- Text on the graphics screen
+
+std::uint8_t Pixel(const Machine& machine, int x, int y) {
+  return machine.frame()[static_cast<std::size_t>(y) * kScreenWidth + x];
+}
+
+TEST_F(TextScreen, GraphicsTextDrawsGlyphsOverTheirCells) {
+  machine.ShowGraphicsScreen();
+  machine.Line(0, 0, 639, 479, 4);  // a line under the cell of row 2, column 3
+  machine.Locate(2, 3);
+  machine.Print("A");
+  EXPECT_EQ(machine.text()[1][2], 'A');
+  const Glyph& glyph = GlyphOf('A');
+  int lit = 0;
+  for (int y = 0; y < kCellHeight; ++y) {
+    for (int x = 0; x < kCellWidth; ++x) {
+      const bool on = (glyph[y] >> (7 - x)) & 1;
+      lit += on;
+      ASSERT_EQ(Pixel(machine, 2 * kCellWidth + x, kCellHeight + y), on ? 15 : 0)
+          << "cell pixel " << x << "," << y;
+    }
+  }
+  EXPECT_GT(lit, 10);
+  EXPECT_EQ(Pixel(machine, 100, 75), 4);  // the line outside the cell is untouched
+}
+
+TEST_F(TextScreen, GraphicsScrollMovesPixelsWithTheText) {
+  machine.ShowGraphicsScreen();
+  machine.SetPoint(100, 20, 9);   // in the band of text row 2
+  machine.SetPoint(100, 470, 9);  // in the band of row 30
+  machine.Locate(2, 1);
+  machine.Print("second");
+  machine.Locate(30, 1);
+  machine.PrintLine("last");
+  EXPECT_EQ(TextRow(machine, 1), "second");
+  EXPECT_EQ(TextRow(machine, 29), "last");
+  EXPECT_EQ(TextRow(machine, 30), "");
+  EXPECT_EQ(Pixel(machine, 100, 4), 9);
+  EXPECT_EQ(Pixel(machine, 100, 20), 0);
+  EXPECT_EQ(Pixel(machine, 100, 454), 9);
+  for (int y = 464; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(Pixel(machine, x, y), 0);
+  }
+}
+
+TEST_F(TextScreen, SwitchingScreensClearsThem) {
+  machine.Locate(4, 4);
+  machine.Print("question");
+  machine.ShowGraphicsScreen();
+  EXPECT_EQ(machine.mode(), ScreenMode::Graphics);
+  EXPECT_EQ(TextRow(machine, 4), "");
+  EXPECT_EQ(machine.cursorRow(), 1);
+  machine.SetPoint(5, 5, 12);
+  machine.Print("caption");
+  machine.ClearScreen();
+  EXPECT_EQ(Pixel(machine, 5, 5), 0);
+  EXPECT_EQ(TextRow(machine, 1), "");
+  machine.Print("again");
+  machine.ShowTextScreen();
+  EXPECT_EQ(machine.mode(), ScreenMode::Text);
+  EXPECT_EQ(TextRow(machine, 1), "");
+  EXPECT_EQ(machine.cursorRow(), 1);
+  EXPECT_EQ(machine.cursorColumn(), 1);
+}
+
+}  // namespace
+}  // namespace orbigon::platform
