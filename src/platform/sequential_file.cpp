@@ -33,21 +33,22 @@ struct Located {
 // The one entry of `directory` whose name equals `name` but for the case of its letters.
 Located FindIgnoringCase(const fs::path& directory, const std::string& name) {
   std::error_code error;
-  fs::directory_iterator entries(directory, error);
+  fs::directory_iterator entry(directory, error);
   if (error) return {{}, kAccessError};
   Located found{{}, kFileNotFound};
   int matches = 0;
-  for (const fs::directory_entry& entry : entries) {
-    if (SameIgnoringCase(entry.path().filename().string(), name)) {
-      found.path = entry.path();
+  for (; entry != fs::directory_iterator(); entry.increment(error)) {
+    if (SameIgnoringCase(entry->path().filename().string(), name)) {
+      found.path = entry->path();
       ++matches;
     }
   }
+  if (error) return {{}, kAccessError};
   if (matches == 1) found.failure = nullptr;
   return found;
 }
 
-Located Locate(std::string_view name) {
+Located FindFile(std::string_view name) {
   if (name.empty()) return {{}, kFileNotFound};
   const fs::path path{std::string(name)};
   std::error_code error;
@@ -73,7 +74,7 @@ double RoundHalfToEven(double value) {
 }  // namespace
 
 SequentialFile::SequentialFile(Machine& machine, std::string_view name) : machine_(machine) {
-  const Located located = Locate(name);
+  const Located located = FindFile(name);
   if (located.failure) machine_.Fatal(located.failure);
   std::error_code error;
   const fs::file_status status = fs::status(located.path, error);

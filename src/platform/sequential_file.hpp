@@ -30,7 +30,8 @@ class SequentialFile {
   std::int16_t ReadInteger();  // a real rounded to the nearest whole number, half to even
   double ReadReal();
   std::string ReadText();
-  bool AtEnd();  // nothing but blanks and line ends is left
+  // Nothing but blanks, tabs and line ends is left before the end of the file or a ^Z.
+  bool AtEnd();
   void Close();
 
  private:
