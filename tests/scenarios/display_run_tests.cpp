@@ -1,0 +1,262 @@
+// The display run and loop of whole selections: step timing, captions, single-step keys,
+// epoch markers, and the ephemeris file against the time and orbit functions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/constants.hpp"
+#include "ephemeris_csv.hpp"
+#include "orbit/elements_to_state.hpp"
+#include "orbit/rkf78.hpp"
+#include "orbit/satellite_table.hpp"
+#include "scenario.hpp"
+#include "time/julian_date.hpp"
+#include "time/sidereal_time.hpp"
+
+namespace orbigon::scenarios {
+namespace {
+
+constexpr const char* kNoSatellites =
+    "display aspect ratio\n1.3333333333333333\nnumber of satellites\n0\n";
+
+struct Selection {
+  std::string date = "6,15,1995";
+  std::string time = "23,50,0";
+  std::string initial = "0";
+  std::string final = "60";
+  std::string step = "10";
+  std::string zoom = "2";
+  std::string file = "onesat.dat";
+  std::string singleStep = "n";
+  std::string viewpoint = "51.64\n119.43\n";
+
+  // The title key, the nine answers and the viewpoint. The waits before the display are
+  // snapshots 1 to 12, so the first wait inside the display is snapshots[12].
+  std::string Keys() const {
+    return " n\n" + date + "\n" + time + "\n" + initial + "\n" + final + "\n" + step + "\n" + zoom +
+           "\n" + file + "\n" + singleStep + "\n" + viewpoint;
+  }
+};
+
+RunResult RunWithEphemeris(const Selection& selection, const std::string& afterViewpoint,
+                           std::vector<EphemerisRow>* rows) {
+  Scenario scenario;
+  scenario.WithDataFile("ONESAT.DAT").WithDataFile("FIVESAT.DAT");
+  scenario.WithFile("EMPTY.DAT", kNoSatellites);
+  scenario.WithArguments("--ephemeris eph.csv");
+  RunResult run = scenario.Run(selection.Keys() + afterViewpoint);
+  *rows = ReadEphemeris(run.directory / "eph.csv");
+  return run;
+}
+
+std::vector<double> LoopTimes(const std::vector<EphemerisRow>& rows, int satellite) {
+  std::vector<double> times;
+  bool epochSeen = false;
+  for (const EphemerisRow& row : rows) {
+    if (row.satellite != satellite) continue;
+    if (!epochSeen) {
+      epochSeen = true;  // the first row of a satellite is its epoch state
+      continue;
+    }
+    times.push_back(row.time_s / 60);
+  }
+  return times;
+}
+
+TEST(DisplayLoop, StepsEndAtMultiplesOfTheStepAndTheLastIsCutToTheFinalTime) {
+  struct Case {
+    const char* final;
+    const char* step;
+    std::vector<double> minutes;
+  };
+  const Case cases[] = {
+      {"60", "10", {10, 20, 30, 40, 50, 60}},
+      {"100", "30", {30, 60, 90, 100}},
+      {"1", "7", {1}},
+  };
+  for (const Case& c : cases) {
+    Selection selection;
+    selection.final = c.final;
+    selection.step = c.step;
+    std::vector<EphemerisRow> rows;
+    const RunResult run = RunWithEphemeris(selection, " n\n", &rows);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(LoopTimes(rows, 1), c.minutes) << c.final << " by " << c.step;
+  }
+}
+
+TEST(DisplayLoop, NothingIsDrawnBeforeTheInitialTimeAndNoEpochMarker) {
+  Selection selection;
+  selection.initial = "10";
+  selection.final = "15";
+  selection.step = "3";
+  std::vector<EphemerisRow> rows;
+  const RunResult run = RunWithEphemeris(selection, " n\n", &rows);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+  ASSERT_EQ(LoopTimes(rows, 1), (std::vector<double>{3, 6, 9, 12, 15}));
+  for (const EphemerisRow& row : rows) {
+    if (row.time_s < 600) {
+      EXPECT_FALSE(row.drawn) << row.time_s;
+    }
+  }
+  // Seen from above the satellite, the two steps in the window are drawn.
+  EXPECT_TRUE(rows[4].drawn);
+  EXPECT_TRUE(rows[5].drawn);
+  // The caption has run on with the steps before the window: 23:50 + 15 minutes.
+  const Snapshot& picture = run.snapshots[run.snapshots.size() - 3];
+  EXPECT_EQ(picture.Row(2).substr(0, 13), "June 16, 1995");
+  EXPECT_EQ(picture.Row(3).substr(0, 16), "00 h  05 m  00 s");
+}
+
+TEST(DisplayRun, EpochMarkerAndCaptionOnlyWhenTheSpanStartsAtTheEpoch) {
+  for (const char* initial : {"0", "0.01"}) {
+    Selection selection;
+    selection.initial = initial;
+    selection.singleStep = "y";
+    std::vector<EphemerisRow> rows;
+    // With single step, a key after the epoch markers (only when they are drawn), then X.
+    const std::string keys = std::string(initial) == "0" ? "Xx" : "x";
+    const RunResult run = RunWithEphemeris(selection, keys + "n\n", &rows);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].time_s, 0);
+    EXPECT_EQ(rows[0].drawn, std::string(initial) == "0") << initial;
+    // The first wait inside the display: the epoch caption, or the first step's.
+    const Snapshot& first = run.snapshots[12];
+    ASSERT_EQ(first.rows.size(), 30u);
+    if (std::string(initial) == "0") {
+      EXPECT_EQ(first.Row(1), "     Epoch" + std::string(54, ' ') + "Viewpoint");
+      EXPECT_EQ(first.At(2, 1).substr(0, 13), "June 15, 1995");
+      EXPECT_EQ(first.At(3, 1).substr(0, 16), "23 h  50 m  00 s");
+      // "X" at the epoch wait ends nothing: the first step still comes.
+      EXPECT_EQ(run.snapshots[13].At(2, 1).substr(0, 13), "June 16, 1995");
+      EXPECT_EQ(run.snapshots[13].At(3, 1).substr(0, 16), "00 h  00 m  00 s");
+    } else {
+      EXPECT_EQ(first.At(3, 1).substr(0, 16), "00 h  00 m  00 s");
+    }
+  }
+}
+
+TEST(DisplayLoop, CaptionShowsTheStepEndAndLeavesThe18thCharacterStanding) {
+  struct Case {
+    const char* date;      // at 23:50 UT, then one step of 20 minutes
+    const char* epochRow;  // row 2 under the epoch markers
+    const char* stepRow;   // row 2 after the step: only 17 columns are blanked first
+  };
+  const Case cases[] = {
+      {"6,15,1995", "June 15, 1995", "June 16, 1995"},
+      {"9,30,1995", "September 30, 1995", "October 1, 1995  5"},
+  };
+  for (const Case& c : cases) {
+    Selection selection;
+    selection.date = c.date;
+    selection.final = "20";
+    selection.step = "20";
+    selection.singleStep = "y";
+    std::vector<EphemerisRow> rows;
+    const RunResult run = RunWithEphemeris(selection, "  n\n", &rows);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    ASSERT_GE(run.snapshots.size(), 14u);
+    const std::string epochRow = c.epochRow;
+    const std::string stepRow = c.stepRow;
+    EXPECT_EQ(run.snapshots[12].At(2, 1).substr(0, 20),
+              epochRow + std::string(20 - epochRow.size(), ' '));
+    EXPECT_EQ(run.snapshots[13].At(2, 1).substr(0, 20),
+              stepRow + std::string(20 - stepRow.size(), ' '));
+    EXPECT_EQ(run.snapshots[13].At(3, 1).substr(0, 16), "00 h  10 m  00 s");
+  }
+}
+
+TEST(DisplayLoop, SingleStepAdvancesOnAnyKeyAndEndsOnX) {
+  Selection selection;
+  selection.singleStep = "y";
+  std::vector<EphemerisRow> rows;
+  // Epoch wait, then Enter, a letter and an arrow advance; a lower-case x ends the loop.
+  const RunResult run = RunWithEphemeris(selection, " \na{Up}xn\n", &rows);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+  EXPECT_EQ(LoopTimes(rows, 1), (std::vector<double>{10, 20, 30, 40}));
+  // No key wait after the loop in single-step mode: the closing question comes next.
+  const Snapshot& closing = run.snapshots[run.snapshots.size() - 2];
+  EXPECT_EQ(closing.Row(5), "Another selection ( y = yes, n = no )");
+}
+
+TEST(DisplayLoop, WithoutSatellitesRunsItsStepsAndWaitsButShowsNoCaption) {
+  Selection selection;
+  selection.file = "empty.dat";
+  selection.final = "30";
+  selection.singleStep = "y";
+  std::vector<EphemerisRow> rows;
+  // The epoch wait and the three step waits, then the closing question.
+  const RunResult run = RunWithEphemeris(selection, "    n\n", &rows);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+  EXPECT_TRUE(rows.empty());
+  ASSERT_EQ(run.snapshots.size(), 18u);
+  for (int wait = 12; wait <= 15; ++wait) {
+    const Snapshot& picture = run.snapshots[static_cast<std::size_t>(wait)];
+    EXPECT_EQ(picture.Row(1), std::string(64, ' ') + "Viewpoint") << wait;
+    EXPECT_EQ(picture.At(2, 1).substr(0, 20), std::string(20, ' ')) << wait;
+  }
+}
+
+TEST(Ephemeris, RowsAreThoseOfTheTimeAndOrbitFunctions) {
+  Selection selection;
+  selection.file = "fivesat.dat";
+  selection.final = "90";
+  selection.step = "7";
+  std::string header;
+  Scenario scenario;
+  scenario.WithDataFile("FIVESAT.DAT").WithArguments("--ephemeris eph.csv");
+  const RunResult run = scenario.Run(selection.Keys() + " n\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  const auto rows = ReadEphemeris(run.directory / "eph.csv", &header);
+  EXPECT_EQ(header,
+            "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
+            "latitude_deg,longitude_deg,altitude_km,drawn");
+  // 5 epoch rows, then 13 steps (7, 14, ..., 84, 90 minutes) of 5 rows.
+  ASSERT_EQ(rows.size(), 5u + 13u * 5u);
+
+  // The epoch: 1995 June 15, 23:50 UT; the elements as the sample file gives them.
+  const double epochJd = (50.0 / 60 + 23) / 24 + *time::CalendarToJulian(6, 15, 1995);
+  const double sidereal = time::GreenwichSiderealTime(epochJd);
+  std::vector<orbit::StateVector> states;
+  for (int k = 1; k <= 5; ++k) {
+    const EphemerisRow& row = rows[static_cast<std::size_t>(k - 1)];
+    EXPECT_EQ(row.jd, epochJd);
+    EXPECT_EQ(row.utc, "1995-06-15T23:50:00.000");
+    states.push_back(
+        {row.values[0], row.values[1], row.values[2], row.values[3], row.values[4], row.values[5]});
+  }
+  // Every step: the integrator from the previous step end, the Earth turned by the
+  // sidereal time plus the rotation since the epoch, exactly.
+  double stepEnd = 0;
+  for (std::size_t i = 5; i < rows.size(); i += 5) {
+    const double stepStart = stepEnd;
+    stepEnd = std::min(stepStart + 420, 5400.0);
+    for (int k = 1; k <= 5; ++k) {
+      const EphemerisRow& row = rows[i + static_cast<std::size_t>(k - 1)];
+      auto& state = states[static_cast<std::size_t>(k - 1)];
+      double t = stepStart;
+      ASSERT_EQ(orbit::IntegrateRkf78(t, stepEnd, 30, 1e-10, state),
+                orbit::IntegrationOutcome::Reached);
+      EXPECT_EQ(row.time_s, stepEnd);
+      EXPECT_EQ(row.jd, stepEnd / 86400 + epochJd);
+      for (int c = 0; c < 6; ++c) EXPECT_EQ(row.values[c], state[static_cast<std::size_t>(c)]);
+      const double theta = time::ReduceAngle(sidereal + EarthRotationRate * stepEnd);
+      const double e1 = (state[0] * std::cos(theta) + state[1] * std::sin(theta)) / EarthRadius;
+      const double e2 = (state[1] * std::cos(theta) - state[0] * std::sin(theta)) / EarthRadius;
+      EXPECT_EQ(row.values[6], e1);
+      EXPECT_EQ(row.values[7], e2);
+      EXPECT_EQ(row.values[8], state[2] / EarthRadius);
+      const double radius =
+          std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
+      EXPECT_NEAR(row.values[11], radius - EarthRadius, 1e-9);
+      EXPECT_NEAR(row.values[10], std::atan2(e2, e1) / kRadiansPerDegree, 1e-9);
+    }
+  }
+  EXPECT_EQ(rows.back().utc, "1995-06-16T01:20:00.000");
+}
+
+}  // namespace
+}  // namespace orbigon::scenarios

@@ -1,0 +1,45 @@
+// Reads the --ephemeris CSV file of a run.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orbigon::scenarios {
+
+struct EphemerisRow {
+  double time_s = 0;
+  double jd = 0;
+  std::string utc;
+  int satellite = 0;
+  double values[12] = {};  // x y z vx vy vz e1 e2 e3 latitude longitude altitude
+  bool drawn = false;
+};
+
+inline std::vector<EphemerisRow> ReadEphemeris(const std::filesystem::path& path,
+                                               std::string* header = nullptr) {
+  std::ifstream in(path);
+  std::vector<EphemerisRow> rows;
+  std::string line;
+  std::getline(in, line);
+  if (header) *header = line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+    if (f.size() != 17) continue;
+    EphemerisRow row;
+    row.time_s = std::stod(f[0]);
+    row.jd = std::stod(f[1]);
+    row.utc = f[2];
+    row.satellite = std::stoi(f[3]);
+    for (int i = 0; i < 12; ++i) row.values[i] = std::stod(f[static_cast<std::size_t>(4 + i)]);
+    row.drawn = f[16] == "1";
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace orbigon::scenarios
