@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "frontends/picture_fit.hpp"
@@ -300,6 +301,12 @@ SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
   }
   window_ = std::make_unique<Window>();  // from here on, its destructor undoes SDL_Init
   Window& w = *window_;
+  // Without a display SDL falls back to a driver that shows nothing; the program would
+  // then wait for keys nobody can type. Those drivers only when asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    throw DisplayUnavailable("no display found");
+  }
   w.scriptKeys.assign(scriptKeys.begin(), scriptKeys.end());
   w.snapshots = snapshots;
   for (int i = 0; i < 16; ++i) {

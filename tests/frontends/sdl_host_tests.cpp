@@ -137,16 +137,32 @@ TEST_F(SdlHostTest, NormalEndClosesAtOnce) {
 }
 
 TEST(SdlHost, NoDisplayIsAClearErrorSuggestingHeadless) {
-  ::setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-  ::testing::internal::CaptureStderr();
-  bool ran = false;
-  const int status = RunWindowed({}, [&ran](platform::Machine&, const Options&) { ran = true; });
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  // A driver that cannot start, and no display at all: SDL would then fall back to a
+  // driver that shows nothing, and the program would wait for keys nobody can type.
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display != nullptr ? display : "";
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string savedWayland = wayland != nullptr ? wayland : "";
+  for (const char* driver : {"no-such-driver", ""}) {
+    if (*driver != 0) {
+      ::setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+      ::unsetenv("SDL_VIDEODRIVER");
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+    }
+    ::testing::internal::CaptureStderr();
+    bool ran = false;
+    const int status = RunWindowed({}, [&ran](platform::Machine&, const Options&) { ran = true; });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << driver;
+    EXPECT_FALSE(ran) << driver;
+    EXPECT_NE(err.find("orbigon: cannot open a display ("), std::string::npos) << err;
+    EXPECT_NE(err.find("use --headless"), std::string::npos) << err;
+  }
   ::unsetenv("SDL_VIDEODRIVER");
-  EXPECT_EQ(status, 1);
-  EXPECT_FALSE(ran);
-  EXPECT_EQ(err.rfind("orbigon: cannot open a display (", 0), 0u) << err;
-  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  if (display != nullptr) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+  if (wayland != nullptr) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
 }
 
 }  // namespace
