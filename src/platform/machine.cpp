@@ -162,15 +162,23 @@ void Machine::ScrollUp() {
 void Machine::DrawCell(int row, int column) {
   // On the text screen the grid is the whole state; a front end renders it.
   if (mode_ != ScreenMode::Graphics) return;
+  // The eight pixels of every possible glyph row, made once: captions are redrawn at
+  // every step of the display loop, so this is hot.
+  static const auto kRowPixels = [] {
+    std::array<std::array<std::uint8_t, kCellWidth>, 256> rows{};
+    for (int bits = 0; bits < 256; ++bits) {
+      for (int x = 0; x < kCellWidth; ++x) {
+        rows[bits][x] = (bits & (0x80 >> x)) != 0 ? kTextForeground : kTextBackground;
+      }
+    }
+    return rows;
+  }();
   const Glyph& glyph = GlyphOf(text_[row - 1][column - 1]);
   const int left = (column - 1) * kCellWidth;
   const int top = (row - 1) * kCellHeight;
   for (int y = 0; y < kCellHeight; ++y) {
     std::uint8_t* pixel = &frame_[static_cast<std::size_t>(top + y) * kScreenWidth + left];
-    for (int x = 0; x < kCellWidth; ++x) {
-      const bool on = (glyph[y] & (0x80 >> x)) != 0;
-      pixel[x] = on ? kTextForeground : kTextBackground;
-    }
+    std::memcpy(pixel, kRowPixels[glyph[y]].data(), kCellWidth);
   }
 }
 
