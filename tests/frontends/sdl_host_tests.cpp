@@ -124,9 +124,10 @@ TEST_F(SdlHostTest, FatalMessageStaysUntilAKeyIsPressed) {
   });
   const int status =
       RunWindowed({}, [](platform::Machine& m, const Options&) { m.Fatal("Path not found"); });
+  const auto ended = Clock::now();
   user.join();
   EXPECT_EQ(status, 1);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_GE(ended - start, std::chrono::milliseconds(300)) << "ended before the key";
 }
 
 TEST_F(SdlHostTest, NormalEndClosesAtOnce) {
