@@ -52,6 +52,11 @@ std::string Snapshot::At(int row, int column) const {
 
 Scenario::Scenario() : directory_(FreshDirectory()) {}
 
+Scenario::~Scenario() {
+  std::error_code ignored;
+  if (!std::getenv("ORBIGON_KEEP_SCENARIOS")) fs::remove_all(directory_, ignored);
+}
+
 Scenario& Scenario::WithFile(const std::string& name, const std::string& contents) {
   std::ofstream(directory_ / name, std::ios::binary) << contents;
   return *this;

@@ -29,6 +29,9 @@ struct RunResult {
 class Scenario {
  public:
   Scenario();
+  ~Scenario();  // removes the working directory, unless ORBIGON_KEEP_SCENARIOS is set
+  Scenario(const Scenario&) = delete;
+  Scenario& operator=(const Scenario&) = delete;
   Scenario& WithFile(const std::string& name, const std::string& contents);
   Scenario& WithWorldMap();                         // copies data/XYZMAP.DAT
   Scenario& WithDataFile(const std::string& name);  // copies data/<name>
