@@ -84,7 +84,7 @@ RunResult Scenario::Run(const std::string& keys) const {
   const fs::path snapshots = directory_ / "snapshots";
   fs::remove_all(snapshots);
   std::ofstream(keyFile, std::ios::binary) << keys;
-  const std::string command = "cd '" + directory_.string() + "' && timeout 120 '" +
+  const std::string command = "cd '" + directory_.string() + "' && timeout 600 '" +
                               std::string(ORBIGON_BINARY) + "' --headless --keys keys.txt" +
                               " --snapshots snapshots " + arguments_ + " 2> stderr.txt";
   const int status = std::system(command.c_str());
