@@ -5,14 +5,14 @@
 #include <cstdlib>
 
 #include "file_fuzzing.hpp"
-#include "fuzz_host.hpp"
 #include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
+#include "support/scripted_host.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbigon;
   fuzz::WriteInput("SAT.DAT", data, size);
-  fuzz::SilentHost host;
+  testing::ScriptedHost host;
   platform::Machine machine(host);
   orbit::SatelliteTable table;
   try {

@@ -6,12 +6,12 @@
 #include "display/globe.hpp"
 #include "display/matrix.hpp"
 #include "file_fuzzing.hpp"
-#include "fuzz_host.hpp"
+#include "support/scripted_host.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbigon;
   fuzz::WriteInput("XYZMAP.DAT", data, size);
-  fuzz::SilentHost host;
+  testing::ScriptedHost host;
   platform::Machine machine(host);
   machine.ShowGraphicsScreen();
   machine.SetWindow(-4.0f / 3, -1, 4.0f / 3, 1);

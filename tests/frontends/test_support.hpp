@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.hpp"
+#include "support/scripted_host.hpp"
 
 namespace orbigon::frontends::testing {
 
@@ -24,15 +24,7 @@ class TemporaryDirectory {
 };
 
 // A host that shows nothing and has no keys: for building screens in tests.
-class SilentHost : public platform::Host {
- public:
-  void WaitBegins(const platform::Machine&) override {}
-  std::optional<std::string> NextKey(const platform::Machine&, bool) override {
-    return std::nullopt;
-  }
-  void ScreenChanged(const platform::Machine&) override {}
-  void ProgramEnds(const platform::Machine&, int) override {}
-};
+using SilentHost = orbigon::testing::ScriptedHost;
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& contents);

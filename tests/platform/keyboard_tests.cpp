@@ -52,7 +52,7 @@ TEST_F(Keyboard, AnswerLineIsEchoedAndEnded) {
   EXPECT_EQ(machine.cursorRow(), 8);
   EXPECT_EQ(machine.cursorColumn(), 1);
   EXPECT_EQ(host.waits, 1);
-  EXPECT_EQ(host.waitRows, std::vector<std::string>{"? " + std::string(78, ' ')});
+  EXPECT_EQ(host.waitRows, std::vector<std::string>{"?"});
   EXPECT_EQ(host.waitReading, std::vector<bool>{true});
   EXPECT_FALSE(machine.readingLine());
 }
