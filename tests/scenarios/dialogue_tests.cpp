@@ -10,24 +10,6 @@
 namespace orbigon::scenarios {
 namespace {
 
-// Answers for the nine questions of a selection that are accepted as they stand.
-struct Answers {
-  std::string worldMap = "n";
-  std::string date = "6,15,1995";
-  std::string time = "23,50,0";
-  std::string initial = "0";
-  std::string final = "60";
-  std::string step = "10";
-  std::string zoom = "2";
-  std::string file = "none.dat";
-  std::string singleStep = "n";
-
-  std::string Keys() const {
-    return worldMap + "\n" + date + "\n" + time + "\n" + initial + "\n" + final + "\n" + step +
-           "\n" + zoom + "\n" + file + "\n" + singleStep + "\n";
-  }
-};
-
 std::string Spaces(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
@@ -102,7 +84,8 @@ class Refusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refusals, QuestionReturnsAsItsScreenDemands) {
   const Refusal& r = GetParam();
-  Answers answers;
+  SelectionAnswers answers;
+  answers.file = "none.dat";
   std::string* fields[] = {&answers.worldMap, &answers.date,  &answers.time,
                            &answers.initial,  &answers.final, &answers.step,
                            &answers.zoom,     &answers.file,  &answers.singleStep};

@@ -18,27 +18,7 @@
 namespace orbigon::scenarios {
 namespace {
 
-constexpr const char* kNoSatellites =
-    "display aspect ratio\n1.3333333333333333\nnumber of satellites\n0\n";
-
-struct Selection {
-  std::string date = "6,15,1995";
-  std::string time = "23,50,0";
-  std::string initial = "0";
-  std::string final = "60";
-  std::string step = "10";
-  std::string zoom = "2";
-  std::string file = "onesat.dat";
-  std::string singleStep = "n";
-  std::string viewpoint = "51.64\n119.43\n";
-
-  // The title key, the nine answers and the viewpoint. The waits before the display are
-  // snapshots 1 to 12, so the first wait inside the display is snapshots[12].
-  std::string Keys() const {
-    return " n\n" + date + "\n" + time + "\n" + initial + "\n" + final + "\n" + step + "\n" + zoom +
-           "\n" + file + "\n" + singleStep + "\n" + viewpoint;
-  }
-};
+using Selection = SelectionAnswers;
 
 RunResult RunWithEphemeris(const Selection& selection, const std::string& afterViewpoint,
                            std::vector<EphemerisRow>* rows) {

@@ -7,6 +7,31 @@
 
 namespace orbigon::scenarios {
 
+// An elements file with no satellites: the globe alone.
+inline constexpr const char* kNoSatellites =
+    "display aspect ratio\n1.3333333333333333\nnumber of satellites\n0\n";
+
+// The answers of a whole selection, each accepted as it stands.
+struct SelectionAnswers {
+  std::string worldMap = "n";
+  std::string date = "6,15,1995";
+  std::string time = "23,50,0";
+  std::string initial = "0";
+  std::string final = "60";
+  std::string step = "10";
+  std::string zoom = "2";
+  std::string file = "onesat.dat";
+  std::string singleStep = "n";
+  std::string viewpoint = "51.64\n119.43\n";
+
+  // The title key, the nine answers and the viewpoint. The waits before the display are
+  // snapshots 1 to 12, so the first wait inside the display is snapshots[12].
+  std::string Keys() const {
+    return " " + worldMap + "\n" + date + "\n" + time + "\n" + initial + "\n" + final + "\n" +
+           step + "\n" + zoom + "\n" + file + "\n" + singleStep + "\n" + viewpoint;
+  }
+};
+
 struct Snapshot {
   std::vector<std::string> rows;  // rows[0] is screen row 1; trailing blank rows kept
   std::filesystem::path png;

@@ -9,9 +9,6 @@
 namespace orbigon::scenarios {
 namespace {
 
-constexpr const char* kNoSatellites =
-    "display aspect ratio\n1.3333333333333333\nnumber of satellites\n0\n";
-
 // The title key, nine answers, the viewpoint, and the key after the finished picture.
 std::string Selection(const std::string& date, const std::string& file,
                       const std::string& viewpoint = "0\n0\n") {
