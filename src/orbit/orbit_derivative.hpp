@@ -1,6 +1,7 @@
 // The force model: central gravity plus the Earth's oblateness (J2).
 #pragma once
 
+#include <array>
 #include <cmath>
 
 #include "orbit/state_vector.hpp"
@@ -12,29 +13,34 @@ namespace orbigon::orbit {
 inline constexpr double kJ2Factor_km2 = -132126.34083029625;
 inline constexpr double kNegativeGravParameter = -398600.5;  // -mu, km^3/s^2
 
-// Fills `dydt` with the time derivative of `y`: velocity (km/s) then acceleration
-// (km/s^2),
+using Vector3 = std::array<double, 3>;
+
+// The acceleration (km/s^2) at `position` (km) under central gravity plus J2,
 //   x'' = -mu x / r^3 (1 - 1.5 J2 (Re/r)^2 (5 z^2/r^2 - 1)), y'' likewise,
 //   z'' = -mu z / r^3 (1 - 1.5 J2 (Re/r)^2 (5 z^2/r^2 - 3)),
-// with the z axis as the Earth's axis of symmetry. `t_s` is unused: the model does not
-// depend on time. One division and one square root per call.
+// with the z axis as the Earth's axis of symmetry. One division and one square root;
+// the order of evaluation is part of the model.
 //
-// At the Earth's centre (r = 0) the accelerations are not finite; the integrator
-// detects that and stops there. A non-finite component of `y` always gives a
-// non-finite acceleration or velocity.
-inline void OrbitDerivative(double /*t_s*/, const StateVector& y, StateVector& dydt) {
-  const double z2 = y[2] * y[2];
-  const double q = 1.0 / (y[0] * y[0] + y[1] * y[1] + z2);     // 1/r^2
+// At the Earth's centre (r = 0) the result is not finite, and a non-finite component of
+// `position` always gives a non-finite result; the integrator relies on both to stop.
+inline void OrbitAcceleration(const Vector3& position, Vector3& acceleration) {
+  const double z2 = position[2] * position[2];
+  const double q = 1.0 / (position[0] * position[0] + position[1] * position[1] + z2);  // 1/r^2
   const double k1 = kJ2Factor_km2 * q;                         // -3 J2 (Re/r)^2
   const double g = std::sqrt(q) * kNegativeGravParameter * q;  // -mu/r^3
   const double c = (2.5 * z2 * q - 0.5) * k1 + 1.0;
   const double a = g * c;
-  dydt[0] = y[3];
-  dydt[1] = y[4];
-  dydt[2] = y[5];
-  dydt[3] = y[0] * a;
-  dydt[4] = y[1] * a;
-  dydt[5] = (c - k1) * y[2] * g;
+  acceleration[0] = position[0] * a;
+  acceleration[1] = position[1] * a;
+  acceleration[2] = (c - k1) * position[2] * g;
+}
+
+// Fills `dydt` with the time derivative of `y`: its velocity (km/s), then the
+// OrbitAcceleration at its position. `t_s` is unused: the model does not depend on time.
+inline void OrbitDerivative(double /*t_s*/, const StateVector& y, StateVector& dydt) {
+  Vector3 acceleration;
+  OrbitAcceleration({y[0], y[1], y[2]}, acceleration);
+  dydt = {y[3], y[4], y[5], acceleration[0], acceleration[1], acceleration[2]};
 }
 
 }  // namespace orbigon::orbit

@@ -102,9 +102,11 @@ enum class IntegrationOutcome {
 };
 
 // Upper bound on the steps attempted (accepted or rejected) in one call. A one-minute
-// display step of any of the sample orbits takes a handful; a call that needs a million
-// is stuck, and ends after about 13 million derivative evaluations.
-inline constexpr std::int64_t kRkf78MaxAttempts = 1'000'000;
+// display step of any of the sample orbits takes two; a low orbit advances about 140 s
+// per attempt, so the limit allows one call to span about two years of it. A call that
+// reaches the limit has made 6.5 million derivative evaluations, about a quarter of a
+// second.
+inline constexpr std::int64_t kRkf78MaxAttempts = 500'000;
 
 // What one or more calls did, for benchmarks and diagnostics; each call adds to it.
 struct Rkf78Counts {

@@ -1,5 +1,6 @@
-// The RKF7(8) integration loop for any force model: IntegrateRkf78 is this loop with
-// OrbitDerivative. Tests use it with other derivatives to watch the step control.
+// The RKF7(8) step control loop, shared by every stepper, and the stepper for any
+// first-order system. IntegrateRkf78 is this loop with the orbit model's own stepper
+// (rkf78.cpp); tests use IntegrateRkf78With and other derivatives to watch the control.
 #pragma once
 
 #include <array>
@@ -40,8 +41,9 @@ constexpr std::array<Rkf78NonZero, kRkf78Stages> MakeRkf78Couplings() {
 inline constexpr std::array<Rkf78NonZero, kRkf78Stages> kRkf78Couplings = MakeRkf78Couplings();
 inline constexpr Rkf78NonZero kRkf78Weights = NonZeroEntries(kRkf78Tableau.c);
 
-// Stage index and coefficient of the n-th non-zero coupling of stage k (0-based), as
-// compile-time constants so that the sums below unroll into straight-line code.
+// Stage index and coefficient of the n-th non-zero coupling of stage k (0-based), and of
+// the n-th non-zero weight, as compile-time constants so that the sums below unroll into
+// straight-line code.
 template <std::size_t K, std::size_t N>
 inline constexpr std::size_t kCouplingStage = kRkf78Couplings[K].column[N];
 template <std::size_t K, std::size_t N>
@@ -51,13 +53,9 @@ inline constexpr std::size_t kWeightStage = kRkf78Weights.column[N];
 template <std::size_t N>
 inline constexpr double kWeight = kRkf78Tableau.c[kWeightStage<N>];
 
-using Rkf78Derivatives = std::array<StateVector, kRkf78Stages>;
-
-inline bool AllFinite(const StateVector& v) {
-  bool finite = true;
-  for (const double component : v) finite &= std::isfinite(component);
-  return finite;
-}
+template <std::size_t K>
+using CouplingSequence = std::make_index_sequence<kRkf78Couplings[K].count>;
+using WeightSequence = std::make_index_sequence<kRkf78Weights.count>;
 
 // The sums skip the zero coefficients of the tableau. Each component's sum starts from
 // +0 and adds the non-zero terms in increasing stage order, exactly as the full sum
@@ -66,47 +64,42 @@ inline bool AllFinite(const StateVector& v) {
 // +0 or -0 to a sum that is not -0 leaves it unchanged, so the result has the same bits
 // as the full sum. When some f is not finite the full sum would differ (0 * inf is NaN),
 // but then the step is rejected whatever its sums hold.
-
-// x = saved + h * sum_j beta(k, j) f_j over the non-zero couplings of stage K.
-template <std::size_t K, std::size_t... N>
-inline void StageState(const Rkf78Derivatives& f, const StateVector& saved, double h,
-                       StateVector& x, std::index_sequence<N...>) {
-  for (std::size_t i = 0; i < x.size(); ++i) {
+//
+// out[i] = saved[i] + h * sum_j beta(K, j) f[j][i], for stage K (0-based) and every
+// component i of the vectors `f` holds.
+template <std::size_t K, class Vector, std::size_t... N>
+inline void StageCombination(const std::array<Vector, kRkf78Stages>& f, const Vector& saved,
+                             double h, Vector& out, std::index_sequence<N...>) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
     double sum = 0.0;
     ((sum += kCoupling<K, N> * f[kCouplingStage<K, N>][i]), ...);
-    x[i] = saved[i] + h * sum;
+    out[i] = saved[i] + h * sum;
   }
 }
 
-// x = saved + h * sum_k c(k) f_k, the eighth-order solution.
-template <std::size_t... N>
-inline void NewState(const Rkf78Derivatives& f, const StateVector& saved, double h, StateVector& x,
-                     std::index_sequence<N...>) {
-  for (std::size_t i = 0; i < x.size(); ++i) {
+// out[i] = saved[i] + h * sum_k c(k) f[k][i], the eighth-order solution.
+template <class Vector, std::size_t... N>
+inline void WeightedCombination(const std::array<Vector, kRkf78Stages>& f, const Vector& saved,
+                                double h, Vector& out, std::index_sequence<N...>) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
     double sum = 0.0;
     ((sum += kWeight<N> * f[kWeightStage<N>][i]), ...);
-    x[i] = saved[i] + h * sum;
+    out[i] = saved[i] + h * sum;
   }
 }
 
-// Stage K (0-based, 1 to 12): its state, its time, its derivative. False when the
-// derivative is not finite.
-template <std::size_t K, class Derivative>
-inline bool RunStage(Derivative& derivative, Rkf78Derivatives& f, const StateVector& saved,
-                     double ti, double h, double& t, StateVector& x) {
-  StageState<K>(f, saved, h, x, std::make_index_sequence<kRkf78Couplings[K].count>{});
-  t = ti + kRkf78Tableau.alpha[K] * h;
-  derivative(t, static_cast<const StateVector&>(x), f[K]);
-  return AllFinite(f[K]);
+// The derivative combination of the error estimate, f11 - f12 - f13 + f1 (1-based
+// stages), in that order.
+template <class Vector>
+inline void ErrorCombination(const std::array<Vector, kRkf78Stages>& f, Vector& out) {
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = f[10][i] - f[11][i] - f[12][i] + f[0][i];
 }
 
-// Stages 2 to 13 in order, stopping at the first non-finite derivative; false if there
-// was one. Adds the number of derivatives evaluated to `evaluated`.
-template <class Derivative, std::size_t... K>
-inline bool RunStages(Derivative& derivative, Rkf78Derivatives& f, const StateVector& saved,
-                      double ti, double h, double& t, StateVector& x, std::int64_t& evaluated,
-                      std::index_sequence<K...>) {
-  return ((++evaluated, RunStage<K + 1>(derivative, f, saved, ti, h, t, x)) && ...);
+template <class Vector>
+inline bool AllFinite(const Vector& v) {
+  bool finite = true;
+  for (const double component : v) finite &= std::isfinite(component);
+  return finite;
 }
 
 inline constexpr double kReachedWithin_s = 1e-8;
@@ -116,15 +109,17 @@ inline constexpr double kStepExponent = 0.125;
 // fraction of its size.
 inline constexpr double kNonFiniteShrink = 0.1;
 
-}  // namespace detail
-
-// IntegrateRkf78 (see rkf78.hpp) with the force model `derivative`, called as
-// derivative(t_s, const StateVector& y, StateVector& dydt). Adds what it did to `counts`.
-template <class Derivative>
-IntegrationOutcome IntegrateRkf78With(Derivative&& derivative, double& t_s, const double tf_s,
-                                      const double h0_s, const double tol, StateVector& x,
-                                      Rkf78Counts& counts) {
-  using detail::AllFinite;
+// A stepper makes the trial steps of the loop below:
+//   bool Begin(double t, const StateVector& x): stage 1, the derivative at the start of
+//     a step; false if it is not finite.
+//   bool Attempt(double ti, double h, const StateVector& saved, StateVector& next,
+//                StateVector& errorTerms): stages 2 to 13 of a step of h from (ti, saved),
+//     the new state and f11 - f12 - f13 + f1; false if any of them is not finite.
+//   std::int64_t derivativeCalls: derivatives evaluated so far.
+// Neither changes the step's start, so a rejected step needs no restoring.
+template <class Stepper>
+IntegrationOutcome RunRkf78(Stepper& stepper, double& t_s, const double tf_s, const double h0_s,
+                            const double tol, StateVector& x, Rkf78Counts& counts) {
   if (!(tol > 0.0) || !std::isfinite(tol)) {
     throw std::invalid_argument("IntegrateRkf78: the tolerance must be positive and finite");
   }
@@ -134,18 +129,25 @@ IntegrationOutcome IntegrateRkf78With(Derivative&& derivative, double& t_s, cons
 
   const double direction = tf_s > t_s ? 1.0 : (tf_s < t_s ? -1.0 : 0.0);
   double h = std::abs(h0_s) * direction;
-  detail::Rkf78Derivatives f;
   bool shrunkForNonFinite = false;
   std::int64_t attempts = 0;
   std::int64_t rejected = 0;
-  std::int64_t derivativeCalls = 0;
+  const std::int64_t callsBefore = stepper.derivativeCalls;
   IntegrationOutcome outcome = IntegrationOutcome::Reached;
+  StateVector next;
+  StateVector errorTerms;
+  double pendingErrmax = 0.0;  // errmax of the last step, until its successor's size is known
 
   for (;;) {
     const double ti = t_s;
-    const StateVector saved = x;
-    if (std::abs(h) > std::abs(tf_s - t_s)) h = tf_s - t_s;
-    if (std::abs(t_s - tf_s) < detail::kReachedWithin_s) break;
+    // Whether the end is reached does not depend on h, so the next step's size is only
+    // computed when there is a next step: most calls end without the last one's power.
+    if (std::abs(t_s - tf_s) < kReachedWithin_s) break;
+    if (pendingErrmax != 0.0) {
+      h = std::pow(1.0 / pendingErrmax, kStepExponent) * kStepSafety * h;
+      pendingErrmax = 0.0;
+    }
+    if (std::abs(h) > std::abs(tf_s - t_s)) h = tf_s - t_s;  // never past tf
     if (!std::isfinite(h) || t_s + h == t_s) {
       outcome = shrunkForNonFinite ? IntegrationOutcome::NonFiniteState
                                    : IntegrationOutcome::StepUnderflow;
@@ -157,25 +159,13 @@ IntegrationOutcome IntegrateRkf78With(Derivative&& derivative, double& t_s, cons
     }
     ++attempts;
 
-    derivative(t_s, static_cast<const StateVector&>(x), f[0]);
-    ++derivativeCalls;
-    if (!AllFinite(f[0])) {
+    if (!stepper.Begin(t_s, x)) {
       // The first stage does not depend on h: no smaller step can help.
       outcome = IntegrationOutcome::NonFiniteState;
       break;
     }
-    bool finite = detail::RunStages(derivative, f, saved, ti, h, t_s, x, derivativeCalls,
-                                    std::make_index_sequence<kRkf78Stages - 1>{});
-    if (finite) {
-      detail::NewState(f, saved, h, x, std::make_index_sequence<detail::kRkf78Weights.count>{});
-      // Trial states combine finite derivatives, so only an overflow can make them
-      // non-finite; the new state is where that would show.
-      finite = AllFinite(x);
-    }
-    if (!finite) {
-      t_s = ti;
-      x = saved;
-      h *= detail::kNonFiniteShrink;
+    if (!stepper.Attempt(ti, h, x, next, errorTerms)) {
+      h *= kNonFiniteShrink;
       shrunkForNonFinite = true;
       ++rejected;
       continue;
@@ -183,25 +173,84 @@ IntegrationOutcome IntegrateRkf78With(Derivative&& derivative, double& t_s, cons
     shrunkForNonFinite = false;
 
     double errmax = tol;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      const double error =
-          std::abs((f[10][i] - f[11][i] - f[12][i] + f[0][i]) * kRkf78Tableau.c[11] * h);
-      const double scale = std::abs(x[i]) * tol + tol;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+      const double error = std::abs(errorTerms[i] * kRkf78Tableau.c[11] * h);
+      const double scale = std::abs(next[i]) * tol + tol;
       if (error / scale > errmax) errmax = error / scale;
     }
-    h = std::pow(1.0 / errmax, detail::kStepExponent) * detail::kStepSafety * h;
+    // The next step is (1/errmax)^(1/8) 0.9 h, whether or not this one is accepted.
+    const double taken = h;
+    pendingErrmax = errmax;
     if (errmax > 1.0) {
-      t_s = ti;
-      x = saved;
-      ++rejected;
+      ++rejected;  // t and x still hold the step's start
+      continue;
     }
-    // Accepted: x holds the new state and t_s the time of stage 13, ti + h.
+    x = next;
+    t_s = ti + kRkf78Tableau.alpha[kRkf78Stages - 1] * taken;  // the time of stage 13
   }
 
   counts.attempts += attempts;
   counts.rejected += rejected;
-  counts.derivativeCalls += derivativeCalls;
+  counts.derivativeCalls += stepper.derivativeCalls - callsBefore;
   return outcome;
+}
+
+// The stepper for dy/dt = derivative(t, y), any six-component system.
+template <class Derivative>
+class FirstOrderRkf78Stepper {
+ public:
+  explicit FirstOrderRkf78Stepper(Derivative& derivative) : derivative_(derivative) {}
+
+  bool Begin(double t, const StateVector& x) {
+    derivative_(t, x, f_[0]);
+    ++derivativeCalls;
+    return AllFinite(f_[0]);
+  }
+
+  bool Attempt(double ti, double h, const StateVector& saved, StateVector& next,
+               StateVector& errorTerms) {
+    if (!Stages(ti, h, saved, std::make_index_sequence<kRkf78Stages - 1>{})) return false;
+    WeightedCombination(f_, saved, h, next, WeightSequence{});
+    ErrorCombination(f_, errorTerms);
+    // Trial states combine finite derivatives, so only an overflow can make them
+    // non-finite; the new state and the error terms are where that would show.
+    return AllFinite(next) && AllFinite(errorTerms);
+  }
+
+  std::int64_t derivativeCalls = 0;
+
+ private:
+  // Stage K (0-based, 1 to 12): its state, its time, its derivative.
+  template <std::size_t K>
+  bool Stage(double ti, double h, const StateVector& saved) {
+    StateVector y;
+    StageCombination<K>(f_, saved, h, y, CouplingSequence<K>{});
+    const double t = ti + kRkf78Tableau.alpha[K] * h;
+    derivative_(t, static_cast<const StateVector&>(y), f_[K]);
+    ++derivativeCalls;
+    return AllFinite(f_[K]);
+  }
+
+  // Stages 2 to 13 in order, stopping at the first non-finite derivative.
+  template <std::size_t... K>
+  bool Stages(double ti, double h, const StateVector& saved, std::index_sequence<K...>) {
+    return (Stage<K + 1>(ti, h, saved) && ...);
+  }
+
+  Derivative& derivative_;
+  std::array<StateVector, kRkf78Stages> f_;
+};
+
+}  // namespace detail
+
+// IntegrateRkf78 (see rkf78.hpp) with the force model `derivative`, called as
+// derivative(t_s, const StateVector& y, StateVector& dydt). Adds what it did to `counts`.
+template <class Derivative>
+IntegrationOutcome IntegrateRkf78With(Derivative&& derivative, double& t_s, const double tf_s,
+                                      const double h0_s, const double tol, StateVector& x,
+                                      Rkf78Counts& counts) {
+  detail::FirstOrderRkf78Stepper<std::remove_reference_t<Derivative>> stepper(derivative);
+  return detail::RunRkf78(stepper, t_s, tf_s, h0_s, tol, x, counts);
 }
 
 }  // namespace orbigon::orbit
