@@ -33,7 +33,7 @@ constexpr double kDisplayStep_s = 60.0;
 constexpr int kDisplaySteps = 1440;  // one day
 constexpr double kInitialGuess_s = 30.0;
 constexpr double kTolerance = 1e-10;
-constexpr double kReferenceTolerance = 1e-13;
+constexpr double kReferenceStep_s = 5.0;  // fixed steps of the accuracy reference
 
 using Satellites = std::vector<StateVector>;
 
@@ -83,9 +83,9 @@ bool PropagateOurs(Satellites& states, orbigon::orbit::Rkf78Counts* counts) {
       stepEnd = stepStart + kDisplayStep_s;
       double t = stepStart;
       const auto outcome =
-          counts ? orbigon::orbit::IntegrateRkf78(t, stepEnd, kInitialGuess_s, kTolerance, x,
-                                                  *counts)
-                 : orbigon::orbit::IntegrateRkf78(t, stepEnd, kInitialGuess_s, kTolerance, x);
+          counts
+              ? orbigon::orbit::IntegrateRkf78(t, stepEnd, kInitialGuess_s, kTolerance, x, *counts)
+              : orbigon::orbit::IntegrateRkf78(t, stepEnd, kInitialGuess_s, kTolerance, x);
       if (outcome != orbigon::orbit::IntegrationOutcome::Reached) return false;
     }
   }
@@ -100,9 +100,19 @@ void PropagateOdeint(Satellites& states, double tolerance, std::int64_t* calls) 
     for (int n = 1; n <= kDisplaySteps; ++n) {
       const double stepStart = stepEnd;
       stepEnd = stepStart + kDisplayStep_s;
-      ode::integrate_adaptive(stepper, OdeintSystem{calls}, x, stepStart, stepEnd,
-                              kInitialGuess_s);
+      ode::integrate_adaptive(stepper, OdeintSystem{calls}, x, stepStart, stepEnd, kInitialGuess_s);
     }
+  }
+}
+
+// The accuracy reference: the same eighth-order formula in fixed 5 s steps, a sixth of
+// the 30 s steps both controlled integrators take here, so far more accurate than either.
+void PropagateReference(Satellites& states) {
+  ode::runge_kutta_fehlberg78<StateVector> stepper;
+  for (StateVector& x : states) {
+    ode::integrate_n_steps(
+        stepper, OdeintSystem{}, x, 0.0, kReferenceStep_s,
+        static_cast<std::size_t>(kDisplaySteps * kDisplayStep_s / kReferenceStep_s));
   }
 }
 
@@ -184,21 +194,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   PropagateOdeint(theirs, kTolerance, &odeintCalls);
-  PropagateOdeint(reference, kReferenceTolerance, nullptr);
+  PropagateReference(reference);
 
   const double satelliteSteps = satellites * kDisplaySteps;
-  std::printf("\n%d one-minute display steps of %zu satellites (data/FIVESAT.DAT), tolerance "
-              "%g, initial guess %g s\n",
-              kDisplaySteps, epoch.size(), kTolerance, kInitialGuess_s);
-  std::printf("derivative evaluations per satellite display step: IntegrateRkf78 %.2f (%.3f "
-              "attempts, %lld rejected), odeint %.2f\n",
-              static_cast<double>(counts.derivativeCalls) / satelliteSteps,
-              static_cast<double>(counts.attempts) / satelliteSteps,
-              static_cast<long long>(counts.rejected),
-              static_cast<double>(odeintCalls) / satelliteSteps);
-  std::printf("position after one day, km: IntegrateRkf78 - odeint | each against odeint at "
-              "tolerance %g\n",
-              kReferenceTolerance);
+  std::printf(
+      "\n%d one-minute display steps of %zu satellites (data/FIVESAT.DAT), tolerance "
+      "%g, initial guess %g s\n",
+      kDisplaySteps, epoch.size(), kTolerance, kInitialGuess_s);
+  std::printf(
+      "derivative evaluations per satellite display step: IntegrateRkf78 %.2f (%.3f "
+      "attempts, %lld rejected), odeint %.2f\n",
+      static_cast<double>(counts.derivativeCalls) / satelliteSteps,
+      static_cast<double>(counts.attempts) / satelliteSteps,
+      static_cast<long long>(counts.rejected), static_cast<double>(odeintCalls) / satelliteSteps);
+  std::printf(
+      "position after one day, km: IntegrateRkf78 - odeint | IntegrateRkf78, odeint "
+      "- fixed %g s steps\n",
+      kReferenceStep_s);
   for (std::size_t k = 0; k < epoch.size(); ++k) {
     std::printf("  satellite %zu: %.3e | %.3e  %.3e\n", k + 1, Distance(ours[k], theirs[k]),
                 Distance(ours[k], reference[k]), Distance(theirs[k], reference[k]));
@@ -212,9 +224,10 @@ int main(int argc, char** argv) {
   }
   const double oursStep_s = Median(oursTimes->second) / kDisplaySteps;
   const double odeintStep_s = Median(odeintTimes->second) / kDisplaySteps;
-  std::printf("time per display step (all %zu satellites, median of %zu repetitions): "
-              "IntegrateRkf78 %.3f us, odeint %.3f us\n",
-              epoch.size(), oursTimes->second.size(), oursStep_s * 1e6, odeintStep_s * 1e6);
+  std::printf(
+      "time per display step (all %zu satellites, median of %zu repetitions): "
+      "IntegrateRkf78 %.3f us, odeint %.3f us\n",
+      epoch.size(), oursTimes->second.size(), oursStep_s * 1e6, odeintStep_s * 1e6);
   std::printf("speedup vs odeint: %.2f\n", odeintStep_s / oursStep_s);
   return 0;
 }

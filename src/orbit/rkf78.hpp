@@ -124,7 +124,8 @@ struct Rkf78Counts {
 // errmax > 1. The loop ends when |t - tf| < 1e-8 s. The step found is not kept between
 // calls. `tol` must be positive and finite (std::invalid_argument otherwise).
 //
-// Guards, none of which touches a call that reaches tf:
+// Guards, none of which affects a call whose states and derivatives stay finite and
+// that reaches tf:
 // - h0 = 0 or NaN with |tf - t| >= 1e-8: StepUnderflow at once (the step could never
 //   grow from 0).
 // - A step so small that t + h == t: StepUnderflow.
