@@ -76,8 +76,7 @@ TEST(Rkf78Reference, OneStepAgreesWithBoostOdeintFehlberg78) {
     const double r = testing::Norm3(start[0], start[1], start[2]);
     const double v = testing::Norm3(start[3], start[4], start[5]);
     for (int i = 0; i < 6; ++i) {
-      EXPECT_NEAR(ours[i], theirs[i], 4e-15 * (i < 3 ? r : v * 10.0))
-          << c.what << ", component " << i + 1;
+      EXPECT_NEAR(ours[i], theirs[i], 2e-15 * (i < 3 ? r : v)) << c.what << ", component " << i + 1;
     }
   }
 }
@@ -95,9 +94,9 @@ TEST(Rkf78Reference, TwoBodyMotionFollowsKeplersEquation) {
     double maxError_km;
   };
   const Case cases[] = {
-      {"low orbit", testing::SampleOrbits()[0].elements, 1e-5},
-      {"Molniya", testing::SampleOrbits()[2].elements, 1e-5},
-      {"eccentric low perigee", {12000.0, 0.4, 20.0 * kDeg, 30.0 * kDeg, 40.0 * kDeg, 0.0}, 1e-5},
+      {"low orbit", testing::SampleOrbits()[0].elements, 1e-7},
+      {"Molniya", testing::SampleOrbits()[2].elements, 1e-7},
+      {"eccentric low perigee", {12000.0, 0.4, 20.0 * kDeg, 30.0 * kDeg, 40.0 * kDeg, 0.0}, 1e-7},
   };
   for (const Case& c : cases) {
     StateVector x = testing::StateOf(c.elements);
@@ -125,9 +124,9 @@ TEST(Rkf78Reference, EnergyAndPolarAngularMomentumAreConservedOverADay) {
     const double energy = testing::J2Energy(x);
     const double hz = testing::PolarAngularMomentum(x);
     Propagate(x, kStepsPerDay, kDisplayStep_s);
-    EXPECT_NEAR(testing::J2Energy(x), energy, 1e-11 * std::abs(energy)) << orbit.name;
+    EXPECT_NEAR(testing::J2Energy(x), energy, 1e-12 * std::abs(energy)) << orbit.name;
     // The geostationary orbit's tiny inclination leaves hz almost its whole magnitude.
-    EXPECT_NEAR(testing::PolarAngularMomentum(x), hz, 1e-11 * std::abs(hz)) << orbit.name;
+    EXPECT_NEAR(testing::PolarAngularMomentum(x), hz, 1e-12 * std::abs(hz)) << orbit.name;
   }
 }
 
@@ -188,7 +187,7 @@ TEST(Rkf78Reference, ADayOfTheSampleOrbitsAgreesWithBoostOdeint) {
       ode::integrate_adaptive(stepper, OdeintSystem{}, theirs, (n - 1) * kDisplayStep_s,
                               n * kDisplayStep_s, kInitialGuess_s);
     }
-    EXPECT_LT(testing::PositionDistance(ours, theirs), 1e-6) << orbit.name;
+    EXPECT_LT(testing::PositionDistance(ours, theirs), 1e-7) << orbit.name;
   }
 }
 

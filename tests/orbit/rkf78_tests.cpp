@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -204,41 +205,37 @@ struct Stuck {
   const char* what;
   StateVector x;
   double t_s, tf_s, h0_s;
-  IntegrationOutcome outcome;
-  bool unchanged;  // t and x exactly as given
+  std::optional<IntegrationOutcome> outcome;  // any but Reached when empty
+  bool unchanged;                             // t and x exactly as given
 };
 
 TEST(IntegrateRkf78, EndsWithAFiniteStateWhenItCannotReachTheFinalTime) {
   const StateVector fallingIn{7000.0, 0.0, 0.0, -1.0, 0.0, 0.0};  // through the centre
+  const StateVector atCentre{0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+  const StateVector withNaN{7000.0, kNaN, 0.0, 0.0, 7.5, 0.0};
   const Stuck cases[] = {
       {"zero initial guess", kLowOrbit, 0.0, 60.0, 0.0, IntegrationOutcome::StepUnderflow, true},
       {"NaN initial guess", kLowOrbit, 0.0, 60.0, kNaN, IntegrationOutcome::StepUnderflow, true},
       {"time too large to advance", kLowOrbit, 1e30, 2e30, 30.0, IntegrationOutcome::StepUnderflow,
        true},
-      {"state at the Earth's centre",
-       {0, 0, 0, 1.0, 0, 0},
-       0.0,
-       60.0,
-       30.0,
-       IntegrationOutcome::NonFiniteState,
+      {"state at the Earth's centre", atCentre, 0.0, 60.0, 30.0, IntegrationOutcome::NonFiniteState,
        true},
-      {"NaN in the state",
-       {7000.0, kNaN, 0, 0, 7.5, 0},
-       0.0,
-       60.0,
-       30.0,
-       IntegrationOutcome::NonFiniteState,
-       true},
+      {"NaN in the state", withNaN, 0.0, 60.0, 30.0, IntegrationOutcome::NonFiniteState, true},
       {"NaN start time", kLowOrbit, kNaN, 60.0, 30.0, IntegrationOutcome::NonFiniteState, true},
       {"infinite final time", kLowOrbit, 0.0, kInf, 30.0, IntegrationOutcome::NonFiniteState, true},
-      {"radial fall through the centre", fallingIn, 0.0, 3000.0, 30.0,
-       IntegrationOutcome::StepUnderflow, false},
+      // Which guard ends it depends on the last bits of the steps near the centre.
+      {"radial fall through the centre", fallingIn, 0.0, 3000.0, 30.0, std::nullopt, false},
   };
   for (const Stuck& c : cases) {
     double t = c.t_s;
     StateVector x = c.x;
     Rkf78Counts counts;
-    EXPECT_EQ(IntegrateRkf78(t, c.tf_s, c.h0_s, kTolerance, x, counts), c.outcome) << c.what;
+    const IntegrationOutcome outcome = IntegrateRkf78(t, c.tf_s, c.h0_s, kTolerance, x, counts);
+    if (c.outcome) {
+      EXPECT_EQ(outcome, *c.outcome) << c.what;
+    } else {
+      EXPECT_NE(outcome, IntegrationOutcome::Reached) << c.what;
+    }
     EXPECT_LE(counts.attempts, kRkf78MaxAttempts) << c.what;
     if (c.unchanged) {
       EXPECT_TRUE(t == c.t_s || (std::isnan(t) && std::isnan(c.t_s))) << c.what;
