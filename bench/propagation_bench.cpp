@@ -134,10 +134,11 @@ void BM_DayOfSampleSatellites_Odeint(benchmark::State& state) {
   }
 }
 
+constexpr int kRuns = 7;
 constexpr char kOurs[] = "DayOfSampleSatellites/IntegrateRkf78";
 constexpr char kOdeint[] = "DayOfSampleSatellites/Odeint";
 
-// Keeps the seconds per iteration of every repetition, next to the usual console output.
+// Keeps the seconds per iteration of every run, next to the usual console output.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -152,10 +153,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> seconds;
 };
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+double Best(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
 }
 
 double Distance(const StateVector& a, const StateVector& b) {
@@ -172,12 +171,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s/data/FIVESAT.DAT\n", ORBIGON_SOURCE_DIR);
     return 1;
   }
-  benchmark::RegisterBenchmark(kOurs, BM_DayOfSampleSatellites_IntegrateRkf78)
-      ->Unit(benchmark::kMillisecond)
-      ->Repetitions(5);
-  benchmark::RegisterBenchmark(kOdeint, BM_DayOfSampleSatellites_Odeint)
-      ->Unit(benchmark::kMillisecond)
-      ->Repetitions(5);
+  // The two alternate, so that a disturbance of the machine shows in both; the best run
+  // of each is its cost.
+  for (int run = 0; run < kRuns; ++run) {
+    benchmark::RegisterBenchmark(kOurs, BM_DayOfSampleSatellites_IntegrateRkf78)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3);
+    benchmark::RegisterBenchmark(kOdeint, BM_DayOfSampleSatellites_Odeint)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 64;
   RecordingReporter reporter;
@@ -222,10 +225,10 @@ int main(int argc, char** argv) {
     std::printf("speedup vs odeint: not measured (both benchmarks must run)\n");
     return 0;
   }
-  const double oursStep_s = Median(oursTimes->second) / kDisplaySteps;
-  const double odeintStep_s = Median(odeintTimes->second) / kDisplaySteps;
+  const double oursStep_s = Best(oursTimes->second) / kDisplaySteps;
+  const double odeintStep_s = Best(odeintTimes->second) / kDisplaySteps;
   std::printf(
-      "time per display step (all %zu satellites, median of %zu repetitions): "
+      "time per display step (all %zu satellites, best of %zu alternating runs): "
       "IntegrateRkf78 %.3f us, odeint %.3f us\n",
       epoch.size(), oursTimes->second.size(), oursStep_s * 1e6, odeintStep_s * 1e6);
   std::printf("speedup vs odeint: %.2f\n", odeintStep_s / oursStep_s);

@@ -109,6 +109,21 @@ inline constexpr double kStepExponent = 0.125;
 // fraction of its size.
 inline constexpr double kNonFiniteShrink = 0.1;
 
+// The step after one of size h with scaled error errmax, (1/errmax)^(1/8) 0.9 h, as far
+// as the loop can tell: when it is certainly longer than `remaining`, the loop cuts it to
+// `remaining` anyway, and the power is not needed. For errmax <= 1 the power is at least
+// 2^m with m = ilogb(1/errmax) / 8 (a power of two below the exact value, which any
+// faithfully rounded pow respects), and rounding is monotonic, so a computed
+// 2^m 0.9 |h| above |remaining| means the computed step is above it too.
+inline double NextStep(double errmax, double h, double remaining) {
+  const double inverse = 1.0 / errmax;
+  if (inverse >= 1.0 &&
+      std::ldexp(kStepSafety, std::ilogb(inverse) / 8) * std::abs(h) > std::abs(remaining)) {
+    return remaining;
+  }
+  return std::pow(inverse, kStepExponent) * kStepSafety * h;
+}
+
 // A stepper makes the trial steps of the loop below:
 //   bool Begin(double t, const StateVector& x): stage 1, the derivative at the start of
 //     a step; false if it is not finite.
@@ -144,7 +159,7 @@ IntegrationOutcome RunRkf78(Stepper& stepper, double& t_s, const double tf_s, co
     // computed when there is a next step: most calls end without the last one's power.
     if (std::abs(t_s - tf_s) < kReachedWithin_s) break;
     if (pendingErrmax != 0.0) {
-      h = std::pow(1.0 / pendingErrmax, kStepExponent) * kStepSafety * h;
+      h = NextStep(pendingErrmax, h, tf_s - t_s);
       pendingErrmax = 0.0;
     }
     if (std::abs(h) > std::abs(tf_s - t_s)) h = tf_s - t_s;  // never past tf
