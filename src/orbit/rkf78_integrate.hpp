@@ -194,15 +194,14 @@ IntegrationOutcome RunRkf78(Stepper& stepper, double& t_s, const double tf_s, co
       const double scale = std::abs(next[i]) * tol + tol;
       if (error / scale > errmax) errmax = error / scale;
     }
-    // The next step is (1/errmax)^(1/8) 0.9 h, whether or not this one is accepted.
-    const double taken = h;
+    // The next step follows from errmax whether or not this one is accepted.
     pendingErrmax = errmax;
     if (errmax > 1.0) {
       ++rejected;  // t and x still hold the step's start
       continue;
     }
     x = next;
-    t_s = ti + kRkf78Tableau.alpha[kRkf78Stages - 1] * taken;  // the time of stage 13
+    t_s = ti + kRkf78Tableau.alpha[kRkf78Stages - 1] * h;  // the time of stage 13
   }
 
   counts.attempts += attempts;
