@@ -69,69 +69,56 @@ std::vector<char32_t> DecodeUtf8(const char* text) {
   return codePoints;
 }
 
+struct KeyMapping {
+  SDL_Keycode sym;
+  char character;          // the key's character, or 0 for an extended key
+  unsigned char scanCode;  // the extended key's scan code
+};
+
+// Keys that bring no text event: editing keys and the cursor block.
+constexpr KeyMapping kKeysWithoutText[] = {
+    {SDLK_RETURN, platform::kEnter, 0},
+    {SDLK_KP_ENTER, platform::kEnter, 0},
+    {SDLK_BACKSPACE, platform::kBackspace, 0},
+    {SDLK_ESCAPE, platform::kEscape, 0},
+    {SDLK_TAB, platform::kTab, 0},
+    {SDLK_UP, 0, platform::kScanUp},
+    {SDLK_DOWN, 0, platform::kScanDown},
+    {SDLK_LEFT, 0, platform::kScanLeft},
+    {SDLK_RIGHT, 0, platform::kScanRight},
+    {SDLK_HOME, 0, platform::kScanHome},
+    {SDLK_END, 0, platform::kScanEnd},
+    {SDLK_PAGEUP, 0, platform::kScanPageUp},
+    {SDLK_PAGEDOWN, 0, platform::kScanPageDown},
+    {SDLK_INSERT, 0, platform::kScanInsert},
+    {SDLK_DELETE, 0, platform::kScanDelete},
+};
+
+// Without Num Lock the keypad is the cursor block, as on the PC.
+constexpr KeyMapping kKeypadWithoutNumLock[] = {
+    {SDLK_KP_8, 0, platform::kScanUp},     {SDLK_KP_2, 0, platform::kScanDown},
+    {SDLK_KP_4, 0, platform::kScanLeft},   {SDLK_KP_6, 0, platform::kScanRight},
+    {SDLK_KP_7, 0, platform::kScanHome},   {SDLK_KP_1, 0, platform::kScanEnd},
+    {SDLK_KP_9, 0, platform::kScanPageUp}, {SDLK_KP_3, 0, platform::kScanPageDown},
+    {SDLK_KP_0, 0, platform::kScanInsert}, {SDLK_KP_PERIOD, 0, platform::kScanDelete},
+};
+
+template <std::size_t N>
+std::optional<std::string> Lookup(const KeyMapping (&table)[N], SDL_Keycode sym) {
+  for (const KeyMapping& mapping : table) {
+    if (mapping.sym != sym) continue;
+    if (mapping.character != 0) return std::string(1, mapping.character);
+    return platform::ExtendedKey(mapping.scanCode);
+  }
+  return std::nullopt;
+}
+
 // The machine's key for a key press that brings no text, if it has one.
 std::optional<std::string> KeyOfKeyDown(const SDL_Keysym& keysym) {
   using namespace platform;
-  const bool numLock = (keysym.mod & KMOD_NUM) != 0;
-  switch (keysym.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return std::string(1, kEnter);
-    case SDLK_BACKSPACE:
-      return std::string(1, kBackspace);
-    case SDLK_ESCAPE:
-      return std::string(1, kEscape);
-    case SDLK_TAB:
-      return std::string(1, kTab);
-    case SDLK_UP:
-      return ExtendedKey(kScanUp);
-    case SDLK_DOWN:
-      return ExtendedKey(kScanDown);
-    case SDLK_LEFT:
-      return ExtendedKey(kScanLeft);
-    case SDLK_RIGHT:
-      return ExtendedKey(kScanRight);
-    case SDLK_HOME:
-      return ExtendedKey(71);
-    case SDLK_END:
-      return ExtendedKey(79);
-    case SDLK_PAGEUP:
-      return ExtendedKey(73);
-    case SDLK_PAGEDOWN:
-      return ExtendedKey(81);
-    case SDLK_INSERT:
-      return ExtendedKey(82);
-    case SDLK_DELETE:
-      return ExtendedKey(83);
-    default:
-      break;
-  }
-  if (!numLock) {
-    // Without Num Lock the keypad is the cursor block, as on the PC.
-    switch (keysym.sym) {
-      case SDLK_KP_8:
-        return ExtendedKey(kScanUp);
-      case SDLK_KP_2:
-        return ExtendedKey(kScanDown);
-      case SDLK_KP_4:
-        return ExtendedKey(kScanLeft);
-      case SDLK_KP_6:
-        return ExtendedKey(kScanRight);
-      case SDLK_KP_7:
-        return ExtendedKey(71);
-      case SDLK_KP_1:
-        return ExtendedKey(79);
-      case SDLK_KP_9:
-        return ExtendedKey(73);
-      case SDLK_KP_3:
-        return ExtendedKey(81);
-      case SDLK_KP_0:
-        return ExtendedKey(82);
-      case SDLK_KP_PERIOD:
-        return ExtendedKey(83);
-      default:
-        break;
-    }
+  if (auto key = Lookup(kKeysWithoutText, keysym.sym)) return key;
+  if ((keysym.mod & KMOD_NUM) == 0) {
+    if (auto key = Lookup(kKeypadWithoutNumLock, keysym.sym)) return key;
   }
   if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F10) {
     return FunctionKey(static_cast<int>(keysym.sym - SDLK_F1) + 1);
