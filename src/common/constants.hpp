@@ -8,8 +8,8 @@ inline constexpr double kRadiansPerArcsecond = 4.84813681109536e-06;
 inline constexpr double kFullTurn = 6.283185307179586;
 inline constexpr double kSecondsPerDay = 86400.0;
 
-inline constexpr double EarthRadius = 6378.14;                // km, equatorial
-inline constexpr double EarthGravParameter = 398600.5;        // km^3/s^2
+inline constexpr double EarthRadius = 6378.14;                 // km, equatorial
+inline constexpr double EarthGravParameter = 398600.5;         // km^3/s^2
 inline constexpr double EarthRotationRate = 7.2921151467e-05;  // rad/s
 
 }  // namespace orbigon

@@ -83,12 +83,20 @@ TEST(ZeroPad, Table) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {7, 2, "07"},    {45, 2, "45"},      {0, 2, "00"}, {7.9, 2, "07"}, {123, 2, "23"},
+      {7, 2, "07"},
+      {45, 2, "45"},
+      {0, 2, "00"},
+      {7.9, 2, "07"},
+      {123, 2, "23"},
       {-0.5, 2, "00"},  // trunc gives -0, which reads " 0"
-      {5, 4, "0005"},  {12345, 4, "2345"}, {7, 1, "7"},  {45, 1, "5"},  // a width of 1 never pads
-                                                                        // with zeros
+      {5, 4, "0005"},
+      {12345, 4, "2345"},
+      {7, 1, "7"},
+      {45, 1, "5"},     // a width of 1 never pads
+                        // with zeros
       {1e20, 2, "20"},  // last characters of " 1D+20"
-      {7, 0, ""},      {7, -3, ""},
+      {7, 0, ""},
+      {7, -3, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ZeroPad(c.x, c.width), c.text) << c.x << " " << c.width;
 }
