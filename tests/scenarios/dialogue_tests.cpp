@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenario.hpp"
@@ -30,38 +31,51 @@ TEST(Dialogue, TitleScreenAndQuestionsStandAtTheirRowsAndColumns) {
   EXPECT_EQ(static_cast<int>(start) + 1, (80 - static_cast<int>(notice.size() - start)) / 2);
   EXPECT_EQ(title.Row(25), Spaces(24) + "< press any key to continue >");
 
-  const Snapshot& q1 = run.snapshots[1];
-  EXPECT_EQ(q1.Row(5), "Would you like to display a world map (y = yes, n = no)");
-  EXPECT_EQ(q1.Row(6), "?");
-  EXPECT_EQ(q1.Row(9), "");
-
-  const Snapshot& q3 = run.snapshots[3];  // questions 2 and 3 share a screen
-  EXPECT_EQ(q3.Row(5), "Please input the epoch calendar date");
-  EXPECT_EQ(q3.Row(6), "(month [1 - 12], day [1 - 31], year [YYYY])");
-  EXPECT_EQ(q3.Row(7), "? 6,15,1995");
-  EXPECT_EQ(q3.Row(10), "Please input the epoch Universal Time");
-  EXPECT_EQ(q3.Row(11), "(hours [0 - 24], minutes [0 - 60], seconds [0 - 60])");
-  EXPECT_EQ(q3.Row(12), "?");
-
-  const Snapshot& q6 = run.snapshots[6];  // questions 4, 5 and 6
-  EXPECT_EQ(q6.Row(5), "Please input the initial plot display time (minutes)");
-  EXPECT_EQ(q6.Row(6), "? 0");
-  EXPECT_EQ(q6.Row(9), "Please input the final plot display time (minutes)");
-  EXPECT_EQ(q6.Row(10), "(final time must be greater than initial time)");
-  EXPECT_EQ(q6.Row(11), "? 60");
-  EXPECT_EQ(q6.Row(14), "Please input the plot display step size (minutes)");
-  EXPECT_EQ(q6.Row(15), "?");
-
-  const Snapshot& q9 = run.snapshots[9];  // questions 7, 8 and 9
-  EXPECT_EQ(q9.Row(5), "Please input the zoom factor (zoom > 0)");
-  EXPECT_EQ(q9.Row(6), "(try zoom = 1; larger zoom factor gives larger field of view)");
-  EXPECT_EQ(q9.Row(7), "? 2");
-  EXPECT_EQ(q9.Row(10), "Please input the orbital elements data file name");
-  EXPECT_EQ(q9.Row(11), "(be sure to include the file name extension)");
-  EXPECT_EQ(q9.Row(12), "? sat.dat");
-  EXPECT_EQ(q9.Row(15), "Would you like to single step the screen displays (y = yes, n = no)");
-  EXPECT_EQ(q9.Row(16), "(press the Enter key to advance the display or the X key to exit)");
-  EXPECT_EQ(q9.Row(17), "?");
+  // The four question screens as they stand when their last question waits: question 1
+  // alone; questions 2 and 3; 4, 5 and 6; 7, 8 and 9. Rows not listed are blank.
+  struct Screen {
+    int snapshot;
+    std::vector<std::pair<int, std::string>> rows;
+  };
+  const Screen screens[] = {
+      {1, {{5, "Would you like to display a world map (y = yes, n = no)"}, {6, "?"}}},
+      {3,
+       {{5, "Please input the epoch calendar date"},
+        {6, "(month [1 - 12], day [1 - 31], year [YYYY])"},
+        {7, "? 6,15,1995"},
+        {10, "Please input the epoch Universal Time"},
+        {11, "(hours [0 - 24], minutes [0 - 60], seconds [0 - 60])"},
+        {12, "?"}}},
+      {6,
+       {{5, "Please input the initial plot display time (minutes)"},
+        {6, "? 0"},
+        {9, "Please input the final plot display time (minutes)"},
+        {10, "(final time must be greater than initial time)"},
+        {11, "? 60"},
+        {14, "Please input the plot display step size (minutes)"},
+        {15, "?"}}},
+      {9,
+       {{5, "Please input the zoom factor (zoom > 0)"},
+        {6, "(try zoom = 1; larger zoom factor gives larger field of view)"},
+        {7, "? 2"},
+        {10, "Please input the orbital elements data file name"},
+        {11, "(be sure to include the file name extension)"},
+        {12, "? sat.dat"},
+        {15, "Would you like to single step the screen displays (y = yes, n = no)"},
+        {16, "(press the Enter key to advance the display or the X key to exit)"},
+        {17, "?"}}},
+  };
+  for (const Screen& screen : screens) {
+    const Snapshot& shown = run.snapshots[static_cast<std::size_t>(screen.snapshot)];
+    ASSERT_EQ(shown.rows.size(), 25u);
+    for (int row = 1; row <= 25; ++row) {
+      std::string expected;
+      for (const auto& [r, text] : screen.rows) {
+        if (r == row) expected = text;
+      }
+      EXPECT_EQ(shown.Row(row), expected) << "snapshot " << screen.snapshot << ", row " << row;
+    }
+  }
 }
 
 // A refused answer brings its question back, on a cleared screen or in place, without a
