@@ -10,41 +10,27 @@
 namespace orbigon::frontends {
 namespace {
 
-enum class OptionId { Headless, Keys, Snapshots, Ephemeris, Help, Version };
-
-struct OptionSpec {
+// An option the program knows: a switch sets its flag, any other option takes a value.
+struct KnownOption {
   std::string_view name;
-  OptionId id;
-  bool takesValue;
+  bool Options::*flag;
+  std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<OptionSpec, 6> kOptions{{
-    {"--headless", OptionId::Headless, false},
-    {"--keys", OptionId::Keys, true},
-    {"--snapshots", OptionId::Snapshots, true},
-    {"--ephemeris", OptionId::Ephemeris, true},
-    {"--help", OptionId::Help, false},
-    {"--version", OptionId::Version, false},
+constexpr std::array<KnownOption, 6> kKnownOptions{{
+    {"--headless", &Options::headless, nullptr},
+    {"--keys", nullptr, &Options::keysFile},
+    {"--snapshots", nullptr, &Options::snapshotDir},
+    {"--ephemeris", nullptr, &Options::ephemerisFile},
+    {"--help", &Options::help, nullptr},
+    {"--version", &Options::version, nullptr},
 }};
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+const KnownOption* FindOption(std::string_view name) {
+  for (const KnownOption& option : kKnownOptions) {
+    if (option.name == name) return &option;
   }
   return nullptr;
-}
-
-std::optional<std::string>* ValueSlot(Options& options, OptionId id) {
-  switch (id) {
-    case OptionId::Keys:
-      return &options.keysFile;
-    case OptionId::Snapshots:
-      return &options.snapshotDir;
-    case OptionId::Ephemeris:
-      return &options.ephemerisFile;
-    default:
-      return nullptr;
-  }
 }
 
 // An argument such as "--headless" that follows "--keys" is taken for a forgotten value,
@@ -64,17 +50,15 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) {
+    const KnownOption* option = FindOption(name);
+    if (option == nullptr) {
       return CommandLineError{"unknown option '" + std::string(name) + "'"};
     }
-    if (!spec->takesValue) {
+    if (option->flag != nullptr) {
       if (equals != std::string_view::npos) {
         return CommandLineError{"option '" + std::string(name) + "' takes no value"};
       }
-      if (spec->id == OptionId::Headless) options.headless = true;
-      if (spec->id == OptionId::Help) options.help = true;
-      if (spec->id == OptionId::Version) options.version = true;
+      options.*(option->flag) = true;
       continue;
     }
     std::string_view value;
@@ -86,11 +70,11 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
     if (value.empty()) {
       return CommandLineError{"option '" + std::string(name) + "' needs a value"};
     }
-    std::optional<std::string>* slot = ValueSlot(options, spec->id);
-    if (slot->has_value()) {
+    std::optional<std::string>& slot = options.*(option->value);
+    if (slot.has_value()) {
       return CommandLineError{"option '" + std::string(name) + "' given more than once"};
     }
-    *slot = std::string(value);
+    slot = std::string(value);
   }
   return options;
 }
