@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/caption.hpp"
 #include "app/dialogue.hpp"
 #include "app/earth_fixed.hpp"
 #include "app/ephemeris.hpp"
@@ -22,21 +23,14 @@ namespace {
 constexpr double kInitialStepGuess_s = 30;
 constexpr double kTolerance = 1e-10;
 
-// The caption of the step that ends at `stepEnd_s`. Only 17 columns of row 2 are blanked,
-// so a shorter date leaves the 18th character of a longer one standing.
+// The caption of the step that ends at `stepEnd_s`.
 void PrintStepCaption(Program& program, double stepEnd_s) {
-  platform::Machine& machine = program.machine;
   const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
   const time::CalendarDate date = time::JulianToCalendar(jd);
   const double wholeDay = std::floor(date.day);
-  machine.Locate(1, 6);
-  machine.Print("Epoch");
-  machine.Locate(2, 1);
-  machine.Print(std::string(17, ' '));
-  machine.Locate(2, 1);
-  machine.Print(time::DateCaption(program.monthNames, date.month, wholeDay, date.year));
-  machine.Locate(3, 1);
-  machine.Print(time::ClockCaption((date.day - wholeDay) * 24, 1));
+  PrintCaption(program.machine,
+               time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
+               time::ClockCaption((date.day - wholeDay) * 24, 1), true);
 }
 
 const char* Describe(orbit::IntegrationOutcome outcome) {

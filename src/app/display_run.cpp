@@ -1,7 +1,10 @@
 #include "app/display_run.hpp"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
+#include "app/caption.hpp"
 #include "app/dialogue.hpp"
 #include "app/display_loop.hpp"
 #include "app/earth_fixed.hpp"
@@ -28,28 +31,15 @@ void DeriveEpochValues(Program& program) {
   s.epochSiderealAngle = time::GreenwichSiderealTime(s.epochJd);
 }
 
-void PrintEpochCaption(platform::Machine& machine, const std::string& date,
-                       const std::string& clock) {
-  machine.Locate(1, 6);
-  machine.Print("Epoch");
-  machine.Locate(2, 1);
-  machine.Print(date);
-  machine.Locate(3, 1);
-  machine.Print(clock);
-}
-
-// The epoch marker of satellite k, drawn from a zero marker state, under the epoch
-// caption built from the date as typed.
-bool DrawEpochMarker(Program& program, int k) {
+// The epoch marker of a satellite at Earth-fixed `position`, drawn from a zero marker
+// state, under the epoch caption built from the date as typed.
+bool DrawEpochMarker(Program& program, const std::array<double, 3>& position, std::int16_t colour) {
   const SelectionSettings& s = program.settings;
-  const orbit::SatelliteRecord& satellite = program.satellites.record(k);
   display::MarkerState fresh{};
-  const auto position = EarthFixedPosition(satellite.state, s.epochSiderealAngle);
-  PrintEpochCaption(program.machine,
-                    time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
-                    time::ClockCaption(s.epochUtHours, 1));
-  return display::PlotMarker(program.machine, program.viewMatrix, fresh, position,
-                             satellite.colour);
+  PrintCaption(program.machine,
+               time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
+               time::ClockCaption(s.epochUtHours, 1), false);
+  return display::PlotMarker(program.machine, program.viewMatrix, fresh, position, colour);
 }
 
 }  // namespace
@@ -85,11 +75,11 @@ void RunSelectionDisplay(Program& program) {
       machine.Fatal("Satellite " + std::to_string(k) + ": its elements give no orbit");
     }
     satellite.state = *state;
-    const bool drawn = startsAtEpoch && DrawEpochMarker(program, k);
-    if (program.ephemeris) {
-      program.ephemeris->Record(0, s.epochJd, k, satellite.state,
-                                EarthFixedPosition(satellite.state, s.epochSiderealAngle), drawn);
-    }
+    // The epoch angle is used as it is, without a further reduction.
+    const auto position = EarthFixedPosition(satellite.state, s.epochSiderealAngle);
+    const bool drawn = startsAtEpoch && DrawEpochMarker(program, position, satellite.colour);
+    if (program.ephemeris)
+      program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn);
   }
   if (startsAtEpoch && s.singleStep) WaitForKey(machine);
 
