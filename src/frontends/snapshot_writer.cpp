@@ -8,7 +8,6 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/cp437.hpp"
 #include "platform/machine.hpp"
 #include "platform/render.hpp"
 
@@ -39,21 +38,6 @@ std::optional<std::string> WriteFile(const std::filesystem::path& path,
 }
 
 }  // namespace
-
-std::string ScreenText(const platform::Machine& machine) {
-  std::string text;
-  const platform::TextGrid& grid = machine.text();
-  for (int row = 0; row < machine.rows(); ++row) {
-    std::string cells;
-    for (const unsigned char c : grid[static_cast<std::size_t>(row)]) {
-      cells.push_back(static_cast<char>(c == 0 ? ' ' : c));
-    }
-    cells.erase(cells.find_last_not_of(' ') + 1);
-    text += platform::Cp437ToUtf8(cells);
-    text += '\n';
-  }
-  return text;
-}
 
 SnapshotWriter::SnapshotWriter(std::filesystem::path directory) : directory_(std::move(directory)) {
   std::error_code error;

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "frontends/screen_text.hpp"
+
 namespace orbigon::platform {
 class Machine;
 }
@@ -16,11 +18,6 @@ class SnapshotError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The visible text of the screen shown: 25 lines on the text screen, 30 on the graphics
-// screen, each row's 80 columns in UTF-8 with trailing blanks removed (an empty cell
-// counts as a blank), each line ending with "\n".
-std::string ScreenText(const platform::Machine& machine);
 
 // Writes DIR/0001.txt + DIR/0001.png, then 0002, ... Files of an earlier run with the
 // same numbers are overwritten.

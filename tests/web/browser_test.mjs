@@ -1,0 +1,217 @@
+// The web page in the system's chromium (headless), driven by playwright-core: it types a
+// whole selection and compares the page's final screen with the native headless
+// program's final snapshot of the same keys: the text row by row, the picture pixel by
+// pixel. Prints the page's size, its first frame's time and the selection's time against
+// the native program's.
+//
+// Usage: node browser_test.mjs --page DIR --orbigon BIN --data DIR --keys FILE
+//                              --modules DIR --work DIR
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+import { serve } from '../../tools/serve-web.mjs';
+
+// The page's maths library is musl's, not glibc's: a sine or an arctangent may differ by
+// one unit in the last place, and now and then that moves a marker or a map point across
+// a pixel boundary, changing two pixels (where it was, where it is). The five-satellite
+// day with the world map moved none on this machine; a few are allowed.
+const kAllowedPixelDifferences = 16;
+const kSizeLimitBytes = 1024 * 1024;  // .wasm + .js, gzip-compressed
+const kStepTimeout_ms = 120_000;
+
+function parseArguments(argv) {
+  const options = {};
+  for (let i = 0; i < argv.length; i += 2) {
+    if (!argv[i].startsWith('--') || argv[i + 1] === undefined) {
+      throw new Error(`bad argument ${argv[i]}`);
+    }
+    options[argv[i].slice(2)] = argv[i + 1];
+  }
+  for (const name of ['page', 'orbigon', 'data', 'keys', 'modules', 'work']) {
+    if (!options[name]) throw new Error(`missing --${name}`);
+    options[name] = path.resolve(options[name]);
+  }
+  return options;
+}
+
+// The key script as keyboard actions: characters typed, named keys pressed.
+function keyActions(script) {
+  const names = { up: 'ArrowUp', down: 'ArrowDown', left: 'ArrowLeft', right: 'ArrowRight',
+                  esc: 'Escape', backspace: 'Backspace', enter: 'Enter', tab: 'Tab' };
+  const actions = [];
+  const text = script.replace(/\r\n/g, '\n');
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (c === '\n' || c === '\r') {
+      actions.push({ press: 'Enter' });
+    } else if (text.startsWith('{{', i)) {
+      actions.push({ type: '{' });
+      ++i;
+    } else if (c === '{') {
+      const end = text.indexOf('}', i);
+      const name = names[text.slice(i + 1, end).toLowerCase()];
+      if (end < 0 || !name) throw new Error(`key script: unknown key at ${i}`);
+      actions.push({ press: name });
+      i = end;
+    } else {
+      actions.push({ type: c });
+    }
+  }
+  return actions;
+}
+
+// Runs the native program headless on the same keys; the time of the whole run.
+function runNative(options, snapshotDir) {
+  const args = ['--headless', '--keys', options.keys];
+  if (snapshotDir) args.push('--snapshots', snapshotDir);
+  const start = process.hrtime.bigint();
+  const run = spawnSync(options.orbigon, args, { cwd: options.data, encoding: 'utf8' });
+  const elapsed_ms = Number(process.hrtime.bigint() - start) / 1e6;
+  // Status 3: the script ended while the program waited for a key after the picture.
+  if (run.status !== 3) {
+    throw new Error(`native run: status ${run.status}, expected 3\n${run.error ?? run.stderr}`);
+  }
+  return elapsed_ms;
+}
+
+function lastSnapshot(directory) {
+  const names = readdirSync(directory).filter((n) => n.endsWith('.txt')).sort();
+  const last = names[names.length - 1];
+  return {
+    count: names.length,
+    text: readFileSync(path.join(directory, last), 'utf8'),
+    png: readFileSync(path.join(directory, last.replace('.txt', '.png'))),
+  };
+}
+
+function compareTexts(pageText, nativeText) {
+  const page = pageText.split('\n');
+  const native = nativeText.split('\n');
+  const rows = [];
+  for (let i = 0; i < Math.max(page.length, native.length); ++i) {
+    if (page[i] !== native[i]) {
+      rows.push(`  row ${i + 1}:\n    page:   ${JSON.stringify(page[i])}\n` +
+                `    native: ${JSON.stringify(native[i])}`);
+    }
+  }
+  return rows;
+}
+
+const options = parseArguments(process.argv.slice(2));
+const require = createRequire(path.join(options.modules, 'node_modules', '/'));
+const { chromium } = require('playwright-core');
+const failures = [];
+
+// Size.
+const bytes = ['orbigon.wasm', 'orbigon.js']
+  .map((name) => gzipSync(readFileSync(path.join(options.page, name)), { level: 9 }).length);
+const gzipped = bytes.reduce((a, b) => a + b, 0);
+console.log(`page size: orbigon.wasm ${bytes[0]} + orbigon.js ${bytes[1]} = ${gzipped} bytes gzip`);
+if (gzipped >= kSizeLimitBytes) failures.push(`page is ${gzipped} bytes gzip, limit 1 MB`);
+
+// The native program's snapshots, and its time for the same selection.
+const snapshotDir = path.join(options.work, 'native');
+rmSync(snapshotDir, { recursive: true, force: true });
+mkdirSync(snapshotDir, { recursive: true });
+runNative(options, snapshotDir);
+const native = lastSnapshot(snapshotDir);
+const nativeTimes = [0, 1, 2].map(() => runNative(options, null));
+const native_ms = Math.min(...nativeTimes);
+
+const { server, url } = await serve(options.page);
+const browser = await chromium.launch({
+  executablePath: process.env.ORBIGON_CHROMIUM ?? '/usr/bin/chromium',
+  headless: true,
+  // Chromium refuses to run as root inside its sandbox.
+  args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+});
+try {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1100 } });
+  const log = [];
+  page.on('console', (message) => log.push(`console: ${message.text()}`));
+  page.on('pageerror', (error) => log.push(`page error: ${error.message}`));
+  page.setDefaultTimeout(kStepTimeout_ms);
+
+  await page.goto(url);
+  // The title screen waits for a key: the program's first wait.
+  await page.waitForFunction(() => window.orbigon.waits >= 1);
+  const firstFrame_ms = await page.evaluate(() => window.orbigon.firstFrameMs);
+  console.log(`first frame: ${firstFrame_ms.toFixed(0)} ms after the page began to load`);
+  await page.evaluate(() => {
+    window.addEventListener('keydown', () => { window.lastKeyDownMs = performance.now(); }, true);
+  });
+
+  for (const action of keyActions(readFileSync(options.keys, 'utf8'))) {
+    if (action.press) await page.keyboard.press(action.press);
+    else await page.keyboard.type(action.type);
+  }
+  // The picture's wait is the native run's last but one snapshot; its last is the end.
+  const waits = native.count - 1;
+  await page.waitForFunction((n) => window.orbigon.waits >= n || window.orbigon.ended !== null,
+                             waits);
+  const state = await page.evaluate(() => ({
+    waits: window.orbigon.waits, ended: window.orbigon.ended, text: window.orbigon.text,
+    times: window.orbigon.waitTimes, lastKey: window.lastKeyDownMs,
+  }));
+  if (state.waits !== waits || state.ended !== null) {
+    failures.push(`page: ${state.waits} waits (ended: ${state.ended}), expected ${waits}`);
+  }
+  // From the last answer's Enter (or its wait, if that began later) to the picture's wait.
+  const page_ms = state.times[waits - 1] - Math.max(state.lastKey, state.times[waits - 2]);
+  console.log(`selection: page ${page_ms.toFixed(0)} ms, native ${native_ms.toFixed(0)} ms ` +
+              `(whole headless run), ratio ${(page_ms / native_ms).toFixed(2)}`);
+
+  const textRows = compareTexts(state.text, native.text);
+  if (textRows.length > 0) failures.push(`screen text differs:\n${textRows.join('\n')}`);
+
+  const pixels = await page.evaluate(async (pngBase64) => {
+    const png = Uint8Array.from(atob(pngBase64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([png], { type: 'image/png' }),
+                                           { colorSpaceConversion: 'none',
+                                             premultiplyAlpha: 'none' });
+    const reference = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    reference.drawImage(bitmap, 0, 0);
+    const canvas = document.getElementById('screen');
+    if (canvas.width !== bitmap.width || canvas.height !== bitmap.height) {
+      return { size: `page ${canvas.width} x ${canvas.height}, ` +
+                     `native ${bitmap.width} x ${bitmap.height}` };
+    }
+    const want = reference.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const hex = (d, i) => d.slice(i, i + 3).reduce((s, v) => s + v.toString(16).padStart(2, '0'),
+                                                   '#');
+    const differences = [];
+    for (let i = 0; i < got.length; i += 4) {
+      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+        const p = i / 4;
+        differences.push(`(${p % canvas.width}, ${Math.floor(p / canvas.width)}) ` +
+                         `page ${hex(got, i)} native ${hex(want, i)}`);
+      }
+    }
+    return { differences };
+  }, native.png.toString('base64'));
+  if (pixels.size) {
+    failures.push(`screen size differs: ${pixels.size}`);
+  } else {
+    console.log(`pixels differing from the native snapshot: ${pixels.differences.length} ` +
+                `(allowed ${kAllowedPixelDifferences})`);
+    if (pixels.differences.length > kAllowedPixelDifferences) {
+      failures.push(`${pixels.differences.length} pixels differ, at most ` +
+                    `${kAllowedPixelDifferences} allowed:\n  ` +
+                    pixels.differences.slice(0, 200).join('\n  '));
+    }
+  }
+  if (failures.length > 0 && log.length > 0) failures.push(log.join('\n'));
+} finally {
+  await browser.close();
+  server.close();
+}
+
+if (failures.length > 0) {
+  console.error(`FAILED:\n${failures.join('\n')}`);
+  process.exit(1);
+}
+console.log('the page matches the native program');
