@@ -1,5 +1,5 @@
 # The two commands of the README, plus a few conveniences. The build itself is CMake.
-.PHONY: all deps configure build run test sanitize bench demo fuzz format clean
+.PHONY: all deps configure build run test sanitize bench demo fuzz format clean web serve-web
 
 PRESET ?= default
 BUILD_DIR := build
@@ -22,13 +22,23 @@ run: build
 demo: build
 	cd data && ../$(BUILD_DIR)/orbigon --keys DEMO.KEYS
 
-test: build
+# The suite includes the web page in a browser, so the page is built first.
+test: build web
 	ctest --preset $(PRESET) -j $(CTEST_JOBS)
 
 sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize -j $(CTEST_JOBS)
+
+# The web page in web/: the program built for WebAssembly with emscripten, and its page.
+web: deps
+	cmake --preset web >/dev/null
+	cmake --build --preset web
+
+# Serves web/ on this machine only; open the address it prints.
+serve-web: web
+	node tools/serve-web.mjs web $(or $(PORT),8080)
 
 bench: build
 	$(BUILD_DIR)/bench/orbigon_bench
@@ -42,4 +52,4 @@ format:
 	find src tests bench fuzz tools -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-web web

@@ -22,6 +22,16 @@ EM_JS(void, orbigon_put_screen, (const std::uint8_t* rgba, int width, int height
   if (Module['onPresent']) Module['onPresent']();
 });
 
+// Resolves at the browser's next turn: after the events and the painting that are due,
+// without the 4 ms that a chain of zero timeouts is held to.
+EM_ASYNC_JS(void, orbigon_next_turn, (), {
+  await new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(0);
+  });
+});
+
 EM_JS(void, orbigon_tell_wait, (const char* text), {
   if (Module['onWait']) Module['onWait'](UTF8ToString(text));
 });
@@ -159,7 +169,7 @@ void WebHost::Present(const platform::Machine& machine, double now_ms) {
 }
 
 void WebHost::Yield(double now_ms) {
-  emscripten_sleep(0);
+  orbigon_next_turn();
   lastYield_ms_ = now_ms;
 }
 

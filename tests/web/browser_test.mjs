@@ -6,8 +6,8 @@
 //
 // Usage: node browser_test.mjs --page DIR --orbigon BIN --data DIR --keys FILE
 //                              --modules DIR --work DIR
-import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -104,6 +104,11 @@ const options = parseArguments(process.argv.slice(2));
 const require = createRequire(path.join(options.modules, 'node_modules', '/'));
 const { chromium } = require('playwright-core');
 const failures = [];
+
+if (!existsSync(path.join(options.page, 'index.html'))) {
+  console.error(`no page in ${options.page}: build it with make web`);
+  process.exit(1);
+}
 
 // Size.
 const bytes = ['orbigon.wasm', 'orbigon.js']
