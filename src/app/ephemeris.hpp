@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -19,7 +20,16 @@ inline constexpr const char* kEphemerisHeader =
 // year numbering; the clock rounded to the millisecond).
 std::string UtcText(double jd);
 
-// One row of the file (without its line end).
+// Room for the longest row: fourteen reals, the time text, the satellite and the flag.
+inline constexpr std::size_t kEphemerisRowCapacity = 640;
+
+// One row of the file (without its line end) written at `out`, which has room for
+// kEphemerisRowCapacity characters; returns the row's end.
+char* WriteEphemerisRow(char* out, double time_s, double jd, int satellite,
+                        const orbit::StateVector& state, const std::array<double, 3>& earthFixed,
+                        bool drawn);
+
+// The same row as a string.
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
                          const std::array<double, 3>& earthFixed, bool drawn);
 
