@@ -28,8 +28,9 @@ struct CalendarDate {
   double year;
 };
 
-// The calendar date of Julian date `jd`; the inverse of CalendarToJulian. Exact for whole and
-// half days; other fractions come back within the rounding of `jd` itself.
+// The calendar date of Julian date `jd`; the inverse of CalendarToJulian, for every date
+// (also before -4716, where the method's quotients are floored rather than truncated).
+// Exact for whole and half days; other fractions come back within the rounding of `jd`.
 CalendarDate JulianToCalendar(double jd);
 
 }  // namespace orbigon::time
