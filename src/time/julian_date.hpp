@@ -33,4 +33,12 @@ struct CalendarDate {
 // Exact for whole and half days; other fractions come back within the rounding of `jd`.
 CalendarDate JulianToCalendar(double jd);
 
+// Julian date of the standard epoch J2000.0, 2000 January 1, 12 h.
+inline constexpr double kJ2000 = 2451545.0;
+
+// Julian centuries of 36525 days from J2000.0 to Julian date `jd`.
+inline double JulianCenturiesFromJ2000(double jd) {
+  return (jd - kJ2000) / 36525;
+}
+
 }  // namespace orbigon::time
