@@ -129,8 +129,7 @@ void Machine::MoveToColumn(int column) {
 void Machine::BlankRows(int first, int last) {
   for (int row = std::max(first, 1); row <= std::min(last, rows()); ++row) {
     for (int column = 1; column <= kTextColumns; ++column) {
-      text_[row - 1][column - 1] = kBlank;
-      DrawCell(row, column);
+      SetCell(row - 1, column - 1, kBlank);
     }
   }
   Changed();
