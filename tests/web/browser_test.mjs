@@ -5,7 +5,9 @@
 // the native program's.
 //
 // Usage: node browser_test.mjs --page DIR --orbigon BIN --data DIR --keys FILE
-//                              --modules DIR --work DIR
+//                              --status N --modules DIR --work DIR
+// N is the native run's exit status: 3 when the script ends at a wait (the page then
+// waits there too), else the status with which the program ends (the page ends too).
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -30,10 +32,11 @@ function parseArguments(argv) {
     }
     options[argv[i].slice(2)] = argv[i + 1];
   }
-  for (const name of ['page', 'orbigon', 'data', 'keys', 'modules', 'work']) {
+  for (const name of ['page', 'orbigon', 'data', 'keys', 'status', 'modules', 'work']) {
     if (!options[name]) throw new Error(`missing --${name}`);
-    options[name] = path.resolve(options[name]);
+    if (name !== 'status') options[name] = path.resolve(options[name]);
   }
+  options.status = Number(options.status);
   return options;
 }
 
@@ -70,9 +73,9 @@ function runNative(options, snapshotDir) {
   const start = process.hrtime.bigint();
   const run = spawnSync(options.orbigon, args, { cwd: options.data, encoding: 'utf8' });
   const elapsed_ms = Number(process.hrtime.bigint() - start) / 1e6;
-  // Status 3: the script ended while the program waited for a key after the picture.
-  if (run.status !== 3) {
-    throw new Error(`native run: status ${run.status}, expected 3\n${run.error ?? run.stderr}`);
+  if (run.status !== options.status) {
+    throw new Error(`native run: status ${run.status}, expected ${options.status}\n` +
+                    `${run.error ?? run.stderr}`);
   }
   return elapsed_ms;
 }
@@ -153,21 +156,26 @@ try {
     if (action.press) await page.keyboard.press(action.press);
     else await page.keyboard.type(action.type);
   }
-  // The picture's wait is the native run's last but one snapshot; its last is the end.
+  // The native run's last snapshot is the end; the one before it, its last wait.
   const waits = native.count - 1;
-  await page.waitForFunction((n) => window.orbigon.waits >= n || window.orbigon.ended !== null,
-                             waits);
+  const scriptEndsAtWait = options.status === 3;
+  await page.waitForFunction(
+    ([n, atWait]) => (atWait ? window.orbigon.waits >= n : false) || window.orbigon.ended !== null,
+    [waits, scriptEndsAtWait]);
   const state = await page.evaluate(() => ({
     waits: window.orbigon.waits, ended: window.orbigon.ended, text: window.orbigon.text,
     times: window.orbigon.waitTimes, lastKey: window.lastKeyDownMs,
   }));
-  if (state.waits !== waits || state.ended !== null) {
-    failures.push(`page: ${state.waits} waits (ended: ${state.ended}), expected ${waits}`);
+  const endedWith = scriptEndsAtWait ? null : options.status;
+  if (state.waits !== waits || state.ended !== endedWith) {
+    failures.push(`page: ${state.waits} waits, ended with ${state.ended}; ` +
+                  `expected ${waits} waits, ended with ${endedWith}`);
+  } else if (scriptEndsAtWait) {
+    // From the last answer's Enter (or its wait, if that began later) to the next wait.
+    const page_ms = state.times[waits - 1] - Math.max(state.lastKey, state.times[waits - 2]);
+    console.log(`selection: page ${page_ms.toFixed(0)} ms, native ${native_ms.toFixed(0)} ms ` +
+                `(whole headless run), ratio ${(page_ms / native_ms).toFixed(2)}`);
   }
-  // From the last answer's Enter (or its wait, if that began later) to the picture's wait.
-  const page_ms = state.times[waits - 1] - Math.max(state.lastKey, state.times[waits - 2]);
-  console.log(`selection: page ${page_ms.toFixed(0)} ms, native ${native_ms.toFixed(0)} ms ` +
-              `(whole headless run), ratio ${(page_ms / native_ms).toFixed(2)}`);
 
   const textRows = compareTexts(state.text, native.text);
   if (textRows.length > 0) failures.push(`screen text differs:\n${textRows.join('\n')}`);
