@@ -85,6 +85,16 @@ Sgp4Model InitializeSgp4(const MeanElements& elements) {
   m.meanAnomaly = elements.meanAnomaly_deg * kRadiansPerDegree;
   m.bstar = elements.bstar;
   const double kozaiMeanMotion = elements.meanMotion_revPerDay / (kMinutesPerDay / kFullTurn);
+  // Elements that describe no elliptic orbit stop here (also NaN ones): the expressions
+  // below would give no error, only non-finite states.
+  if (!(m.eccentricity >= 0.0 && m.eccentricity < 1.0)) {
+    m.initError = Sgp4Error::MeanElements;
+    return m;
+  }
+  if (!(kozaiMeanMotion > 0.0 && std::isfinite(kozaiMeanMotion))) {
+    m.initError = Sgp4Error::MeanMotion;
+    return m;
+  }
 
   const double e = m.eccentricity;
   const double betaSquared = 1.0 - e * e;
@@ -94,10 +104,6 @@ Sgp4Model InitializeSgp4(const MeanElements& elements) {
   const double cosi2 = cosi * cosi;
   m.meanMotion = BrouwerMeanMotion(kozaiMeanMotion, cosi2, e);
   const double n = m.meanMotion;
-  if (!(betaSquared >= 0.0 || n >= 0.0)) {
-    m.initError = Sgp4Error::MeanElements;
-    return m;
-  }
 
   const double a = std::pow(sdp4::UnitMeanMotion() / n, kTwoThirds);
   const double p = a * betaSquared;
@@ -209,6 +215,8 @@ bool IsDeepSpace(const Sgp4Model& model) {
 
 TemeState PropagateSgp4(const Sgp4Model& m, double t) {
   TemeState state;
+  state.error = m.error();
+  if (state.error != Sgp4Error::None) return state;
 
   // Secular gravity and drag.
   const double meanAnomalyDf = m.meanAnomaly + m.meanAnomalyRate * t;
@@ -236,14 +244,14 @@ TemeState PropagateSgp4(const Sgp4Model& m, double t) {
   }
   if (m.deepSpace) mean = sdp4::ApplyDeepSpaceSecular(m, mean, t);
 
-  if (mean.meanMotion <= 0.0) {
+  if (!(mean.meanMotion > 0.0)) {
     state.error = Sgp4Error::MeanMotion;
     return state;
   }
   const double a = std::pow(sdp4::UnitMeanMotion() / mean.meanMotion, kTwoThirds) * tempA * tempA;
   const double n = sdp4::UnitMeanMotion() / std::pow(a, 1.5);
   mean.eccentricity = mean.eccentricity - tempE;
-  if (mean.eccentricity >= 1.0 || mean.eccentricity < -0.001) {
+  if (!(mean.eccentricity < 1.0 && mean.eccentricity >= -0.001)) {
     state.error = Sgp4Error::MeanElements;
     return state;
   }
@@ -311,7 +319,7 @@ TemeState PropagateSgp4(const Sgp4Model& m, double t) {
   const double eSinE = axn * sinEo1 - ayn * cosEo1;
   const double eSquared = axn * axn + ayn * ayn;
   const double pl = a * (1.0 - eSquared);
-  if (pl < 0.0) {
+  if (!(pl >= 0.0)) {
     state.error = Sgp4Error::SemilatusRectum;
     return state;
   }

@@ -131,6 +131,10 @@ struct Sgp4Model {
   DeepSpaceTerms deep;
 };
 
+// Derives the model and propagates it to the epoch once: model.error() is that
+// propagation's error, or MeanElements (eccentricity outside [0, 1)) or MeanMotion (not
+// positive) for a set that describes no orbit. The theory's own validity limits are not
+// checked: an element set far from any real orbit propagates to whatever it gives.
 Sgp4Model InitializeSgp4(const MeanElements& elements);
 
 bool IsDeepSpace(const Sgp4Model& model);
@@ -142,7 +146,8 @@ struct TemeState {
 };
 
 // The state `minutesSinceEpoch` after the set's epoch (negative: before it). When error is
-// not None the vectors are no state; for Decayed they hold the computed one.
+// not None the vectors are no state; for Decayed they hold the computed one. A model whose
+// initialisation failed gives its error at every time.
 TemeState PropagateSgp4(const Sgp4Model& model, double minutesSinceEpoch);
 
 }  // namespace orbigon::orbit

@@ -444,7 +444,7 @@ MeanElementsAt ApplyDeepSpaceSecular(const Sgp4Model& model, MeanElementsAt elem
   } else {
     elements.meanAnomaly = l - 2.0 * elements.rightAscension + 2.0 * theta;
   }
-  elements.meanMotion = model.meanMotion + (n - model.meanMotion);
+  elements.meanMotion = n;
   return elements;
 }
 

@@ -248,6 +248,28 @@ TEST(Sgp4, IssAtItsEpoch) {
   }
 }
 
+TEST(Sgp4, ElementsOfNoOrbitFailAtInitialisationAndAtEveryTime) {
+  const MeanElements iss =
+      ParseSet("1 25544U 98067A   19343.69339541  .00001764  00000-0  38792-4 0  9991",
+               "2 25544  51.6439 211.2001 0007417  17.6667  85.6398 15.50103472202482");
+  const struct {
+    double eccentricity, meanMotion;
+    Sgp4Error error;
+  } cases[] = {
+      {1.0, 15.5, Sgp4Error::MeanElements},          {-0.01, 15.5, Sgp4Error::MeanElements},
+      {std::nan(""), 15.5, Sgp4Error::MeanElements}, {0.001, 0.0, Sgp4Error::MeanMotion},
+      {0.001, -2.0, Sgp4Error::MeanMotion},
+  };
+  for (const auto& c : cases) {
+    MeanElements bad = iss;
+    bad.eccentricity = c.eccentricity;
+    bad.meanMotion_revPerDay = c.meanMotion;
+    const Sgp4Model model = InitializeSgp4(bad);
+    EXPECT_EQ(model.error(), c.error) << c.eccentricity << " " << c.meanMotion;
+    EXPECT_EQ(PropagateSgp4(model, 100.0).error, c.error) << c.eccentricity << " " << c.meanMotion;
+  }
+}
+
 TEST(Sgp4, EveryErrorHasAShortReason) {
   for (const auto& [error, reason] : {std::pair{Sgp4Error::Decayed, "satellite has decayed"},
                                       {Sgp4Error::MeanMotion, "mean motion is not positive"}}) {
