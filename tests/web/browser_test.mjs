@@ -136,9 +136,9 @@ const browser = await chromium.launch({
   // Chromium refuses to run as root inside its sandbox.
   args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
 });
-try {
+// Opens the page, types the script, and waits for the native run's last wait (or end).
+async function typeSelection(waits, scriptEndsAtWait, log) {
   const page = await browser.newPage({ viewport: { width: 1400, height: 1100 } });
-  const log = [];
   page.on('console', (message) => log.push(`console: ${message.text()}`));
   page.on('pageerror', (error) => log.push(`page error: ${error.message}`));
   page.setDefaultTimeout(kStepTimeout_ms);
@@ -147,18 +147,13 @@ try {
   // The title screen waits for a key: the program's first wait.
   await page.waitForFunction(() => window.orbigon.waits >= 1);
   const firstFrame_ms = await page.evaluate(() => window.orbigon.firstFrameMs);
-  console.log(`first frame: ${firstFrame_ms.toFixed(0)} ms after the page began to load`);
   await page.evaluate(() => {
     window.addEventListener('keydown', () => { window.lastKeyDownMs = performance.now(); }, true);
   });
-
   for (const action of keyActions(readFileSync(options.keys, 'utf8'))) {
     if (action.press) await page.keyboard.press(action.press);
     else await page.keyboard.type(action.type);
   }
-  // The native run's last snapshot is the end; the one before it, its last wait.
-  const waits = native.count - 1;
-  const scriptEndsAtWait = options.status === 3;
   await page.waitForFunction(
     ([n, atWait]) => (atWait ? window.orbigon.waits >= n : false) || window.orbigon.ended !== null,
     [waits, scriptEndsAtWait]);
@@ -166,15 +161,40 @@ try {
     waits: window.orbigon.waits, ended: window.orbigon.ended, text: window.orbigon.text,
     times: window.orbigon.waitTimes, lastKey: window.lastKeyDownMs,
   }));
+  // From the last answer's Enter (or its wait, if that began later) to the next wait.
+  const last_ms = state.times[waits - 1] - Math.max(state.lastKey, state.times[waits - 2]);
+  return { page, state, firstFrame_ms, last_ms };
+}
+
+try {
+  const log = [];
+  // The native run's last snapshot is the end; the one before it, its last wait.
+  const waits = native.count - 1;
+  const scriptEndsAtWait = options.status === 3;
   const endedWith = scriptEndsAtWait ? null : options.status;
+  // Times on a shared machine vary from run to run: the best of three page loads is
+  // printed, as the best of three native runs is. The last load is the one compared.
+  let run;
+  const firstFrames = [];
+  const lasts = [];
+  for (let i = 0; i < (scriptEndsAtWait ? 3 : 1); ++i) {
+    if (run) await run.page.close();
+    run = await typeSelection(waits, scriptEndsAtWait, log);
+    firstFrames.push(run.firstFrame_ms);
+    lasts.push(run.last_ms);
+  }
+  const { page, state } = run;
+  const shown = (times) => times.map((t) => t.toFixed(0)).join(', ');
+  console.log(`first frame: ${Math.min(...firstFrames).toFixed(0)} ms after the page began ` +
+              `to load (runs: ${shown(firstFrames)})`);
   if (state.waits !== waits || state.ended !== endedWith) {
     failures.push(`page: ${state.waits} waits, ended with ${state.ended}; ` +
                   `expected ${waits} waits, ended with ${endedWith}`);
   } else if (scriptEndsAtWait) {
-    // From the last answer's Enter (or its wait, if that began later) to the next wait.
-    const page_ms = state.times[waits - 1] - Math.max(state.lastKey, state.times[waits - 2]);
-    console.log(`selection: page ${page_ms.toFixed(0)} ms, native ${native_ms.toFixed(0)} ms ` +
-                `(whole headless run), ratio ${(page_ms / native_ms).toFixed(2)}`);
+    const page_ms = Math.min(...lasts);
+    console.log(`selection: page ${page_ms.toFixed(0)} ms (runs: ${shown(lasts)}), native ` +
+                `${native_ms.toFixed(0)} ms (whole headless run; runs: ${shown(nativeTimes)}), ` +
+                `ratio ${(page_ms / native_ms).toFixed(2)}`);
   }
 
   const textRows = compareTexts(state.text, native.text);
