@@ -15,20 +15,13 @@ struct NamedKey {
 };
 
 constexpr std::array kNamedKeys{
-    NamedKey{"Enter", platform::kEnter, 0},
-    NamedKey{"Backspace", platform::kBackspace, 0},
-    NamedKey{"Escape", platform::kEscape, 0},
-    NamedKey{"Tab", platform::kTab, 0},
-    NamedKey{"ArrowUp", 0, platform::kScanUp},
-    NamedKey{"ArrowDown", 0, platform::kScanDown},
-    NamedKey{"ArrowLeft", 0, platform::kScanLeft},
-    NamedKey{"ArrowRight", 0, platform::kScanRight},
-    NamedKey{"Home", 0, platform::kScanHome},
-    NamedKey{"End", 0, platform::kScanEnd},
-    NamedKey{"PageUp", 0, platform::kScanPageUp},
-    NamedKey{"PageDown", 0, platform::kScanPageDown},
-    NamedKey{"Insert", 0, platform::kScanInsert},
-    NamedKey{"Delete", 0, platform::kScanDelete},
+    NamedKey{"Enter", platform::kEnter, 0},        NamedKey{"Backspace", platform::kBackspace, 0},
+    NamedKey{"Escape", platform::kEscape, 0},      NamedKey{"Tab", platform::kTab, 0},
+    NamedKey{"ArrowUp", 0, platform::kScanUp},     NamedKey{"ArrowDown", 0, platform::kScanDown},
+    NamedKey{"ArrowLeft", 0, platform::kScanLeft}, NamedKey{"ArrowRight", 0, platform::kScanRight},
+    NamedKey{"Home", 0, platform::kScanHome},      NamedKey{"End", 0, platform::kScanEnd},
+    NamedKey{"PageUp", 0, platform::kScanPageUp},  NamedKey{"PageDown", 0, platform::kScanPageDown},
+    NamedKey{"Insert", 0, platform::kScanInsert},  NamedKey{"Delete", 0, platform::kScanDelete},
 };
 
 // The one code point `text` spells in UTF-8, if it spells exactly one.

@@ -10,6 +10,8 @@
 #include "platform/machine.hpp"
 #include "platform/render.hpp"
 
+// The bodies below are JavaScript, which the formatter would mangle.
+// clang-format off
 // Draws `height` rows of 640 RGBA pixels into the canvas; its size follows the screen's.
 EM_JS(void, orbigon_put_screen, (const std::uint8_t* rgba, int width, int height), {
   const canvas = Module['canvas'];
@@ -39,6 +41,7 @@ EM_JS(void, orbigon_tell_wait, (const char* text), {
 EM_JS(void, orbigon_tell_end, (int status, const char* text), {
   if (Module['onEnd']) Module['onEnd'](status, UTF8ToString(text));
 });
+// clang-format on
 
 namespace orbigon::frontends {
 namespace {

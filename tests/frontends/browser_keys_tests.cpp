@@ -17,10 +17,12 @@ TEST(PcKeyOfBrowserKey, NamedKeysGiveTheWindowsKeys) {
     std::string pcKey;
   };
   const std::vector<Case> cases{
-      {"Enter", "\r"},          {"Backspace", "\b"},      {"Escape", "\x1b"},
-      {"Tab", "\t"},            {"ArrowUp", "\0\x48"s},   {"ArrowDown", "\0\x50"s},
-      {"ArrowLeft", "\0\x4b"s}, {"ArrowRight", "\0\x4d"s}, {"Home", "\0\x47"s},
-      {"End", "\0\x4f"s},       {"PageUp", "\0\x49"s},    {"PageDown", "\0\x51"s},
+      {"Enter", "\r"},          {"Backspace", "\b"},
+      {"Escape", "\x1b"},       {"Tab", "\t"},
+      {"ArrowUp", "\0\x48"s},   {"ArrowDown", "\0\x50"s},
+      {"ArrowLeft", "\0\x4b"s}, {"ArrowRight", "\0\x4d"s},
+      {"Home", "\0\x47"s},      {"End", "\0\x4f"s},
+      {"PageUp", "\0\x49"s},    {"PageDown", "\0\x51"s},
       {"Insert", "\0\x52"s},    {"Delete", "\0\x53"s},
   };
   for (const Case& c : cases) {
@@ -34,8 +36,13 @@ TEST(PcKeyOfBrowserKey, PrintableCharactersGiveTheirCodePageByte) {
     std::string pcKey;
   };
   const std::vector<Case> cases{
-      {"y", "y"},        {"Y", "Y"},        {"7", "7"},         {",", ","},
-      {" ", " "},        {"{", "{"},        {"~", "~"},
+      {"y", "y"},
+      {"Y", "Y"},
+      {"7", "7"},
+      {",", ","},
+      {" ", " "},
+      {"{", "{"},
+      {"~", "~"},
       {"\xc3\xa9", "\x82"},      // é
       {"\xc2\xb0", "\xf8"},      // the degree sign
       {"\xc3\x9f", "\xe1"},      // ß
@@ -48,9 +55,24 @@ TEST(PcKeyOfBrowserKey, PrintableCharactersGiveTheirCodePageByte) {
 
 TEST(PcKeyOfBrowserKey, OtherKeysStayWithTheBrowser) {
   const std::vector<std::string> keys{
-      "",         "Shift",  "Control",    "Alt",  "Meta", "CapsLock", "Dead",
-      "Unidentified", "F1", "F5",         "F11",  "F12",  "enter",    "ArrowUpX",
-      "ab",       "\x7f",   "\x1b",       "\t",
+      "",
+      "Shift",
+      "Control",
+      "Alt",
+      "Meta",
+      "CapsLock",
+      "Dead",
+      "Unidentified",
+      "F1",
+      "F5",
+      "F11",
+      "F12",
+      "enter",
+      "ArrowUpX",
+      "ab",
+      "\x7f",
+      "\x1b",
+      "\t",
       "\xe2\x82\xac",      // the euro sign: not in the code page
       "\xf0\x9f\x98\x80",  // an emoji
       "\xc3",              // a cut UTF-8 sequence
