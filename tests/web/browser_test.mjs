@@ -8,8 +8,10 @@
 //                              --status N --modules DIR --work DIR
 // N is the native run's exit status: 3 when the script ends at a wait (the page then
 // waits there too), else the status with which the program ends (the page ends too).
+// With --upload FILE:NAME the page is given FILE through its file picker as NAME before
+// the keys are typed, and the native program finds it as NAME beside the data files.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -37,6 +39,10 @@ function parseArguments(argv) {
     if (name !== 'status') options[name] = path.resolve(options[name]);
   }
   options.status = Number(options.status);
+  if (options.upload) {
+    const [file, name] = options.upload.split(':');
+    options.upload = { file: path.resolve(file), name };
+  }
   return options;
 }
 
@@ -71,7 +77,7 @@ function runNative(options, snapshotDir) {
   const args = ['--headless', '--keys', options.keys];
   if (snapshotDir) args.push('--snapshots', snapshotDir);
   const start = process.hrtime.bigint();
-  const run = spawnSync(options.orbigon, args, { cwd: options.data, encoding: 'utf8' });
+  const run = spawnSync(options.orbigon, args, { cwd: options.nativeDir, encoding: 'utf8' });
   const elapsed_ms = Number(process.hrtime.bigint() - start) / 1e6;
   if (run.status !== options.status) {
     throw new Error(`native run: status ${run.status}, expected ${options.status}\n` +
@@ -124,6 +130,13 @@ if (gzipped >= kSizeLimitBytes) failures.push(`page is ${gzipped} bytes gzip, li
 const snapshotDir = path.join(options.work, 'native');
 rmSync(snapshotDir, { recursive: true, force: true });
 mkdirSync(snapshotDir, { recursive: true });
+options.nativeDir = options.data;
+if (options.upload) {
+  options.nativeDir = path.join(options.work, 'data');
+  rmSync(options.nativeDir, { recursive: true, force: true });
+  cpSync(options.data, options.nativeDir, { recursive: true });
+  copyFileSync(options.upload.file, path.join(options.nativeDir, options.upload.name));
+}
 runNative(options, snapshotDir);
 const native = lastSnapshot(snapshotDir);
 const nativeTimes = [0, 1, 2].map(() => runNative(options, null));
@@ -147,6 +160,10 @@ async function typeSelection(waits, scriptEndsAtWait, log) {
   // The title screen waits for a key: the program's first wait.
   await page.waitForFunction(() => window.orbigon.waits >= 1);
   const firstFrame_ms = await page.evaluate(() => window.orbigon.firstFrameMs);
+  if (options.upload) {
+    await page.setInputFiles('#file', { name: options.upload.name, mimeType: 'text/plain',
+                                        buffer: readFileSync(options.upload.file) });
+  }
   await page.evaluate(() => {
     window.addEventListener('keydown', () => { window.lastKeyDownMs = performance.now(); }, true);
   });
