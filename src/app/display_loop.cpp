@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/dialogue.hpp"
-#include "app/earth_fixed.hpp"
 #include "app/ephemeris.hpp"
 #include "common/constants.hpp"
 #include "display/marker.hpp"
+#include "orbit/earth_fixed.hpp"
 #include "orbit/rkf78.hpp"
 #include "platform/text.hpp"
 #include "time/captions.hpp"
@@ -89,7 +89,7 @@ void RunDisplayLoop(Program& program) {
       if (isLost) continue;
 
       const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
-      const auto position = EarthFixedPosition(satellite.state, theta);
+      const auto position = orbit::EarthFixedPosition(satellite.state, theta);
       const bool drawn = inWindow && display::PlotMarker(machine, program.viewMatrix,
                                                          markers[static_cast<std::size_t>(k - 1)],
                                                          position, satellite.colour);

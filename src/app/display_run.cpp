@@ -6,11 +6,11 @@
 
 #include "app/dialogue.hpp"
 #include "app/display_loop.hpp"
-#include "app/earth_fixed.hpp"
 #include "app/ephemeris.hpp"
 #include "display/globe.hpp"
 #include "display/marker.hpp"
 #include "display/view.hpp"
+#include "orbit/earth_fixed.hpp"
 #include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
 #include "time/captions.hpp"
@@ -76,7 +76,7 @@ void RunSelectionDisplay(Program& program) {
     }
     satellite.state = *state;
     // The epoch angle is used as it is, without a further reduction.
-    const auto position = EarthFixedPosition(satellite.state, s.epochSiderealAngle);
+    const auto position = orbit::EarthFixedPosition(satellite.state, s.epochSiderealAngle);
     const bool drawn = startsAtEpoch && DrawEpochMarker(program, position, satellite.colour);
     if (program.ephemeris)
       program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/rounding.hpp"
 #include "platform/number_syntax.hpp"
 
 namespace orbigon::platform {
@@ -155,6 +156,14 @@ NumberItem ItemScanner::ScanNumber() {
   const std::optional<double> value = ConvertNumber(std::string_view(item).substr(0, length));
   if (!value) return {ScanStatus::Overflow, 0.0};
   return {ScanStatus::Ok, *value};
+}
+
+WholeNumberItem ItemScanner::ScanWholeNumber() {
+  const NumberItem item = ScanNumber();
+  if (item.status != ScanStatus::Ok) return {item.status, 0};
+  const double rounded = RoundHalfToEven(item.value);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return {ScanStatus::Overflow, 0};
+  return {ScanStatus::Ok, static_cast<std::int16_t>(rounded)};
 }
 
 }  // namespace orbigon::platform
