@@ -14,9 +14,6 @@ constexpr int kControlZ = 0x1A;
 bool IsLineEnd(int c) {
   return c == '\r' || c == '\n';
 }
-bool IsBlankByte(int c) {
-  return c == ' ' || c == '\t';
-}
 
 }  // namespace
 
@@ -56,11 +53,11 @@ int ItemScanner::Peek() {
 }
 
 void ItemScanner::SkipBlanks() {
-  while (IsBlankByte(Peek())) Advance();
+  while (IsBlank(Peek())) Advance();
 }
 
 void ItemScanner::SkipSeparators() {
-  for (int c = Peek(); IsBlankByte(c) || IsLineEnd(c); c = Peek()) Advance();
+  for (int c = Peek(); IsBlank(c) || IsLineEnd(c); c = Peek()) Advance();
 }
 
 bool ItemScanner::TakeLineEnd() {
@@ -118,7 +115,7 @@ std::optional<std::string> ItemScanner::ScanText() {
   for (; c != kEnd && c != ',' && !IsLineEnd(c); c = Peek()) {
     if (text.size() < kMaxTextLength) {
       text += static_cast<char>(c);
-    } else if (!IsBlankByte(c)) {
+    } else if (!IsBlank(c)) {
       droppedNonBlank = true;
     }
     Advance();
@@ -129,7 +126,7 @@ std::optional<std::string> ItemScanner::ScanText() {
     TakeLineEnd();
   }
   if (!droppedNonBlank) {
-    while (!text.empty() && IsBlankByte(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && IsBlank(static_cast<unsigned char>(text.back()))) text.pop_back();
   }
   return text;
 }
@@ -140,7 +137,7 @@ NumberItem ItemScanner::ScanNumber() {
   if (c == kEnd) return {ScanStatus::PastEnd, 0.0};
 
   std::string item;
-  for (; c != kEnd && c != ',' && !IsBlankByte(c) && !IsLineEnd(c); c = Peek()) {
+  for (; c != kEnd && c != ',' && !IsBlank(c) && !IsLineEnd(c); c = Peek()) {
     if (item.size() < kMaxNumberLength) item += static_cast<char>(c);
     Advance();
   }

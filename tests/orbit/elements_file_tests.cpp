@@ -312,7 +312,7 @@ TEST_F(ElementsFileTest, SampleFilesLoadTheSampleOrbits) {
   // Sun-synchronous: the node turns once a year.
   const ElementSet& sso = table_.record(2).elements;
   const double p = sso.semimajorAxis * (1.0 - sso.eccentricity * sso.eccentricity);
-  const double nodeRate = -1.5 * kFullTurn / period_s(sso) * testing::kJ2 * (EarthRadius / p) *
+  const double nodeRate = -1.5 * kFullTurn / period_s(sso) * J2 * (EarthRadius / p) *
                           (EarthRadius / p) * std::cos(sso.inclination);
   EXPECT_NEAR(nodeRate * 365.2422 * 86400.0 / kFullTurn, 1.0, 0.002);
 
