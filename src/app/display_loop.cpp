@@ -32,9 +32,9 @@ void PrintStepCaption(Program& program, double stepEnd_s) {
   const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
   const time::CalendarDate date = time::JulianToCalendar(jd);
   const double wholeDay = std::floor(date.day);
-  program.caption.Print(program.machine,
-                        time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
-                        time::ClockCaption((date.day - wholeDay) * 24, 1), kLoopDateBlank);
+  program.caption.Print(
+      program.machine, time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
+      time::ClockCaption((date.day - wholeDay) * 24, time::ClockForm::Units), kLoopDateBlank);
 }
 
 const char* Describe(orbit::IntegrationOutcome outcome) {
@@ -102,7 +102,7 @@ void RunDisplayLoop(Program& program) {
     machine.host().ScreenChanged(machine);
 
     if (s.singleStep && inWindow) {
-      if (platform::UpperCase(WaitForKey(machine)) == "X") return;
+      if (platform::UpperCase(machine.WaitKey()) == "X") return;
     }
     if (stepEnd == s.finalTime) return;
   }

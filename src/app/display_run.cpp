@@ -37,7 +37,7 @@ bool DrawEpochMarker(Program& program, const std::array<double, 3>& position, st
   display::MarkerState fresh{};
   program.caption.Print(
       program.machine, time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
-      time::ClockCaption(s.epochUtHours, 1), 0);
+      time::ClockCaption(s.epochUtHours, time::ClockForm::Units), 0);
   return display::PlotMarker(program.machine, program.viewMatrix, fresh, position, colour);
 }
 
@@ -60,8 +60,6 @@ void RunSelectionDisplay(Program& program) {
   s.aspectRatio = orbit::ReadElementsFile(machine, s.elementsFileName, program.satellites);
   const display::View view =
       display::SetUpView(machine, program.templates, program.colours, s.zoom, s.aspectRatio);
-  s.viewLatitude = view.viewLatitude;
-  s.viewLongitude = view.viewLongitude;
   program.viewMatrix = view.matrix;
 
   if (s.worldMap) display::DrawWorldMap(machine, program.viewMatrix, program.colours);
@@ -81,11 +79,11 @@ void RunSelectionDisplay(Program& program) {
     if (program.ephemeris)
       program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn);
   }
-  if (startsAtEpoch && s.singleStep) WaitForKey(machine);
+  if (startsAtEpoch && s.singleStep) machine.WaitKey();
 
   RunDisplayLoop(program);
 
-  if (!s.singleStep) WaitForKey(machine);
+  if (!s.singleStep) machine.WaitKey();
   machine.ShowTextScreen();
 }
 

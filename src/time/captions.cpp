@@ -22,7 +22,7 @@ std::string ZeroPad(double x, std::int16_t width) {
   return padded.substr(padded.size() - n);
 }
 
-std::string ClockCaption(double hours, std::int16_t form) {
+std::string ClockCaption(double hours, ClockForm form) {
   double r = hours - std::trunc(hours / 24) * 24;
   if (r < 0) r = r + 24;
   double h = std::trunc(r);
@@ -40,7 +40,7 @@ std::string ClockCaption(double hours, std::int16_t form) {
   const std::string hh = ZeroPad(h, 2);
   const std::string mm = ZeroPad(m, 2);
   const std::string ss = ZeroPad(s, 2);
-  if (form == 1) return hh + " h  " + mm + " m  " + ss + " s";
+  if (form == ClockForm::Units) return hh + " h  " + mm + " m  " + ss + " s";
   return hh + ":" + mm + ":" + ss;
 }
 
