@@ -14,7 +14,7 @@
 
 namespace orbigon::frontends {
 
-int RunProgram(int argc, char** argv, const Program& program) {
+int RunProgram(int argc, char** argv, const ProgramBody& program) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   const auto parsed = ParseCommandLine(arguments);
