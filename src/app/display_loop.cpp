@@ -7,6 +7,7 @@
 
 #include "app/dialogue.hpp"
 #include "app/earth_fixed.hpp"
+#include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
 #include "common/constants.hpp"
 #include "display/marker.hpp"
@@ -54,6 +55,11 @@ void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome
             << Describe(outcome) << "); it is no longer drawn\n";
 }
 
+void ReportLostElementSet(int k, double time_s, orbit::Sgp4Error error) {
+  std::cerr << "orbigon: satellite " << k << " cannot be propagated by SGP4 to t = " << time_s
+            << " s (" << orbit::Describe(error) << "); it is no longer drawn\n";
+}
+
 }  // namespace
 
 void RunDisplayLoop(Program& program) {
@@ -74,7 +80,15 @@ void RunDisplayLoop(Program& program) {
     for (int k = 1; k <= program.satellites.count; ++k) {
       orbit::SatelliteRecord& satellite = program.satellites.record(k);
       bool& isLost = lost[static_cast<std::size_t>(k - 1)];
-      if (!isLost) {
+      const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+      if (!isLost && elementSet && program.sgp4AtEveryStep) {
+        const Sgp4State next = ElementSetState(*elementSet, s.epochJd, stepEnd);
+        satellite.state = next.state;
+        if (next.error != orbit::Sgp4Error::None) {
+          isLost = true;
+          ReportLostElementSet(k, stepEnd, next.error);
+        }
+      } else if (!isLost) {
         double integrationStart = stepStart;
         orbit::StateVector working = satellite.state;
         const auto outcome = orbit::IntegrateRkf78(integrationStart, stepEnd, kInitialStepGuess_s,
@@ -95,7 +109,7 @@ void RunDisplayLoop(Program& program) {
                                                          position, satellite.colour);
       if (program.ephemeris) {
         program.ephemeris->Record(stepEnd, stepEnd / kSecondsPerDay + s.epochJd, k, satellite.state,
-                                  position, drawn);
+                                  position, drawn, elementSet ? elementSet->name : "");
       }
     }
     // Keep the window responsive even when a step draws nothing.
