@@ -147,6 +147,28 @@ TEST(OmmReader, EveryLayoutReadsTheIssSetAsItsTle) {
   }
 }
 
+TEST(OmmReader, TheSampleFilesHoldTheSameFiveSets) {
+  const std::string data = std::string(ORBIGON_SOURCE_DIR) + "/data/";
+  const ElementSetRead tle = ReadElementSets(FileText(data + "SAMPLES.TLE"), ElementSetLayout::Tle);
+  ASSERT_TRUE(tle.ok()) << tle.error;
+  ASSERT_EQ(tle.sets.size(), 5u);
+  EXPECT_TRUE(tle.warnings.empty());
+  for (const char* name : {"SAMPLES.JSON", "SAMPLES.CSV"}) {
+    SCOPED_TRACE(name);
+    const std::string text = FileText(data + name);
+    const ElementSetRead omm = ReadElementSets(text, RecogniseLayout(text));
+    ASSERT_TRUE(omm.ok()) << omm.error;
+    ASSERT_EQ(omm.sets.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(omm.sets[i].name, tle.sets[i].name);
+      MeanElements sameEpoch = omm.sets[i];
+      EXPECT_NEAR(sameEpoch.epochJdFraction, tle.sets[i].epochJdFraction, 1e-11);
+      sameEpoch.epochJdFraction = tle.sets[i].epochJdFraction;
+      ExpectSameElements(sameEpoch, tle.sets[i]);
+    }
+  }
+}
+
 TEST(OmmReader, SeveralMessagesInFileOrder) {
   const std::string twoCsv = std::string(kIssCsv) + "\n" +
                              "SECOND,,2020-01-01T00:00:00,14.2,0.001,98.0,10,20,30,0,U,1,,,0,0,0\n";
