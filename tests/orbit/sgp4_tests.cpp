@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -267,6 +268,27 @@ TEST(Sgp4, ElementsOfNoOrbitFailAtInitialisationAndAtEveryTime) {
     const Sgp4Model model = InitializeSgp4(bad);
     EXPECT_EQ(model.error(), c.error) << c.eccentricity << " " << c.meanMotion;
     EXPECT_EQ(PropagateSgp4(model, 100.0).error, c.error) << c.eccentricity << " " << c.meanMotion;
+  }
+}
+
+TEST(Sgp4, TimesThatAreNotFiniteGiveAnErrorInEveryBranch) {
+  const MeanElements molniya =
+      ParseSet("1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813",
+               "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656");
+  MeanElements geostationary = molniya;
+  geostationary.eccentricity = 0.0002;
+  geostationary.meanMotion_revPerDay = 1.0027;
+  MeanElements lowEarth = molniya;
+  lowEarth.eccentricity = 0.001;
+  lowEarth.meanMotion_revPerDay = 15.5;
+  for (const MeanElements& elements : {molniya, geostationary, lowEarth}) {
+    const Sgp4Model model = InitializeSgp4(elements);
+    ASSERT_EQ(model.error(), Sgp4Error::None);
+    for (const double t : {std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), std::nan("")}) {
+      EXPECT_NE(PropagateSgp4(model, t).error, Sgp4Error::None)
+          << elements.meanMotion_revPerDay << " rev/day at " << t;
+    }
   }
 }
 
