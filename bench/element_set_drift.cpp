@@ -42,9 +42,9 @@ int main() {
       }
       if (end != kDay_s && end != 7 * kDay_s) continue;
       const app::Sgp4State reference = app::ElementSetState(satellite, epochJd, end);
-      drift[end == kDay_s ? 0 : 1] = std::hypot(state[0] - reference.state[0],
-                                                state[1] - reference.state[1],
-                                                state[2] - reference.state[2]);
+      drift[end == kDay_s ? 0 : 1] =
+          std::hypot(state[0] - reference.state[0], state[1] - reference.state[1],
+                     state[2] - reference.state[2]);
     }
     std::printf("%-22s %12.1f %12.1f\n", set.name.c_str(), drift[0], drift[1]);
   }

@@ -25,9 +25,9 @@ void Check(const ElementSetRead& read, std::size_t size) {
     if (!(set.eccentricity >= 0 && set.eccentricity < 1)) std::abort();
     if (!(set.epochJdFraction >= 0 && set.epochJdFraction < 1)) std::abort();
     if (!std::isfinite(set.epochJd) || set.epochJd - std::floor(set.epochJd) != 0.5) std::abort();
-    for (double v : {set.bstar, set.inclination_deg, set.rightAscension_deg,
-                     set.argumentOfPerigee_deg, set.meanAnomaly_deg, set.meanMotionDot,
-                     set.meanMotionDdot}) {
+    for (double v :
+         {set.bstar, set.inclination_deg, set.rightAscension_deg, set.argumentOfPerigee_deg,
+          set.meanAnomaly_deg, set.meanMotionDot, set.meanMotionDdot}) {
       if (!std::isfinite(v)) std::abort();
     }
   }
@@ -38,9 +38,9 @@ void Check(const ElementSetRead& read, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const ElementSetLayout recognised = orbigon::orbit::RecogniseLayout(text);
-  for (ElementSetLayout layout : {ElementSetLayout::Tle, ElementSetLayout::OmmCsv,
-                                  ElementSetLayout::OmmXml, ElementSetLayout::OmmJson,
-                                  ElementSetLayout::OmmKvn}) {
+  for (ElementSetLayout layout :
+       {ElementSetLayout::Tle, ElementSetLayout::OmmCsv, ElementSetLayout::OmmXml,
+        ElementSetLayout::OmmJson, ElementSetLayout::OmmKvn}) {
     Check(orbigon::orbit::ReadElementSets(text, layout), size);
   }
   if (recognised == ElementSetLayout::Classical &&

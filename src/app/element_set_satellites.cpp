@@ -38,8 +38,8 @@ std::string DaysText(double days) {
 // Standard error names the sets after the fifth, which are not shown.
 void ReportLeftOut(const std::string& fileName, const std::vector<orbit::MeanElements>& sets) {
   const std::size_t leftOut = sets.size() - orbit::MaxSatellites;
-  std::cerr << "orbigon: " << fileName << " holds " << sets.size()
-            << " element sets; the first " << orbit::MaxSatellites << " are shown and " << leftOut
+  std::cerr << "orbigon: " << fileName << " holds " << sets.size() << " element sets; the first "
+            << orbit::MaxSatellites << " are shown and " << leftOut
             << (leftOut == 1 ? " is" : " are") << " left out:";
   for (std::size_t i = orbit::MaxSatellites; i < sets.size(); ++i) {
     const orbit::MeanElements& set = sets[i];

@@ -24,10 +24,10 @@ inline constexpr double kElementSetAspectRatio = 4.0 / 3.0;
 inline constexpr double kElementSetFreshDays = 14;
 
 struct ElementSetSatellite {
-  std::string name;            // from the set; may be empty
-  std::string catalogNumber;   // from the set; may be empty
+  std::string name;           // from the set; may be empty
+  std::string catalogNumber;  // from the set; may be empty
   orbit::Sgp4Model model;
-  double epochFromSet_min;     // the dialogue's epoch, minutes after the set's epoch
+  double epochFromSet_min;  // the dialogue's epoch, minutes after the set's epoch
 };
 
 // "NAME" for messages: the set's name, else its catalogue number, else "".

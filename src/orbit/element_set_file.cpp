@@ -21,7 +21,8 @@ std::string UpperCase(std::string_view text) {
 }
 
 // The first `count` lines that are neither blank nor, when `skipComments`, "#" comments.
-std::vector<std::string_view> FirstLines(std::string_view text, std::size_t count, bool skipComments) {
+std::vector<std::string_view> FirstLines(std::string_view text, std::size_t count,
+                                         bool skipComments) {
   std::vector<std::string_view> lines;
   while (!text.empty() && lines.size() < count) {
     const auto end = text.find('\n');

@@ -69,8 +69,8 @@ class JsonScanner {
   char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
   void SkipSpace() {
-    while (pos_ < text_.size() &&
-           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
       ++pos_;
     }
   }
@@ -100,8 +100,8 @@ class JsonScanner {
         if (!String(value)) return false;
       } else if (c == '-' || (c >= '0' && c <= '9')) {
         const std::size_t start = pos_;
-        while (pos_ < text_.size() && std::string_view("+-.eE0123456789").find(text_[pos_]) !=
-                                          std::string_view::npos) {
+        while (pos_ < text_.size() &&
+               std::string_view("+-.eE0123456789").find(text_[pos_]) != std::string_view::npos) {
           ++pos_;
         }
         value = std::string(text_.substr(start, pos_ - start));
@@ -112,8 +112,9 @@ class JsonScanner {
       } else if (Literal("null")) {
         present = false;
       } else if (c == '{' || c == '[') {
-        return (Failed("the field " + QuotedForMessage(key) + " is not flat: nested data is not read"),
-                false);
+        return (
+            Failed("the field " + QuotedForMessage(key) + " is not flat: nested data is not read"),
+            false);
       } else {
         return (Failed("expected a value for " + QuotedForMessage(key)), false);
       }
@@ -165,7 +166,8 @@ class JsonScanner {
       if (pos_ >= text_.size()) return (Failed("a text in quotes is not closed"), false);
       const char c = text_[pos_++];
       if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20) return (Failed("a control character in a text"), false);
+      if (static_cast<unsigned char>(c) < 0x20)
+        return (Failed("a control character in a text"), false);
       if (c != '\\') {
         out += c;
         continue;
@@ -173,14 +175,30 @@ class JsonScanner {
       const char escape = Peek();
       ++pos_;
       switch (escape) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           long code = HexQuad();
           if (code >= 0xD800 && code <= 0xDBFF && Literal("\\u")) {

@@ -36,8 +36,7 @@ class RecordReader {
   std::optional<MeanElements> Read() {
     const std::string theory = UpperCase(Text("MEAN_ELEMENT_THEORY"));
     if (Has("MEAN_ELEMENT_THEORY") && theory != "SGP4") {
-      return Fail("its mean elements are of the theory " + QuotedForMessage(theory) +
-                  ", not SGP4");
+      return Fail("its mean elements are of the theory " + QuotedForMessage(theory) + ", not SGP4");
     }
     if (Has("EPHEMERIS_TYPE")) {
       const auto type = ParseWhole(Text("EPHEMERIS_TYPE"));

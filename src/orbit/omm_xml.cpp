@@ -38,7 +38,8 @@ class XmlScanner {
       pos_ = open;
       Markup();
     }
-    if (result_.error.empty() && !open_.empty()) Fail("the element <" + open_.back().name + "> is not closed");
+    if (result_.error.empty() && !open_.empty())
+      Fail("the element <" + open_.back().name + "> is not closed");
     return result_;
   }
 
@@ -130,11 +131,12 @@ class XmlScanner {
   void EndTag() {
     pos_ += 2;
     const std::string name = LocalName();
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' ||
-                                   text_[pos_] == '\n')) {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\r' || text_[pos_] == '\n')) {
       ++pos_;
     }
-    if (pos_ >= text_.size() || text_[pos_] != '>') return Fail("the end tag </" + name + "> is not closed");
+    if (pos_ >= text_.size() || text_[pos_] != '>')
+      return Fail("the end tag </" + name + "> is not closed");
     ++pos_;
     if (open_.empty() || open_.back().name != name) {
       return Fail("</" + name + "> does not close " +

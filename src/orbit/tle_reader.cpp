@@ -82,11 +82,13 @@ class SetParser {
     MeanElements set;
     const auto catalog1 = CatalogNumber(Columns(line1_.text, 3, 7));
     const auto catalog2 = CatalogNumber(Columns(line2_.text, 3, 7));
-    if (!catalog1) return Fail(line1_, "catalogue number (columns 3-7)", Columns(line1_.text, 3, 7));
-    if (!catalog2) return Fail(line2_, "catalogue number (columns 3-7)", Columns(line2_.text, 3, 7));
+    if (!catalog1)
+      return Fail(line1_, "catalogue number (columns 3-7)", Columns(line1_.text, 3, 7));
+    if (!catalog2)
+      return Fail(line2_, "catalogue number (columns 3-7)", Columns(line2_.text, 3, 7));
     if (*catalog1 != *catalog2) {
-      error_ = Where(line2_) + "catalogue number " + *catalog2 + " differs from line 1's " +
-               *catalog1;
+      error_ =
+          Where(line2_) + "catalogue number " + *catalog2 + " differs from line 1's " + *catalog1;
       return std::nullopt;
     }
     set.catalogNumber = *catalog1;
@@ -129,7 +131,9 @@ class SetParser {
   const std::string& error() const { return error_; }
 
  private:
-  static std::string Where(NumberedLine line) { return "line " + std::to_string(line.number) + ": "; }
+  static std::string Where(NumberedLine line) {
+    return "line " + std::to_string(line.number) + ": ";
+  }
 
   // A blank field is zero (old sets leave the counters empty).
   static std::optional<long> WholeOrZero(std::string_view field) {
@@ -148,28 +152,33 @@ class SetParser {
                double& out) {
     const auto value = ParseDecimal(Columns(line.text, first, last));
     if (value) out = *value;
-    return value ? true : (Fail(line, Named(name, first, last), Columns(line.text, first, last)), false);
+    return value ? true
+                 : (Fail(line, Named(name, first, last), Columns(line.text, first, last)), false);
   }
 
   bool Implied(NumberedLine line, std::size_t first, std::size_t last, const char* name,
                double& out) {
     const auto value = ImpliedDecimal(Columns(line.text, first, last));
     if (value) out = *value;
-    return value ? true : (Fail(line, Named(name, first, last), Columns(line.text, first, last)), false);
+    return value ? true
+                 : (Fail(line, Named(name, first, last), Columns(line.text, first, last)), false);
   }
 
   // Columns 27-33 of line 2: seven digits after an implied decimal point.
   bool Eccentricity(double& out) {
     const std::string_view field = TrimBlanks(Columns(line2_.text, 27, 33));
-    const bool digits = !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
+    const bool digits =
+        !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
     const auto value = digits ? ParseDecimal(std::string("0.").append(field)) : std::nullopt;
     if (value) out = *value;
     return value ? true
-                 : (Fail(line2_, "eccentricity (columns 27-33)", Columns(line2_.text, 27, 33)), false);
+                 : (Fail(line2_, "eccentricity (columns 27-33)", Columns(line2_.text, 27, 33)),
+                    false);
   }
 
   static std::string Named(const char* name, std::size_t first, std::size_t last) {
-    return std::string(name) + " (columns " + std::to_string(first) + "-" + std::to_string(last) + ")";
+    return std::string(name) + " (columns " + std::to_string(first) + "-" + std::to_string(last) +
+           ")";
   }
 
   NumberedLine line1_;
@@ -197,8 +206,8 @@ ElementSetRead ReadTle(std::string_view text) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const NumberedLine& line = lines[i];
     const std::string where = "line " + std::to_string(line.number) + ": ";
-    const bool looksLikeLine = (line.text[0] == '1' || line.text[0] == '2') && line.text.size() > 1 &&
-                               line.text[1] == ' ';
+    const bool looksLikeLine =
+        (line.text[0] == '1' || line.text[0] == '2') && line.text.size() > 1 && line.text[1] == ' ';
     if (looksLikeLine && line.text.size() < kShortestLine) {
       return RefusedRead(where + "a TLE line is at least 68 columns long; this one has " +
                          std::to_string(line.text.size()));

@@ -119,7 +119,8 @@ std::string ReadFileStart(Machine& machine, std::string_view name, std::size_t m
   std::string text;
   char buffer[65536];
   while (text.size() < maxBytes) {
-    const std::size_t got = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - text.size()), file);
+    const std::size_t got =
+        std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - text.size()), file);
     if (got == 0) break;
     text.append(buffer, got);
   }

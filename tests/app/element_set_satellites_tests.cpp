@@ -20,8 +20,8 @@ ElementSetSatellite IssAtItsEpoch() {
       "1 25544U 98067A   19343.69339541  .00001764  00000-0  38792-4 0  9991\n"
       "2 25544  51.6439 211.2001 0007417  17.6667  85.6398 15.50103472202482\n");
   EXPECT_TRUE(read.ok()) << read.error;
-  return {read.sets.at(0).name, read.sets.at(0).catalogNumber, orbit::InitializeSgp4(read.sets.at(0)),
-          0};
+  return {read.sets.at(0).name, read.sets.at(0).catalogNumber,
+          orbit::InitializeSgp4(read.sets.at(0)), 0};
 }
 
 TEST(ElementSetState, IssHandoffIsSgp4TurnedByTheEquationOfTheEquinoxes) {
@@ -49,8 +49,8 @@ TEST(ElementSetState, IssHandoffIsSgp4TurnedByTheEquationOfTheEquinoxes) {
 
   // The sign: the handed-over state turned by the program's apparent sidereal time is where
   // the TEME state turned by the mean sidereal time is, on the Earth.
-  const orbit::StateVector temeState{teme.position_km[0], teme.position_km[1], teme.position_km[2],
-                                     0, 0, 0};
+  const orbit::StateVector temeState{
+      teme.position_km[0], teme.position_km[1], teme.position_km[2], 0, 0, 0};
   const auto viaApparent = EarthFixedPosition(handed.state, time::GreenwichSiderealTime(jd));
   const auto viaMean = EarthFixedPosition(temeState, time::MeanSiderealTime(jd));
   for (int i = 0; i < 3; ++i) {
@@ -69,8 +69,8 @@ TEST(ElementSetState, TimeCountsFromTheDialoguesEpoch) {
   const double e = time::EquationOfEquinoxes(jd + 600.0 / 86400);
   EXPECT_NEAR(state.state[0], teme.position_km[0] * std::cos(e) - teme.position_km[1] * std::sin(e),
               1e-9);
-  EXPECT_NEAR(state.state[4], teme.velocity_km_s[0] * std::sin(e) + teme.velocity_km_s[1] * std::cos(e),
-              1e-12);
+  EXPECT_NEAR(state.state[4],
+              teme.velocity_km_s[0] * std::sin(e) + teme.velocity_km_s[1] * std::cos(e), 1e-12);
   EXPECT_EQ(state.state[2], teme.position_km[2]);
 }
 

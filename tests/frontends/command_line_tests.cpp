@@ -104,8 +104,8 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
 TEST(CommandLine, HelpTellsTheOptionsTheWindowKeysAndTheExitStatuses) {
   const std::string help = HelpText();
   for (const char* text : {"--headless", "--keys FILE", "--snapshots DIR", "--ephemeris FILE",
-                           "--propagator sgp4", "--help", "--version", "Alt+Enter", "F11", "F12", "{{", "{F1}..{F12}",
-                           "exit status", "  0 ", "  1 ", "  3 ", "  64 "}) {
+                           "--propagator sgp4", "--help", "--version", "Alt+Enter", "F11", "F12",
+                           "{{", "{F1}..{F12}", "exit status", "  0 ", "  1 ", "  3 ", "  64 "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.find(ShortUsage()) != std::string::npos, true);

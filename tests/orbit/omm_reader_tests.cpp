@@ -109,7 +109,8 @@ constexpr const char* kIssXml =
     "<ndm><omm id='CCSDS_OMM_VERS' version=\"2.0\"><header/><body><segment>"
     "<metadata><OBJECT_NAME>ISS &#40;ZARYA&#x29;</OBJECT_NAME><OBJECT_ID>1998-067A</OBJECT_ID>"
     "<MEAN_ELEMENT_THEORY>SGP4</MEAN_ELEMENT_THEORY></metadata><data><meanElements>"
-    "<EPOCH>2019-12-09T16:38:29.363424</EPOCH><MEAN_MOTION units=\"rev/day\">15.50103472</MEAN_MOTION>"
+    "<EPOCH>2019-12-09T16:38:29.363424</EPOCH><MEAN_MOTION "
+    "units=\"rev/day\">15.50103472</MEAN_MOTION>"
     "<ECCENTRICITY><![CDATA[.0007417]]></ECCENTRICITY><INCLINATION>51.6439</INCLINATION>"
     "<RA_OF_ASC_NODE>211.2001</RA_OF_ASC_NODE><ARG_OF_PERICENTER>17.6667</ARG_OF_PERICENTER>"
     "<MEAN_ANOMALY>85.6398</MEAN_ANOMALY></meanElements><tleParameters>"
@@ -244,7 +245,8 @@ TEST(OmmReader, MalformedMessagesAreRefusedWithTheRecordAndField) {
        "OMM record 1 (ISS (ZARYA)): ECCENTRICITY must be at least 0 and less than 1"},
       {ElementSetLayout::OmmKvn, replaced(kvn, "NORAD_CAT_ID = 25544", "NORAD_CAT_ID = 25-44"),
        "OMM record 1 (ISS (ZARYA)): NORAD_CAT_ID is not valid: \"25-44\""},
-      {ElementSetLayout::OmmKvn, "OBJECT_NAME = X\n", "KVN line 1: OBJECT_NAME comes before CCSDS_OMM_VERS"},
+      {ElementSetLayout::OmmKvn, "OBJECT_NAME = X\n",
+       "KVN line 1: OBJECT_NAME comes before CCSDS_OMM_VERS"},
       {ElementSetLayout::OmmKvn, replaced(kvn, "COMMENT an extract", "META_START"),
        "KVN line 2: expected KEYWORD = value, not \"META_START\""},
       {ElementSetLayout::OmmCsv, "EPOCH,MEAN_MOTION\n", "the file holds no element set"},
@@ -255,10 +257,13 @@ TEST(OmmReader, MalformedMessagesAreRefusedWithTheRecordAndField) {
       {ElementSetLayout::OmmJson, "[{\"EPOCH\": {\"a\": 1}}]",
        "JSON line 1: the field \"EPOCH\" is not flat: nested data is not read"},
       {ElementSetLayout::OmmJson, "[{\"EPOCH\": 1},\n]", "JSON line 2: expected an object"},
-      {ElementSetLayout::OmmJson, "[{\"EPOCH\": \"\\q\"}]", "JSON line 1: an unknown escape in a text"},
-      {ElementSetLayout::OmmJson, "[{\"EPOCH\": 1}] x", "JSON line 1: text after the end of the data"},
+      {ElementSetLayout::OmmJson, "[{\"EPOCH\": \"\\q\"}]",
+       "JSON line 1: an unknown escape in a text"},
+      {ElementSetLayout::OmmJson, "[{\"EPOCH\": 1}] x",
+       "JSON line 1: text after the end of the data"},
       {ElementSetLayout::OmmJson, "[{\"EPOCH\" 1}]", "JSON line 1: expected ':' after \"EPOCH\""},
-      {ElementSetLayout::OmmJson, "[{\"EPOCH\": \"\\ud800x\"}]", "JSON line 1: a broken \\u escape"},
+      {ElementSetLayout::OmmJson, "[{\"EPOCH\": \"\\ud800x\"}]",
+       "JSON line 1: a broken \\u escape"},
       {ElementSetLayout::OmmJson, "[]", "the file holds no element set"},
       {ElementSetLayout::OmmXml, "<ndm><omm><EPOCH>1</omm></ndm>",
        "XML line 1: </OMM> does not close <EPOCH>"},

@@ -70,7 +70,8 @@ TEST(TleReader, ChecksumMismatchIsAWarningAndTheSetIsRead) {
   ASSERT_TRUE(read.ok()) << read.error;
   ASSERT_EQ(read.sets.size(), 1u);
   ASSERT_EQ(read.warnings.size(), 1u);
-  EXPECT_EQ(read.warnings[0], "line 2: checksum 2 does not match the line's \"7\"; the set is read anyway");
+  EXPECT_EQ(read.warnings[0],
+            "line 2: checksum 2 does not match the line's \"7\"; the set is read anyway");
   // Text after column 69 (as in the verification file's start, stop and step) is ignored.
   EXPECT_TRUE(ReadTle(Lines({kIss1, std::string(kIss2) + "  0.0  1440.0  360.0"})).ok());
 }
@@ -95,12 +96,13 @@ TEST(TleReader, PitfallsOfTheFixedColumns) {
        2458827.19339541, 0.38792e-4, 0.00001764},
       {"negative exponent field and drag", WithColumns(kIss1, 34, "-.00000016  00000+0 -11606-4"),
        kIss2, "25544", 2458827.19339541, -0.11606e-4, -0.00000016},
-      {"year 57 is 1957", WithColumns(kIss1, 19, "57275.00000000"), kIss2, "25544",
-       2436113.5, 0.38792e-4, 0.00001764},
+      {"year 57 is 1957", WithColumns(kIss1, 19, "57275.00000000"), kIss2, "25544", 2436113.5,
+       0.38792e-4, 0.00001764},
       {"year 56 is 2056", WithColumns(kIss1, 19, "56001.50000000"), kIss2, "25544", 2471999.0,
        0.38792e-4, 0.00001764},
-      {"day 366 of a common year is January 1 of the next", WithColumns(kIss1, 19, "21366.25000000"),
-       kIss2, "25544", 2459580.75, 0.38792e-4, 0.00001764},
+      {"day 366 of a common year is January 1 of the next",
+       WithColumns(kIss1, 19, "21366.25000000"), kIss2, "25544", 2459580.75, 0.38792e-4,
+       0.00001764},
       {"blank designator", blankDesignator, kIss2, "25544", 2458827.19339541, 0.38792e-4,
        0.00001764},
   };
@@ -132,7 +134,8 @@ TEST(TleReader, MalformedSetsAreRefusedWithTheLineAndField) {
   const Case cases[] = {
       {"", "the file holds no element set"},
       {"# only a comment\n", "the file holds no element set"},
-      {Lines({iss1.substr(0, 60), iss2}), "line 1: a TLE line is at least 68 columns long; this one has 60"},
+      {Lines({iss1.substr(0, 60), iss2}),
+       "line 1: a TLE line is at least 68 columns long; this one has 60"},
       {Lines({iss1}), "line 1: line 1 of a set is not followed by its line 2"},
       {Lines({iss1, "NAME", iss2}), "line 1: line 1 of a set is not followed by its line 2"},
       {Lines({iss2}), "line 1: line 2 of a set without its line 1"},
@@ -154,7 +157,8 @@ TEST(TleReader, MalformedSetsAreRefusedWithTheLineAndField) {
        "line 2: inclination (columns 9-16) is not valid: \" 51.64.9\""},
       {Lines({iss1, WithColumns(iss2, 27, "-007417")}),
        "line 2: eccentricity (columns 27-33) is not valid: \"-007417\""},
-      {Lines({iss1, WithColumns(iss2, 53, " 0.00000000")}), "line 2: the mean motion must be positive"},
+      {Lines({iss1, WithColumns(iss2, 53, " 0.00000000")}),
+       "line 2: the mean motion must be positive"},
       {Lines({iss1, WithColumns(iss2, 53, "        inf")}),
        "line 2: mean motion (columns 53-63) is not valid: \"        inf\""},
       {Lines({iss1, WithColumns(iss2, 64, "2x248")}),

@@ -95,8 +95,7 @@ TEST(ElementSets, IssEpochStateIsTheHandoffAndTheJ2IntegrationCarriesIt) {
   for (std::size_t step = 1; step < result.rows.size(); ++step) {
     const double end = static_cast<double>(step) * 600;
     double t = end - 600;
-    ASSERT_EQ(orbit::IntegrateRkf78(t, end, 30, 1e-10, state),
-              orbit::IntegrationOutcome::Reached);
+    ASSERT_EQ(orbit::IntegrateRkf78(t, end, 30, 1e-10, state), orbit::IntegrationOutcome::Reached);
     const orbit::StateVector row = StateOf(result.rows[step]);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(row[i], state[i]) << step << " " << i;
     EXPECT_EQ(result.rows[step].name, "ISS (ZARYA)");
@@ -116,10 +115,10 @@ TEST(ElementSets, Sgp4AtEveryStepOnRequest) {
     const double minutes = ((epochJd - iss.epochJd) - iss.epochJdFraction) * 1440 + row.time_s / 60;
     const orbit::TemeState teme = orbit::PropagateSgp4(model, minutes);
     const double e = time::EquationOfEquinoxes(row.jd);
-    EXPECT_NEAR(row.values[0], teme.position_km[0] * std::cos(e) - teme.position_km[1] * std::sin(e),
-                1e-9);
-    EXPECT_NEAR(row.values[1], teme.position_km[0] * std::sin(e) + teme.position_km[1] * std::cos(e),
-                1e-9);
+    EXPECT_NEAR(row.values[0],
+                teme.position_km[0] * std::cos(e) - teme.position_km[1] * std::sin(e), 1e-9);
+    EXPECT_NEAR(row.values[1],
+                teme.position_km[0] * std::sin(e) + teme.position_km[1] * std::cos(e), 1e-9);
     EXPECT_EQ(row.values[2], teme.position_km[2]);
     EXPECT_EQ(row.values[5], teme.velocity_km_s[2]);
   }
@@ -144,9 +143,10 @@ TEST(ElementSets, EveryLayoutGivesTheSameSelection) {
   for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(json.rows[k].name, names[k]);
   // The four sets of 2006 are more than 14 days from a 2019 epoch; the ISS set is not.
   EXPECT_EQ(json.run.standardError.find("Satellite 1 "), std::string::npos);
-  EXPECT_NE(json.run.standardError.find("orbigon: Satellite 5 (XM-3): the epoch is 4915.2 days after "
-                                        "that of its element set (more than 14)"),
-            std::string::npos)
+  EXPECT_NE(
+      json.run.standardError.find("orbigon: Satellite 5 (XM-3): the epoch is 4915.2 days after "
+                                  "that of its element set (more than 14)"),
+      std::string::npos)
       << json.run.standardError;
 }
 
@@ -192,7 +192,8 @@ TEST(ElementSets, RefusalsEndTheProgramWithTheirReason) {
     const std::string name = c.selection.file == "minotaur.tle" ? "MINOTAUR.TLE" : "ISS.TLE";
     const EphemerisRun result = RunFile(c.selection, name, c.file, c.arguments);
     EXPECT_EQ(result.run.exitStatus, 1);
-    EXPECT_NE(result.run.standardError.find(c.message), std::string::npos) << result.run.standardError;
+    EXPECT_NE(result.run.standardError.find(c.message), std::string::npos)
+        << result.run.standardError;
     EXPECT_TRUE(result.rows.empty());
   }
 }
@@ -202,11 +203,11 @@ TEST(ElementSets, ASetLostUnderSgp4IsNoLongerDrawn) {
   selection.date = "11,29,2005";
   selection.time = "0,28,58";
   selection.final = "120";
-  const EphemerisRun result =
-      RunFile(selection, "MINOTAUR.TLE", kMinotaurTle, "--propagator sgp4");
+  const EphemerisRun result = RunFile(selection, "MINOTAUR.TLE", kMinotaurTle, "--propagator sgp4");
   ASSERT_EQ(result.run.exitStatus, 0) << result.run.standardError;
-  EXPECT_NE(result.run.standardError.find("orbigon: satellite 1 cannot be propagated by SGP4 to t = "),
-            std::string::npos)
+  EXPECT_NE(
+      result.run.standardError.find("orbigon: satellite 1 cannot be propagated by SGP4 to t = "),
+      std::string::npos)
       << result.run.standardError;
   EXPECT_GE(result.rows.size(), 2u);
   EXPECT_LT(result.rows.size(), 13u);
