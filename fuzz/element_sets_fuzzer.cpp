@@ -1,5 +1,5 @@
-// Any bytes as a file of element sets: each of the five readers either gives sets that
-// SGP4 can take or refuses the file with a message, and never more than it was given.
+// Any bytes as a file of element sets: each of the five readers either gives sets of
+// finite numbers and sound epochs, or refuses the file with a message and gives none.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,13 +21,11 @@ void Check(const ElementSetRead& read, std::size_t size) {
   // Every set takes at least a few bytes of the file.
   if (read.sets.empty() || read.sets.size() > size / 8 + 1) std::abort();
   for (const auto& set : read.sets) {
-    if (!(set.meanMotion_revPerDay > 0) || !std::isfinite(set.meanMotion_revPerDay)) std::abort();
-    if (!(set.eccentricity >= 0 && set.eccentricity < 1)) std::abort();
     if (!(set.epochJdFraction >= 0 && set.epochJdFraction < 1)) std::abort();
     if (!std::isfinite(set.epochJd) || set.epochJd - std::floor(set.epochJd) != 0.5) std::abort();
-    for (double v :
-         {set.bstar, set.inclination_deg, set.rightAscension_deg, set.argumentOfPerigee_deg,
-          set.meanAnomaly_deg, set.meanMotionDot, set.meanMotionDdot}) {
+    for (double v : {set.bstar, set.inclination_deg, set.rightAscension_deg,
+                     set.argumentOfPerigee_deg, set.meanAnomaly_deg, set.meanMotionDot,
+                     set.meanMotionDdot, set.meanMotion_revPerDay, set.eccentricity}) {
       if (!std::isfinite(v)) std::abort();
     }
   }

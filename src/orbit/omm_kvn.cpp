@@ -5,6 +5,15 @@
 #include "orbit/omm_record.hpp"
 
 namespace orbigon::orbit {
+namespace {
+
+// "META_START", "DATA_STOP" and the like: structure, not a field.
+bool IsBlockMarker(std::string_view line) {
+  if (!line.ends_with("_START") && !line.ends_with("_STOP")) return false;
+  return line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") == std::string_view::npos;
+}
+
+}  // namespace
 
 ElementSetRead ReadOmmKvn(std::string_view text) {
   OmmRecords records;
@@ -15,7 +24,7 @@ ElementSetRead ReadOmmKvn(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++number;
     const std::string where = "KVN line " + std::to_string(number) + ": ";
-    if (line.empty() || line.starts_with("COMMENT")) continue;
+    if (line.empty() || line.starts_with("COMMENT") || IsBlockMarker(line)) continue;
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) {
       records.error = where + "expected KEYWORD = value, not " + QuotedForMessage(line);

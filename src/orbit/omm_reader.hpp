@@ -25,8 +25,9 @@ ElementSetRead ReadOmmXml(std::string_view text);
 // quoted), true, false or null (absent). A nested array or object is refused.
 ElementSetRead ReadOmmJson(std::string_view text);
 
-// Keyword = value notation: each "CCSDS_OMM_VERS = ..." line starts a message; COMMENT
-// and blank lines are skipped, a unit in brackets after a value is dropped.
+// Keyword = value notation: each "CCSDS_OMM_VERS = ..." line starts a message; COMMENT,
+// blank and block marker lines (META_START, ...) are skipped, a unit in brackets after a
+// value is dropped.
 ElementSetRead ReadOmmKvn(std::string_view text);
 
 }  // namespace orbigon::orbit

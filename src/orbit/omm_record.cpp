@@ -71,10 +71,6 @@ class RecordReader {
         !Optional("MEAN_MOTION_DDOT", set.meanMotionDdot)) {
       return std::nullopt;
     }
-    if (!(set.meanMotion_revPerDay > 0)) return Fail("MEAN_MOTION must be positive");
-    if (!(set.eccentricity >= 0 && set.eccentricity < 1)) {
-      return Fail("ECCENTRICITY must be at least 0 and less than 1");
-    }
     double counter = 0;
     if (!OptionalWhole("ELEMENT_SET_NO", counter)) return std::nullopt;
     set.elementSetNumber = static_cast<int>(counter);

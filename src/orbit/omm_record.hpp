@@ -24,8 +24,9 @@ struct OmmRecords {
 // OBJECT_ID, NORAD_CAT_ID, CLASSIFICATION_TYPE, ELEMENT_SET_NO, REV_AT_EPOCH,
 // MEAN_MOTION_DOT and MEAN_MOTION_DDOT are read when present. A message whose
 // MEAN_ELEMENT_THEORY is not SGP4 or whose EPHEMERIS_TYPE is not 0 is refused, as is a
-// missing or malformed field, a mean motion that is not positive and an eccentricity
-// outside [0, 1). Messages name the record by number and object name.
+// missing or malformed field. Values are not judged: a set that describes no orbit (an
+// eccentricity of 1.2, a mean motion of 0) is SGP4's to refuse, with its error code.
+// Messages name the record by number and object name.
 ElementSetRead ElementSetsFromOmm(const OmmRecords& records);
 
 }  // namespace orbigon::orbit

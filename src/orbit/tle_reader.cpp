@@ -113,10 +113,6 @@ class SetParser {
         !Decimal(line2_, 53, 63, "mean motion", set.meanMotion_revPerDay)) {
       return std::nullopt;
     }
-    if (!(set.meanMotion_revPerDay > 0)) {
-      error_ = Where(line2_) + "the mean motion must be positive";
-      return std::nullopt;
-    }
     set.elementSetNumber = static_cast<int>(WholeOrZero(Columns(line1_.text, 65, 68)).value_or(-1));
     if (set.elementSetNumber < 0) {
       return Fail(line1_, "element set number (columns 65-68)", Columns(line1_.text, 65, 68));

@@ -15,8 +15,9 @@ namespace orbigon::orbit {
 //
 // Refused, with the line number and the field: a line 1 without its line 2, a line 2
 // without a line 1, two name lines in a row, a line shorter than 68 columns, a field that
-// is not a number, catalogue numbers that differ between the two lines, a mean motion that
-// is not positive. An empty file (no set) is refused too.
+// is not a number, catalogue numbers that differ between the two lines. An empty file (no
+// set) is refused too. Values are not judged: a set that describes no orbit is SGP4's to
+// refuse, with its error code.
 ElementSetRead ReadTle(std::string_view text);
 
 // Whether `line` looks like line `number` (1 or 2) of a TLE: that digit, a blank, and at

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace orbigon::orbit {
 namespace {
@@ -124,6 +127,35 @@ TEST(TleReader, PitfallsOfTheFixedColumns) {
             "98067AB");
 }
 
+TEST(TleReader, ReadsEverySetOfThePublishedVerificationFile) {
+  // Debian's python3-sgp4 installs the file; its line 2 carries start, stop and step
+  // columns after column 69.
+  std::ifstream in("/usr/lib/python3/dist-packages/sgp4/SGP4-VER.TLE", std::ios::binary);
+  ASSERT_TRUE(in) << "tools/install-deps installs python3-sgp4";
+  std::ostringstream text;
+  text << in.rdbuf();
+  const ElementSetRead read = ReadTle(text.str());
+  ASSERT_TRUE(read.ok()) << read.error;
+  ASSERT_EQ(read.sets.size(), 33u);
+  // The error cases at the end were edited from real sets without new checksums.
+  const std::vector<std::string> stale = {"line 100: checksum 2 does not match the line's \"4\"",
+                                          "line 101: checksum 0 does not match the line's \"8\"",
+                                          "line 103: checksum 6 does not match the line's \"9\"",
+                                          "line 106: checksum 3 does not match the line's \"0\"",
+                                          "line 107: checksum 7 does not match the line's \"1\""};
+  ASSERT_EQ(read.warnings.size(), stale.size());
+  for (std::size_t i = 0; i < stale.size(); ++i) {
+    EXPECT_EQ(read.warnings[i], stale[i] + "; the set is read anyway");
+  }
+  EXPECT_EQ(read.sets[0].catalogNumber, "5");
+  EXPECT_EQ(read.sets[6].catalogNumber, "11801");
+  EXPECT_EQ(read.sets[6].designator, "");                           // a blank designator
+  EXPECT_NEAR(read.sets[6].epochJd + read.sets[6].epochJdFraction,  // 1980, day 230.29629788
+              2444468.79629788, 1e-8);
+  EXPECT_DOUBLE_EQ(read.sets[11].meanMotionDdot, 0.81888e-5);
+  EXPECT_EQ(read.sets[32].catalogNumber, "20413");
+}
+
 TEST(TleReader, MalformedSetsAreRefusedWithTheLineAndField) {
   const std::string iss1(kIss1);
   const std::string iss2(kIss2);
@@ -157,8 +189,6 @@ TEST(TleReader, MalformedSetsAreRefusedWithTheLineAndField) {
        "line 2: inclination (columns 9-16) is not valid: \" 51.64.9\""},
       {Lines({iss1, WithColumns(iss2, 27, "-007417")}),
        "line 2: eccentricity (columns 27-33) is not valid: \"-007417\""},
-      {Lines({iss1, WithColumns(iss2, 53, " 0.00000000")}),
-       "line 2: the mean motion must be positive"},
       {Lines({iss1, WithColumns(iss2, 53, "        inf")}),
        "line 2: mean motion (columns 53-63) is not valid: \"        inf\""},
       {Lines({iss1, WithColumns(iss2, 64, "2x248")}),

@@ -180,6 +180,9 @@ TEST(ElementSets, RefusalsEndTheProgramWithTheirReason) {
   const Case cases[] = {
       {"a set that decayed before the epoch", late, kMinotaurTle, "",
        "Satellite 1 (MINOTAUR R/B): its element set cannot be propagated to the epoch"},
+      {"a set of no orbit (mean motion 0)", AtIssEpoch("iss.tle"),
+       std::string(kIssTle).replace(std::string(kIssTle).find("15.50103472"), 11, " 0.00000000"),
+       "", "Satellite 1 (ISS (ZARYA)): its element set cannot be propagated to the epoch ("},
       {"a malformed set", AtIssEpoch("iss.tle"),
        std::string(kIssTle).replace(std::string(kIssTle).find("51.6439"), 7, "51.64x9"), "",
        "TLE file ISS.TLE: line 3: inclination (columns 9-16) is not valid: \" 51.64x9\""},
