@@ -21,6 +21,8 @@ namespace {
 // Larger than any catalogue of the whole sky in any layout; a larger file is refused
 // rather than held in memory.
 constexpr std::size_t kLargestElementSetFile = 256u << 20;
+// Enough of a file to tell its layout; a classical elements file is not read further here.
+constexpr std::size_t kLayoutPrefix = 64u << 10;
 constexpr double kMinutesPerDay = 1440;
 
 // "Satellite 2 (ISS (ZARYA))", or "Satellite 2" for a set without a name or number.
@@ -69,7 +71,7 @@ double LoadSatellites(Program& program) {
   const std::string& fileName = program.settings.elementsFileName;
   program.elementSets = {};
 
-  const std::string text = platform::ReadFileStart(machine, fileName, kLargestElementSetFile + 1);
+  std::string text = platform::ReadFileStart(machine, fileName, kLayoutPrefix);
   const orbit::ElementSetLayout layout = orbit::RecogniseLayout(text);
   if (layout == orbit::ElementSetLayout::Classical) {
     if (program.sgp4AtEveryStep) {
@@ -78,7 +80,10 @@ double LoadSatellites(Program& program) {
     }
     return orbit::ReadElementsFile(machine, fileName, program.satellites);
   }
-  if (text.size() > kLargestElementSetFile) machine.Fatal("File too large");
+  if (text.size() == kLayoutPrefix) {
+    text = platform::ReadFileStart(machine, fileName, kLargestElementSetFile + 1);
+    if (text.size() > kLargestElementSetFile) machine.Fatal("File too large");
+  }
 
   const orbit::ElementSetRead read = orbit::ReadElementSets(text, layout);
   for (const std::string& warning : read.warnings) {

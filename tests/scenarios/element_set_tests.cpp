@@ -164,6 +164,19 @@ TEST(ElementSets, TheFirstFiveAreTakenAndTheRestNamed) {
             "SIX, SEVEN\n");
   ASSERT_EQ(result.rows.size(), 10u);
   EXPECT_EQ(result.rows[4].name, "FIVE");
+
+  // A catalogue larger than the part of a file that tells its layout is read whole.
+  std::string catalogue;
+  for (int i = 1; i <= 700; ++i)
+    catalogue += "SET " + std::to_string(i) + "\n" + std::string(kIssTle).substr(12);
+  ASSERT_GT(catalogue.size(), 65536u);
+  selection.file = "catalog.tle";
+  const EphemerisRun large = RunFile(selection, "CATALOG.TLE", catalogue);
+  ASSERT_EQ(large.run.exitStatus, 0) << large.run.standardError;
+  EXPECT_TRUE(large.run.standardError.starts_with(
+      "orbigon: CATALOG.TLE holds 700 element sets; the first 5 are shown and 695 are left out: "
+      "SET 6, SET 7, "));
+  EXPECT_TRUE(large.run.standardError.ends_with(", SET 700\n"));
 }
 
 TEST(ElementSets, RefusalsEndTheProgramWithTheirReason) {
