@@ -3,7 +3,12 @@
 // it leaves out, sets far from the epoch and sets it cannot use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "orbit/rkf78.hpp"
 #include "orbit/sgp4.hpp"
 #include "orbit/tle_reader.hpp"
+#include "png_pixels.hpp"
 #include "scenario.hpp"
 #include "time/sidereal_time.hpp"
 
@@ -148,6 +154,61 @@ TEST(ElementSets, EveryLayoutGivesTheSameSelection) {
                                   "that of its element set (more than 14)"),
       std::string::npos)
       << json.run.standardError;
+}
+
+// The finished picture of a day of `file`'s sets (the wait for the key after the loop),
+// at zoom 8, with room for the geostationary orbit.
+Pixels DayPicture(const std::string& file, const std::string& text) {
+  Selection selection = AtIssEpoch("file.tle");
+  selection.final = "1440";
+  selection.zoom = "8";
+  Scenario scenario;
+  scenario.WithFile(file, text);
+  const RunResult run = scenario.Run(selection.Keys() + " n\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+  return run.snapshots.size() > 12 ? ReadPng(run.snapshots[12].png) : Pixels{};
+}
+
+std::map<std::uint32_t, int> ColourCounts(const Pixels& picture) {
+  std::map<std::uint32_t, int> count;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) ++count[picture.At(x, y)];
+  }
+  return count;
+}
+
+TEST(ElementSets, SatellitesTakeThePaletteInFileOrder) {
+  // Yellow, light green, light red, light cyan, light magenta: satellites 1 to 5.
+  const std::uint32_t palette[] = {0xFFFF55u, 0x55FF55u, 0xFF5555u, 0x55FFFFu, 0xFF55FFu};
+  std::string samples;
+  {
+    std::ifstream in(std::string(ORBIGON_SOURCE_DIR) + "/data/SAMPLES.TLE");
+    std::ostringstream text;
+    text << in.rdbuf();
+    samples = text.str();
+  }
+  const Pixels picture = DayPicture("FILE.TLE", samples);
+  auto count = ColourCounts(picture);
+  for (std::uint32_t colour : palette) EXPECT_GT(count[colour], 0) << std::hex << colour;
+  // The ISS alone is the first satellite: yellow, and nothing in the other four.
+  auto alone = ColourCounts(DayPicture("FILE.TLE", kIssTle));
+  EXPECT_GT(alone[palette[0]], 0);
+  for (int k = 1; k < 5; ++k) EXPECT_EQ(alone[palette[k]], 0) << std::hex << palette[k];
+
+  // A 4/3 window: the globe's limb (radius 30 pixels at zoom 8, about the centre) spans
+  // as many pixels across as down.
+  int left = picture.width, right = -1, top = picture.height, bottom = -1;
+  for (int y = 200; y < 280; ++y) {
+    for (int x = 280; x < 360; ++x) {
+      if (picture.At(x, y) != 0xAAAAAAu) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_NEAR(right - left, 60, 2);
+  EXPECT_NEAR(bottom - top, 60, 2);
 }
 
 TEST(ElementSets, TheFirstFiveAreTakenAndTheRestNamed) {
