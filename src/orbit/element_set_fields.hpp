@@ -11,6 +11,9 @@ namespace orbigon::orbit {
 // `text` without leading and trailing blanks, tabs and line ends.
 std::string_view TrimBlanks(std::string_view text);
 
+// `text` with its ASCII letters in upper case: keywords and field names are matched so.
+std::string AsciiUpperCase(std::string_view text);
+
 // `text` in double quotes for a message: at most 40 characters, anything but printable
 // ASCII shown as "?".
 std::string QuotedForMessage(std::string_view text);

@@ -12,14 +12,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // The first `count` lines that are neither blank nor, when `skipComments`, "#" comments.
 std::vector<std::string_view> FirstLines(std::string_view text, std::size_t count,
                                          bool skipComments) {
@@ -40,7 +32,7 @@ bool IsCsvHeader(std::string_view line) {
   bool meanMotion = false;
   while (true) {
     const auto comma = line.find(',');
-    const std::string name = UpperCase(TrimBlanks(line.substr(0, comma)));
+    const std::string name = AsciiUpperCase(TrimBlanks(line.substr(0, comma)));
     epoch = epoch || name == "EPOCH";
     meanMotion = meanMotion || name == "MEAN_MOTION";
     if (comma == std::string_view::npos) break;
@@ -60,7 +52,7 @@ bool IsKvnVersionLine(std::string_view line) {
 ElementSetLayout RecogniseLayout(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::string_view start = TrimBlanks(text.substr(0, 256));
-  const std::string head = UpperCase(start.substr(0, 5));
+  const std::string head = AsciiUpperCase(start.substr(0, 5));
   if (head.starts_with("<?XML") || head.starts_with("<NDM") || head.starts_with("<OMM")) {
     return ElementSetLayout::OmmXml;
   }

@@ -77,11 +77,7 @@ ElementSetRead ReadOmmCsv(std::string_view text) {
   if (!records.error.empty() || rows.empty()) return ElementSetsFromOmm(records);
   std::vector<std::string> header;
   for (const std::string& name : rows.front().fields) {
-    std::string key(TrimBlanks(name));
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    header.push_back(key);
+    header.push_back(AsciiUpperCase(TrimBlanks(name)));
   }
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];

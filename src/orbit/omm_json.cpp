@@ -8,14 +8,6 @@
 namespace orbigon::orbit {
 namespace {
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // Reads an array of flat objects; the grammar is that of RFC 8259, with no nesting below
 // the objects, so the reader needs no recursion.
 class JsonScanner {
@@ -66,6 +58,12 @@ class JsonScanner {
     return result_;
   }
 
+  // Failed, for the readers below that answer whether they went on.
+  bool Fail(const std::string& message) {
+    Failed(message);
+    return false;
+  }
+
   char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
   void SkipSpace() {
@@ -88,9 +86,9 @@ class JsonScanner {
     for (;;) {
       SkipSpace();
       std::string key;
-      if (Peek() != '"' || !String(key)) return (Failed("expected a field name in quotes"), false);
+      if (Peek() != '"' || !String(key)) return Fail("expected a field name in quotes");
       SkipSpace();
-      if (Peek() != ':') return (Failed("expected ':' after \"" + key.substr(0, 40) + "\""), false);
+      if (Peek() != ':') return Fail("expected ':' after \"" + key.substr(0, 40) + "\"");
       ++pos_;
       SkipSpace();
       std::string value;
@@ -112,13 +110,11 @@ class JsonScanner {
       } else if (Literal("null")) {
         present = false;
       } else if (c == '{' || c == '[') {
-        return (
-            Failed("the field " + QuotedForMessage(key) + " is not flat: nested data is not read"),
-            false);
+        return Fail("the field " + QuotedForMessage(key) + " is not flat: nested data is not read");
       } else {
-        return (Failed("expected a value for " + QuotedForMessage(key)), false);
+        return Fail("expected a value for " + QuotedForMessage(key));
       }
-      if (present) fields[UpperCase(key)] = value;
+      if (present) fields[AsciiUpperCase(key)] = value;
       SkipSpace();
       if (Peek() == ',') {
         ++pos_;
@@ -129,7 +125,7 @@ class JsonScanner {
         result_.records.push_back(std::move(fields));
         return true;
       }
-      return (Failed("expected ',' or '}'"), false);
+      return Fail("expected ',' or '}'");
     }
   }
 
@@ -163,11 +159,10 @@ class JsonScanner {
   bool String(std::string& out) {
     ++pos_;
     for (;;) {
-      if (pos_ >= text_.size()) return (Failed("a text in quotes is not closed"), false);
+      if (pos_ >= text_.size()) return Fail("a text in quotes is not closed");
       const char c = text_[pos_++];
       if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20)
-        return (Failed("a control character in a text"), false);
+      if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character in a text");
       if (c != '\\') {
         out += c;
         continue;
@@ -203,16 +198,16 @@ class JsonScanner {
           long code = HexQuad();
           if (code >= 0xD800 && code <= 0xDBFF && Literal("\\u")) {
             const long low = HexQuad();
-            if (low < 0xDC00 || low > 0xDFFF) return (Failed("a broken \\u escape"), false);
+            if (low < 0xDC00 || low > 0xDFFF) return Fail("a broken \\u escape");
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
           }
           if (code <= 0 || !AppendUtf8(out, static_cast<char32_t>(code))) {
-            return (Failed("a broken \\u escape"), false);
+            return Fail("a broken \\u escape");
           }
           break;
         }
         default:
-          return (Failed("an unknown escape in a text"), false);
+          return Fail("an unknown escape in a text");
       }
     }
   }

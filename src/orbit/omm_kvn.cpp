@@ -30,10 +30,7 @@ ElementSetRead ReadOmmKvn(std::string_view text) {
       records.error = where + "expected KEYWORD = value, not " + QuotedForMessage(line);
       break;
     }
-    std::string key(TrimBlanks(line.substr(0, equals)));
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string key = AsciiUpperCase(TrimBlanks(line.substr(0, equals)));
     std::string_view value = TrimBlanks(line.substr(equals + 1));
     if (value.ends_with(']')) {
       if (const auto unit = value.rfind('['); unit != std::string_view::npos) {

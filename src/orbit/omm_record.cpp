@@ -7,14 +7,6 @@
 namespace orbigon::orbit {
 namespace {
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // "1998-067A" as the TLE writes it, "98067A"; any other form as it is.
 std::string TleDesignator(std::string_view objectId) {
   if (objectId.size() >= 9 && objectId[4] == '-' &&
@@ -34,7 +26,7 @@ class RecordReader {
   }
 
   std::optional<MeanElements> Read() {
-    const std::string theory = UpperCase(Text("MEAN_ELEMENT_THEORY"));
+    const std::string theory = AsciiUpperCase(Text("MEAN_ELEMENT_THEORY"));
     if (Has("MEAN_ELEMENT_THEORY") && theory != "SGP4") {
       return Fail("its mean elements are of the theory " + QuotedForMessage(theory) + ", not SGP4");
     }
@@ -99,14 +91,20 @@ class RecordReader {
   }
 
   bool Required(const std::string& key, double& out) {
-    if (!Has(key)) return (Missing(key), false);
+    if (!Has(key)) {
+      Missing(key);
+      return false;
+    }
     return Optional(key, out);
   }
 
   bool Optional(const std::string& key, double& out) {
     if (!Has(key)) return true;
     const auto value = ParseDecimal(Text(key));
-    if (!value) return (Malformed(key), false);
+    if (!value) {
+      Malformed(key);
+      return false;
+    }
     out = *value;
     return true;
   }
@@ -116,7 +114,10 @@ class RecordReader {
     out = 0;
     if (Text(key).empty()) return true;
     const auto value = ParseWhole(Text(key));
-    if (!value || *value < 0 || *value > 999999999) return (Malformed(key), false);
+    if (!value || *value < 0 || *value > 999999999) {
+      Malformed(key);
+      return false;
+    }
     out = static_cast<double>(*value);
     return true;
   }

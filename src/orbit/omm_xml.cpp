@@ -12,14 +12,6 @@ namespace {
 // Deeper nesting than any OMM document has is refused rather than followed.
 constexpr std::size_t kDeepestNesting = 64;
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
          c == '-' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
@@ -91,7 +83,7 @@ class XmlScanner {
     if (const auto colon = name.rfind(':'); colon != std::string_view::npos) {
       name.remove_prefix(colon + 1);
     }
-    return UpperCase(name);
+    return AsciiUpperCase(name);
   }
 
   void StartTag() {

@@ -146,18 +146,12 @@ class SetParser {
 
   bool Decimal(NumberedLine line, std::size_t first, std::size_t last, const char* name,
                double& out) {
-    const auto value = ParseDecimal(Columns(line.text, first, last));
-    if (value) out = *value;
-    return value ? true
-                 : (Fail(line, Named(name, first, last), Columns(line.text, first, last)), false);
+    return Store(ParseDecimal(Columns(line.text, first, last)), line, first, last, name, out);
   }
 
   bool Implied(NumberedLine line, std::size_t first, std::size_t last, const char* name,
                double& out) {
-    const auto value = ImpliedDecimal(Columns(line.text, first, last));
-    if (value) out = *value;
-    return value ? true
-                 : (Fail(line, Named(name, first, last), Columns(line.text, first, last)), false);
+    return Store(ImpliedDecimal(Columns(line.text, first, last)), line, first, last, name, out);
   }
 
   // Columns 27-33 of line 2: seven digits after an implied decimal point.
@@ -166,10 +160,19 @@ class SetParser {
     const bool digits =
         !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
     const auto value = digits ? ParseDecimal(std::string("0.").append(field)) : std::nullopt;
-    if (value) out = *value;
-    return value ? true
-                 : (Fail(line2_, "eccentricity (columns 27-33)", Columns(line2_.text, 27, 33)),
-                    false);
+    return Store(value, line2_, 27, 33, "eccentricity", out);
+  }
+
+  // Sets `out` to the value read from columns `first` to `last`, or notes the field as
+  // not valid; whether it was read.
+  bool Store(std::optional<double> value, NumberedLine line, std::size_t first, std::size_t last,
+             const char* name, double& out) {
+    if (!value) {
+      Fail(line, Named(name, first, last), Columns(line.text, first, last));
+      return false;
+    }
+    out = *value;
+    return true;
   }
 
   static std::string Named(const char* name, std::size_t first, std::size_t last) {
