@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/earth_fixed.hpp"
+#include "orbit/earth_fixed.hpp"
 #include "orbit/tle_reader.hpp"
 #include "time/sidereal_time.hpp"
 
@@ -51,8 +51,8 @@ TEST(ElementSetState, IssHandoffIsSgp4TurnedByTheEquationOfTheEquinoxes) {
   // the TEME state turned by the mean sidereal time is, on the Earth.
   const orbit::StateVector temeState{
       teme.position_km[0], teme.position_km[1], teme.position_km[2], 0, 0, 0};
-  const auto viaApparent = EarthFixedPosition(handed.state, time::GreenwichSiderealTime(jd));
-  const auto viaMean = EarthFixedPosition(temeState, time::MeanSiderealTime(jd));
+  const auto viaApparent = orbit::EarthFixedPosition(handed.state, time::GreenwichSiderealTime(jd));
+  const auto viaMean = orbit::EarthFixedPosition(temeState, time::MeanSiderealTime(jd));
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(viaApparent[static_cast<std::size_t>(i)] * EarthRadius,
                 viaMean[static_cast<std::size_t>(i)] * EarthRadius, 1e-8);
