@@ -9,6 +9,8 @@
 #include "app/dialogue.hpp"
 #include "app/earth_fixed.hpp"
 #include "app/ephemeris.hpp"
+#include "app/shadow_tally.hpp"
+#include "app/sunlight.hpp"
 #include "common/constants.hpp"
 #include "display/marker.hpp"
 #include "orbit/rkf78.hpp"
@@ -16,6 +18,7 @@
 #include "time/captions.hpp"
 #include "time/julian_date.hpp"
 #include "time/sidereal_time.hpp"
+#include "time/sun.hpp"
 
 namespace orbigon::app {
 namespace {
@@ -59,6 +62,9 @@ void RunDisplayLoop(Program& program) {
   const SelectionSettings& s = program.settings;
   std::array<display::MarkerState, orbit::MaxSatellites> markers{};
   std::array<bool, orbit::MaxSatellites> lost{};
+  std::array<ShadowTally, orbit::MaxSatellites> shadows{};
+  // The Sun serves the shadows of --sun and the ephemeris' sunlit column.
+  const bool needsSun = program.sun || program.ephemeris != nullptr;
 
   double stepEnd = 0;
   while (true) {
@@ -66,6 +72,8 @@ void RunDisplayLoop(Program& program) {
     stepEnd = stepStart + s.stepTime;
     if (stepEnd > s.finalTime) stepEnd = s.finalTime;
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
+    const double jd = stepEnd / kSecondsPerDay + s.epochJd;
+    const std::array<double, 3> sun = needsSun ? time::SunPosition(jd) : std::array<double, 3>{};
 
     for (int k = 1; k <= program.satellites.count; ++k) {
       orbit::SatelliteRecord& satellite = program.satellites.record(k);
@@ -86,21 +94,25 @@ void RunDisplayLoop(Program& program) {
 
       const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
       const auto position = EarthFixedPosition(satellite.state, theta);
+      const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
       const bool drawn = inWindow && display::PlotMarker(machine, program.viewMatrix,
                                                          markers[static_cast<std::size_t>(k - 1)],
-                                                         position, satellite.colour);
-      if (program.ephemeris) {
-        program.ephemeris->Record(stepEnd, stepEnd / kSecondsPerDay + s.epochJd, k, satellite.state,
-                                  position, drawn);
-      }
+                                                         position, MarkerColour(program.sun, satellite.colour, sunlit));
+      if (program.sun && inWindow) shadows[static_cast<std::size_t>(k - 1)].Add(stepEnd - stepStart, sunlit);
+      if (program.ephemeris) program.ephemeris->Record(stepEnd, jd, k, satellite.state, position, drawn, sunlit);
     }
     // Keep the window responsive even when a step draws nothing.
     machine.host().ScreenChanged(machine);
 
     if (s.singleStep && inWindow) {
-      if (platform::UpperCase(WaitForKey(machine)) == "X") return;
+      if (platform::UpperCase(WaitForKey(machine)) == "X") break;
     }
-    if (stepEnd == s.finalTime) return;
+    if (stepEnd == s.finalTime) break;
+  }
+  if (program.sun) {
+    for (int k = 1; k <= program.satellites.count; ++k) {
+      std::cerr << "orbigon: " << ShadowSummary(k, shadows[static_cast<std::size_t>(k - 1)]) << '\n';
+    }
   }
 }
 

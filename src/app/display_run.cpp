@@ -1,6 +1,8 @@
 #include "app/display_run.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +11,8 @@
 #include "app/display_loop.hpp"
 #include "app/earth_fixed.hpp"
 #include "app/ephemeris.hpp"
+#include "app/sunlight.hpp"
+#include "display/day_night.hpp"
 #include "display/globe.hpp"
 #include "display/marker.hpp"
 #include "display/view.hpp"
@@ -17,6 +21,7 @@
 #include "time/captions.hpp"
 #include "time/julian_date.hpp"
 #include "time/sidereal_time.hpp"
+#include "time/sun.hpp"
 
 namespace orbigon::app {
 namespace {
@@ -40,6 +45,26 @@ bool DrawEpochMarker(Program& program, const std::array<double, 3>& position, st
                time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
                time::ClockCaption(s.epochUtHours, 1), false);
   return display::PlotMarker(program.machine, program.viewMatrix, fresh, position, colour);
+}
+
+// Seconds after the epoch of the first displayed step: the epoch itself when the display
+// starts there, else the first step end inside the window (the loop's steps end at whole
+// multiples of the step, the last one cut to the final time).
+double FirstDisplayedTime(const SelectionSettings& s) {
+  if (s.initialTime == 0) return 0;
+  return std::min(std::ceil(s.initialTime / s.stepTime) * s.stepTime, s.finalTime);
+}
+
+// The day-night line as it stands at the first displayed step, in the frame that turns
+// with the Earth.
+void DrawDayNight(Program& program) {
+  const SelectionSettings& s = program.settings;
+  const double time_s = FirstDisplayedTime(s);
+  const double theta =
+      time_s == 0 ? s.epochSiderealAngle
+                  : time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * time_s);
+  const auto sun = time::SunPosition(time_s / kSecondsPerDay + s.epochJd);
+  display::DrawDayNightLine(program.machine, program.viewMatrix, EarthFixedPosition(sun, theta));
 }
 
 }  // namespace
@@ -66,8 +91,11 @@ void RunSelectionDisplay(Program& program) {
 
   if (s.worldMap) display::DrawWorldMap(machine, program.viewMatrix, program.colours);
   display::DrawLimb(machine, program.colours);
+  if (program.sun) DrawDayNight(program);
 
   const bool startsAtEpoch = s.initialTime == 0;
+  const bool needsSun = program.sun || program.ephemeris != nullptr;
+  const auto sun = needsSun ? time::SunPosition(s.epochJd) : std::array<double, 3>{};
   for (int k = 1; k <= program.satellites.count; ++k) {
     orbit::SatelliteRecord& satellite = program.satellites.record(k);
     const auto state = orbit::ElementsToState(satellite.elements);
@@ -77,9 +105,12 @@ void RunSelectionDisplay(Program& program) {
     satellite.state = *state;
     // The epoch angle is used as it is, without a further reduction.
     const auto position = EarthFixedPosition(satellite.state, s.epochSiderealAngle);
-    const bool drawn = startsAtEpoch && DrawEpochMarker(program, position, satellite.colour);
+    const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
+    const bool drawn =
+        startsAtEpoch &&
+        DrawEpochMarker(program, position, MarkerColour(program.sun, satellite.colour, sunlit));
     if (program.ephemeris)
-      program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn);
+      program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn, sunlit);
   }
   if (startsAtEpoch && s.singleStep) WaitForKey(machine);
 

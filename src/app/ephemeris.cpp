@@ -39,7 +39,7 @@ std::string UtcText(double jd) {
 }
 
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn) {
+                         const std::array<double, 3>& earthFixed, bool drawn, double sunlit) {
   const double radius_km =
       std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
   const double latitude =
@@ -51,6 +51,7 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
   for (double value : earthFixed) row += "," + Real(value);
   row += "," + Real(latitude) + "," + Real(longitude) + "," + Real(radius_km - EarthRadius);
   row += drawn ? ",1" : ",0";
+  row += "," + Real(sunlit);
   return row;
 }
 
@@ -63,8 +64,8 @@ std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
 }
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                          const std::array<double, 3>& earthFixed, bool drawn) {
-  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn) << '\n';
+                          const std::array<double, 3>& earthFixed, bool drawn, double sunlit) {
+  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, sunlit) << '\n';
 }
 
 }  // namespace orbigon::app

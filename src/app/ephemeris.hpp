@@ -13,7 +13,7 @@ namespace orbigon::app {
 
 inline constexpr const char* kEphemerisHeader =
     "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
-    "latitude_deg,longitude_deg,altitude_km,drawn";
+    "latitude_deg,longitude_deg,altitude_km,drawn,sunlit";
 
 // Calendar date and clock of a Julian date as "YYYY-MM-DDTHH:MM:SS.sss" (astronomical
 // year numbering; the clock rounded to the millisecond).
@@ -21,7 +21,7 @@ std::string UtcText(double jd);
 
 // One row of the file (without its line end).
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn);
+                         const std::array<double, 3>& earthFixed, bool drawn, double sunlit);
 
 class EphemerisLog {
  public:
@@ -29,7 +29,7 @@ class EphemerisLog {
   static std::optional<EphemerisLog> Open(const std::string& path);
 
   void Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-              const std::array<double, 3>& earthFixed, bool drawn);
+              const std::array<double, 3>& earthFixed, bool drawn, double sunlit);
 
  private:
   explicit EphemerisLog(std::ofstream out) : out_(std::move(out)) {}

@@ -16,6 +16,7 @@ class EphemerisLog;
 struct Program {
   platform::Machine& machine;
   EphemerisLog* ephemeris = nullptr;  // the --ephemeris file, when asked for
+  bool sun = false;                   // --sun: eclipsed markers darker, the day-night line
 
   // Set once by StartUp.
   time::MonthNames monthNames{};

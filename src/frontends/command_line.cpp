@@ -17,11 +17,12 @@ struct KnownOption {
   std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<KnownOption, 6> kKnownOptions{{
+constexpr std::array<KnownOption, 7> kKnownOptions{{
     {"--headless", &Options::headless, nullptr},
     {"--keys", nullptr, &Options::keysFile},
     {"--snapshots", nullptr, &Options::snapshotDir},
     {"--ephemeris", nullptr, &Options::ephemerisFile},
+    {"--sun", &Options::sun, nullptr},
     {"--help", &Options::help, nullptr},
     {"--version", &Options::version, nullptr},
 }};
@@ -80,7 +81,7 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
 }
 
 std::string ShortUsage() {
-  return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--ephemeris FILE]\n"
+  return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--ephemeris FILE] [--sun]\n"
          "       orbigon --help | --version\n";
 }
 
@@ -100,6 +101,8 @@ std::string HelpText() {
          "  --snapshots DIR   at every wait for input, and once at the end, write\n"
          "                    DIR/NNNN.txt (the visible text) and DIR/NNNN.png (the screen)\n"
          "  --ephemeris FILE  write the numbers behind the picture to FILE (CSV)\n"
+         "  --sun             darker markers in the Earth's shadow, the day-night line,\n"
+         "                    and each satellite's eclipses on standard error\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "An option's value may also be given as --option=VALUE.\n"

@@ -13,6 +13,7 @@ struct Options {
   std::optional<std::string> keysFile;  // "-" is standard input
   std::optional<std::string> snapshotDir;
   std::optional<std::string> ephemerisFile;  // written by the app; carried here only
+  bool sun = false;                          // read by the app; carried here only
   bool help = false;
   bool version = false;
 
@@ -25,7 +26,7 @@ struct CommandLineError {
 };
 
 // Parses the arguments that follow the program's name. Options are --headless, --keys FILE,
-// --snapshots DIR, --ephemeris FILE, --help and --version; a value may also be given as
+// --snapshots DIR, --ephemeris FILE, --sun, --help and --version; a value may also be given as
 // --keys=FILE. An unknown option, a missing or empty value, a value option given twice and
 // any positional argument are refused.
 std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::string> arguments);

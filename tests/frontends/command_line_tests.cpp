@@ -49,6 +49,7 @@ TEST(CommandLine, AcceptsEachOptionInBothForms) {
       {{"--snapshots=out"}, With([](Options& o) { o.snapshotDir = "out"; })},
       {{"--ephemeris", "track.csv"}, With([](Options& o) { o.ephemerisFile = "track.csv"; })},
       {{"--ephemeris=track.csv"}, With([](Options& o) { o.ephemerisFile = "track.csv"; })},
+      {{"--sun"}, With([](Options& o) { o.sun = true; })},
       {{"--help"}, With([](Options& o) { o.help = true; })},
       {{"--version"}, With([](Options& o) { o.version = true; })},
       {{"--headless", "--headless"}, With([](Options& o) { o.headless = true; })},
@@ -88,6 +89,7 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
       {{"--keys", "--headless"}, "option '--keys' needs a value"},
       {{"--headless=yes"}, "option '--headless' takes no value"},
       {{"--help="}, "option '--help' takes no value"},
+      {{"--sun=yes"}, "option '--sun' takes no value"},
       {{"--keys", "a", "--keys=b"}, "option '--keys' given more than once"},
   };
   for (const Case& c : cases) {
@@ -100,7 +102,7 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
 TEST(CommandLine, HelpTellsTheOptionsTheWindowKeysAndTheExitStatuses) {
   const std::string help = HelpText();
   for (const char* text : {"--headless", "--keys FILE", "--snapshots DIR", "--ephemeris FILE",
-                           "--help", "--version", "Alt+Enter", "F11", "F12", "{{", "{F1}..{F12}",
+                           "--sun", "--help", "--version", "Alt+Enter", "F11", "F12", "{{", "{F1}..{F12}",
                            "exit status", "  0 ", "  1 ", "  3 ", "  64 "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }

@@ -11,9 +11,11 @@
 #include "orbit/elements_to_state.hpp"
 #include "orbit/rkf78.hpp"
 #include "orbit/satellite_table.hpp"
+#include "orbit/shadow.hpp"
 #include "scenario.hpp"
 #include "time/julian_date.hpp"
 #include "time/sidereal_time.hpp"
+#include "time/sun.hpp"
 
 namespace orbigon::scenarios {
 namespace {
@@ -193,7 +195,7 @@ TEST(Ephemeris, RowsAreThoseOfTheTimeAndOrbitFunctions) {
   const auto rows = ReadEphemeris(run.directory / "eph.csv", &header);
   EXPECT_EQ(header,
             "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
-            "latitude_deg,longitude_deg,altitude_km,drawn");
+            "latitude_deg,longitude_deg,altitude_km,drawn,sunlit");
   // 5 epoch rows, then 13 steps (7, 14, ..., 84, 90 minutes) of 5 rows.
   ASSERT_EQ(rows.size(), 5u + 13u * 5u);
 
@@ -233,6 +235,8 @@ TEST(Ephemeris, RowsAreThoseOfTheTimeAndOrbitFunctions) {
           std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
       EXPECT_NEAR(row.values[11], radius - EarthRadius, 1e-9);
       EXPECT_NEAR(row.values[10], std::atan2(e2, e1) / kRadiansPerDegree, 1e-9);
+      EXPECT_EQ(row.sunlit,
+                orbit::SunlitFraction({state[0], state[1], state[2]}, time::SunPosition(row.jd)));
     }
   }
   EXPECT_EQ(rows.back().utc, "1995-06-16T01:20:00.000");
