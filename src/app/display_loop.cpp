@@ -26,9 +26,6 @@ constexpr double kInitialStepGuess_s = 30;
 constexpr double kTolerance = 1e-10;
 // The loop's caption blanks at least this many columns of the date row.
 constexpr std::size_t kLoopDateBlank = 17;
-// A step end closer to the final time than this fraction of a step is the final time:
-// no sliver step shows an instant twice.
-constexpr double kSliverFraction = 1e-6;
 
 // The caption of the step that ends at `stepEnd_s`.
 void PrintStepCaption(Program& program, double stepEnd_s) {
@@ -61,6 +58,14 @@ void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome
 
 }  // namespace
 
+double StepEnd(const SelectionSettings& s, double step) {
+  // A step end closer to the final time than this fraction of a step is the final time:
+  // no sliver step shows an instant twice.
+  constexpr double kSliverFraction = 1e-6;
+  const double end = step * s.stepTime;
+  return s.finalTime - end < kSliverFraction * s.stepTime ? s.finalTime : end;
+}
+
 void RunDisplayLoop(Program& program) {
   platform::Machine& machine = program.machine;
   const SelectionSettings& s = program.settings;
@@ -75,8 +80,7 @@ void RunDisplayLoop(Program& program) {
   double stepEnd = 0;
   for (double step = 1;; ++step) {
     const double stepStart = stepEnd;
-    stepEnd = step * s.stepTime;
-    if (s.finalTime - stepEnd < kSliverFraction * s.stepTime) stepEnd = s.finalTime;
+    stepEnd = StepEnd(s, step);
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
     const double jd = stepEnd / kSecondsPerDay + s.epochJd;
     const std::array<double, 3> sun = needsSun ? time::SunPosition(jd) : std::array<double, 3>{};
@@ -101,11 +105,14 @@ void RunDisplayLoop(Program& program) {
       const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
       const auto position = EarthFixedPosition(satellite.state, theta);
       const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
-      const bool drawn = inWindow && display::PlotMarker(machine, program.viewMatrix,
-                                                         markers[static_cast<std::size_t>(k - 1)],
-                                                         position, MarkerColour(program.sun, satellite.colour, sunlit));
-      if (program.sun && inWindow) shadows[static_cast<std::size_t>(k - 1)].Add(stepEnd - stepStart, sunlit);
-      if (program.ephemeris) program.ephemeris->Record(stepEnd, jd, k, satellite.state, position, drawn, sunlit);
+      const bool drawn =
+          inWindow &&
+          display::PlotMarker(machine, program.viewMatrix, markers[static_cast<std::size_t>(k - 1)],
+                              position, MarkerColour(program.sun, satellite.colour, sunlit));
+      if (program.sun && inWindow)
+        shadows[static_cast<std::size_t>(k - 1)].Add(stepEnd - stepStart, sunlit);
+      if (program.ephemeris)
+        program.ephemeris->Record(stepEnd, jd, k, satellite.state, position, drawn, sunlit);
     }
     // Keep the window responsive even when a step draws nothing.
     machine.host().ScreenChanged(machine);
@@ -117,7 +124,8 @@ void RunDisplayLoop(Program& program) {
   }
   if (program.sun) {
     for (int k = 1; k <= program.satellites.count; ++k) {
-      std::cerr << "orbigon: " << ShadowSummary(k, shadows[static_cast<std::size_t>(k - 1)]) << '\n';
+      std::cerr << "orbigon: " << ShadowSummary(k, shadows[static_cast<std::size_t>(k - 1)])
+                << '\n';
     }
   }
 }

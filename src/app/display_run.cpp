@@ -47,11 +47,12 @@ bool DrawEpochMarker(Program& program, const std::array<double, 3>& position, st
 }
 
 // Seconds after the epoch of the first displayed step: the epoch itself when the display
-// starts there, else the first step end inside the window (the loop's steps end at whole
-// multiples of the step, the last one cut to the final time).
+// starts there, else the first of the loop's step ends inside the window.
 double FirstDisplayedTime(const SelectionSettings& s) {
   if (s.initialTime == 0) return 0;
-  return std::min(std::ceil(s.initialTime / s.stepTime) * s.stepTime, s.finalTime);
+  double step = std::max(1.0, std::ceil(s.initialTime / s.stepTime));
+  if (StepEnd(s, step) < s.initialTime) ++step;
+  return StepEnd(s, step);
 }
 
 // The day-night line as it stands at the first displayed step, in the frame that turns
@@ -59,9 +60,9 @@ double FirstDisplayedTime(const SelectionSettings& s) {
 void DrawDayNight(Program& program) {
   const SelectionSettings& s = program.settings;
   const double time_s = FirstDisplayedTime(s);
-  const double theta =
-      time_s == 0 ? s.epochSiderealAngle
-                  : time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * time_s);
+  const double theta = time_s == 0
+                           ? s.epochSiderealAngle
+                           : time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * time_s);
   const auto sun = time::SunPosition(time_s / kSecondsPerDay + s.epochJd);
   display::DrawDayNightLine(program.machine, program.viewMatrix, EarthFixedPosition(sun, theta));
 }

@@ -22,9 +22,8 @@ int main(int argc, char** argv) {
             throw platform::ProgramEnd{platform::kExitUsage};
           }
         }
-        app::Program program{.machine = machine,
-                             .ephemeris = ephemeris ? &*ephemeris : nullptr,
-                             .sun = options.sun};
+        app::Program program{
+            .machine = machine, .ephemeris = ephemeris ? &*ephemeris : nullptr, .sun = options.sun};
         app::StartUp(program);
       });
 }

@@ -9,8 +9,8 @@
 
 namespace orbigon::display {
 
-inline constexpr std::int16_t kDayNightColour = 14;  // yellow
-inline constexpr double kDayNightDotStep_rad = 0.05235987755982989;  // 3 degrees
+inline constexpr std::int16_t kDayNightColour = 14;                     // yellow
+inline constexpr double kDayNightDotStep_rad = 0.05235987755982989;     // 3 degrees
 inline constexpr double kSubsolarRingRadius_rad = 0.05235987755982989;  // 3 degrees
 
 // Draws the day-night line for the Sun in Earth-fixed direction `towardSun` (any length):

@@ -19,13 +19,13 @@ double SunlitFraction(const std::array<double, 3>& satellite_km,
 
   const double a = std::asin(SunRadius / sunDistance);
   const double b = std::asin(EarthRadius / earthDistance);
-  const double cosC = -(satellite_km[0] * toSun[0] + satellite_km[1] * toSun[1] +
-                        satellite_km[2] * toSun[2]) /
-                      (earthDistance * sunDistance);
+  const double cosC =
+      -(satellite_km[0] * toSun[0] + satellite_km[1] * toSun[1] + satellite_km[2] * toSun[2]) /
+      (earthDistance * sunDistance);
   const double c = std::acos(std::clamp(cosC, -1.0, 1.0));
 
-  if (c >= a + b) return 1;      // the discs do not touch
-  if (c <= b - a) return 0;      // the Earth covers the whole Sun
+  if (c >= a + b) return 1;  // the discs do not touch
+  if (c <= b - a) return 0;  // the Earth covers the whole Sun
   const double sunArea = std::numbers::pi * a * a;
   if (c <= a - b) return 1 - std::numbers::pi * b * b / sunArea;  // the Earth inside the Sun's disc
 

@@ -42,7 +42,8 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
   const double r = EarthRadius + 1000;
   const orbit::StateVector state{r, 0, 0, 0, 7.5, 0};
   const auto fixed = EarthFixedPosition(state, 3 * kFullTurn / 4);
-  const std::vector<std::string> f = Fields(EphemerisRow(600, 2451545.0, 2, state, fixed, true, 0.25));
+  const std::vector<std::string> f =
+      Fields(EphemerisRow(600, 2451545.0, 2, state, fixed, true, 0.25));
   ASSERT_EQ(f.size(), 18u);
   EXPECT_EQ(f[0], "600");
   EXPECT_EQ(f[1], "2451545");

@@ -102,8 +102,8 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
 TEST(CommandLine, HelpTellsTheOptionsTheWindowKeysAndTheExitStatuses) {
   const std::string help = HelpText();
   for (const char* text : {"--headless", "--keys FILE", "--snapshots DIR", "--ephemeris FILE",
-                           "--sun", "--help", "--version", "Alt+Enter", "F11", "F12", "{{", "{F1}..{F12}",
-                           "exit status", "  0 ", "  1 ", "  3 ", "  64 "}) {
+                           "--sun", "--help", "--version", "Alt+Enter", "F11", "F12", "{{",
+                           "{F1}..{F12}", "exit status", "  0 ", "  1 ", "  3 ", "  64 "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.find(ShortUsage()) != std::string::npos, true);

@@ -81,7 +81,8 @@ TEST(SunlitFraction, Table) {
   };
   for (const Case& c : cases) {
     const double fraction = SunlitFraction(c.satellite, kSun);
-    const double expected = std::isnan(c.fraction) ? SampledSunlitFraction(c.satellite) : c.fraction;
+    const double expected =
+        std::isnan(c.fraction) ? SampledSunlitFraction(c.satellite) : c.fraction;
     EXPECT_NEAR(fraction, expected, 2e-3) << c.where;
     if (std::isnan(c.fraction)) {
       EXPECT_GT(fraction, 0.05) << c.where;
@@ -95,7 +96,8 @@ TEST(SunlitFraction, FallsSteadilyThroughThePenumbra) {
   double previous = 1;
   for (double offset = -0.006; offset <= 0.006; offset += 0.0005) {
     const double angle = edge + offset;
-    const double fraction = SunlitFraction({7000 * std::cos(angle), 7000 * std::sin(angle), 0}, kSun);
+    const double fraction =
+        SunlitFraction({7000 * std::cos(angle), 7000 * std::sin(angle), 0}, kSun);
     EXPECT_LE(fraction, previous) << offset;
     previous = fraction;
   }
