@@ -1,9 +1,11 @@
 // The cost of --sun: a whole selection (the five sample satellites over one day in
 // one-minute steps, no world map) run in-process, with and without the Sun's shadows, the
-// eclipsed colours and the day-night line. Prints the time of both and their ratio.
+// eclipsed colours and the day-night line. Prints the processor time of both and their
+// ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <iostream>
@@ -15,13 +17,20 @@
 
 #include "app/dialogue.hpp"
 #include "app/program.hpp"
+#include "orbit/elements_file.hpp"
+#include "orbit/elements_to_state.hpp"
+#include "orbit/shadow.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
+#include "time/sun.hpp"
 
 namespace {
 
 using orbigon::platform::Machine;
+
+constexpr int kSteps = 1440;
+constexpr double kEpochJd = 2461396.5;  // 2026 December 22, 0 h, the selection's epoch
 
 // The answers of the selection, the key after the picture and the closing question.
 constexpr char kSelection[] =
@@ -70,16 +79,40 @@ void BM_Selection(benchmark::State& state, bool sun) {
   }
 }
 
-constexpr int kRuns = 7;
+// What --sun adds to each step, alone: the Sun once, then the shadow of each of the five
+// sample satellites (at their epoch positions, which is what the work depends on).
+void BM_SunWork(benchmark::State& state) {
+  ScriptHost host("");
+  Machine machine(host);
+  orbigon::orbit::SatelliteTable table;
+  orbigon::orbit::ReadElementsFile(machine, "FIVESAT.DAT", table);
+  std::vector<std::array<double, 3>> positions;
+  for (int k = 1; k <= table.count; ++k) {
+    const auto s = orbigon::orbit::ElementsToState(table.record(k).elements).value();
+    positions.push_back({s[0], s[1], s[2]});
+  }
+  for (auto _ : state) {
+    double sum = 0;
+    for (int step = 1; step <= kSteps; ++step) {
+      const auto sun = orbigon::time::SunPosition(kEpochJd + step / 1440.0);
+      for (const auto& p : positions) sum += orbigon::orbit::SunlitFraction(p, sun);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+constexpr int kRuns = 11;
 constexpr char kPlain[] = "DayOfSampleSatellites/Selection";
 constexpr char kSun[] = "DayOfSampleSatellites/SelectionWithSun";
+constexpr char kSunWork[] = "DayOfSampleSatellites/SunAndShadowsAlone";
 
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-        seconds[run.run_name.function_name].push_back(run.real_accumulated_time /
+        // Processor time: on a shared machine it is what the selection itself costs.
+        seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time /
                                                       static_cast<double>(run.iterations));
       }
     }
@@ -117,6 +150,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.3);
   }
+  benchmark::RegisterBenchmark(kSunWork, BM_SunWork)->Unit(benchmark::kMillisecond)->MinTime(0.3);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 64;
   RecordingReporter reporter;
@@ -131,9 +165,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf(
-      "\na whole selection, 1440 one-minute steps of the 5 sample satellites (best of %zu "
-      "alternating runs): %.2f ms, with --sun %.2f ms\n",
+      "\na whole selection, 1440 one-minute steps of the 5 sample satellites (processor time, "
+      "best of %zu alternating runs): %.2f ms, with --sun %.2f ms\n",
       plain->second.size(), Best(plain->second) * 1e3, Best(sun->second) * 1e3);
+  const auto work = reporter.seconds.find(kSunWork);
+  if (work != reporter.seconds.end()) {
+    std::printf("the Sun and the shadows alone: %.3f ms, %.1f %% of the selection without --sun\n",
+                Best(work->second) * 1e3, 100 * Best(work->second) / Best(plain->second));
+  }
   std::printf("--sun / without: %.3f\n", Best(sun->second) / Best(plain->second));
   return 0;
 }
