@@ -1,6 +1,7 @@
 #include "display/day_night.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include "display/globe.hpp"
 
@@ -47,9 +48,10 @@ void DrawDayNightLine(platform::Machine& machine, const ViewMatrix& view,
   const Vector u = Unit(Cross(reference, subsolar));
   const Vector v = Cross(subsolar, u);
 
-  const int dots = static_cast<int>(std::lround(2 * M_PI / kDayNightDotStep_rad));
+  const int dots = static_cast<int>(std::lround(2 * std::numbers::pi / kDayNightDotStep_rad));
   for (int i = 0; i < dots; ++i) {
-    const RealVector w = ToView(view, OnCircle(subsolar, u, v, M_PI / 2, i * kDayNightDotStep_rad));
+    const RealVector w =
+        ToView(view, OnCircle(subsolar, u, v, std::numbers::pi / 2, i * kDayNightDotStep_rad));
     if (w(1) >= 0.0) {
       machine.SetPoint(static_cast<float>(w(2)), static_cast<float>(w(3)), kDayNightColour);
     }
@@ -61,8 +63,8 @@ void DrawDayNightLine(platform::Machine& machine, const ViewMatrix& view,
   constexpr int kRingPoints = 25;  // 24 segments of 15 degrees, closed
   PointSet<kRingPoints> ring;
   for (int c = 1; c <= kRingPoints; ++c) {
-    const RealVector w =
-        ToView(view, OnCircle(subsolar, u, v, kSubsolarRingRadius_rad, (c - 1) * (2 * M_PI / 24)));
+    const RealVector w = ToView(view, OnCircle(subsolar, u, v, kSubsolarRingRadius_rad,
+                                               (c - 1) * (2 * std::numbers::pi / 24)));
     for (int k = 1; k <= 3; ++k) ring(k, c) = w(k);
   }
   DrawFrontPolyline(machine, 1, kRingPoints, ring, kDayNightColour);
