@@ -8,13 +8,13 @@
 
 #include "app/dialogue.hpp"
 #include "app/display_loop.hpp"
-#include "app/earth_fixed.hpp"
 #include "app/ephemeris.hpp"
 #include "app/sunlight.hpp"
 #include "display/day_night.hpp"
 #include "display/globe.hpp"
 #include "display/marker.hpp"
 #include "display/view.hpp"
+#include "orbit/earth_fixed.hpp"
 #include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
 #include "time/captions.hpp"
@@ -42,7 +42,7 @@ bool DrawEpochMarker(Program& program, const std::array<double, 3>& position, st
   display::MarkerState fresh{};
   program.caption.Print(
       program.machine, time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
-      time::ClockCaption(s.epochUtHours, 1), 0);
+      time::ClockCaption(s.epochUtHours, time::ClockForm::Units), 0);
   return display::PlotMarker(program.machine, program.viewMatrix, fresh, position, colour);
 }
 
@@ -64,7 +64,8 @@ void DrawDayNight(Program& program) {
                            ? s.epochSiderealAngle
                            : time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * time_s);
   const auto sun = time::SunPosition(time_s / kSecondsPerDay + s.epochJd);
-  display::DrawDayNightLine(program.machine, program.viewMatrix, EarthFixedPosition(sun, theta));
+  display::DrawDayNightLine(program.machine, program.viewMatrix,
+                            orbit::EarthFixedPosition(sun, theta));
 }
 
 }  // namespace
@@ -86,8 +87,6 @@ void RunSelectionDisplay(Program& program) {
   s.aspectRatio = orbit::ReadElementsFile(machine, s.elementsFileName, program.satellites);
   const display::View view =
       display::SetUpView(machine, program.templates, program.colours, s.zoom, s.aspectRatio);
-  s.viewLatitude = view.viewLatitude;
-  s.viewLongitude = view.viewLongitude;
   program.viewMatrix = view.matrix;
 
   if (s.worldMap) display::DrawWorldMap(machine, program.viewMatrix, program.colours);
@@ -105,7 +104,7 @@ void RunSelectionDisplay(Program& program) {
     }
     satellite.state = *state;
     // The epoch angle is used as it is, without a further reduction.
-    const auto position = EarthFixedPosition(satellite.state, s.epochSiderealAngle);
+    const auto position = orbit::EarthFixedPosition(satellite.state, s.epochSiderealAngle);
     const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
     const bool drawn =
         startsAtEpoch &&
@@ -113,11 +112,11 @@ void RunSelectionDisplay(Program& program) {
     if (program.ephemeris)
       program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn, sunlit);
   }
-  if (startsAtEpoch && s.singleStep) WaitForKey(machine);
+  if (startsAtEpoch && s.singleStep) machine.WaitKey();
 
   RunDisplayLoop(program);
 
-  if (!s.singleStep) WaitForKey(machine);
+  if (!s.singleStep) machine.WaitKey();
   machine.ShowTextScreen();
 }
 

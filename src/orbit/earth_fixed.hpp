@@ -1,4 +1,4 @@
-// From the inertial frame to the frame that turns with the Earth.
+// From the inertial frame to the frame that turns with the Earth, in Earth radii.
 #pragma once
 
 #include <array>
@@ -7,7 +7,7 @@
 #include "common/constants.hpp"
 #include "orbit/state_vector.hpp"
 
-namespace orbigon::app {
+namespace orbigon::orbit {
 
 // The inertial position `position_km` turned about the polar axis by the sidereal angle
 // `theta_rad`, in Earth radii: axis 1 toward latitude 0 / longitude 0, axis 2 toward
@@ -24,8 +24,8 @@ inline std::array<double, 3> EarthFixedPosition(const std::array<double, 3>& pos
 
 // The position of `state` (km, inertial) in Earth radii in the frame that turns with the
 // Earth, as above.
-inline std::array<double, 3> EarthFixedPosition(const orbit::StateVector& state, double theta_rad) {
+inline std::array<double, 3> EarthFixedPosition(const StateVector& state, double theta_rad) {
   return EarthFixedPosition(std::array<double, 3>{state[0], state[1], state[2]}, theta_rad);
 }
 
-}  // namespace orbigon::app
+}  // namespace orbigon::orbit
