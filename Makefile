@@ -42,6 +42,7 @@ serve-web: web
 
 bench: build
 	$(BUILD_DIR)/bench/orbigon_bench
+	$(BUILD_DIR)/bench/orbigon_sun_bench
 
 fuzz: deps
 	cmake --preset fuzz

@@ -67,6 +67,13 @@ char* WriteField(char* out, double value) {
 
 }  // namespace
 
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 std::string UtcText(double jd) {
   if (!std::isfinite(jd)) return "";
   char text[kUtcCapacity];
@@ -98,9 +105,15 @@ char* WriteEphemerisRow(char* out, double time_s, double jd, int satellite,
 }
 
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn) {
+                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+                         double sunlit) {
   char row[kEphemerisRowCapacity];
-  return std::string(row, WriteEphemerisRow(row, time_s, jd, satellite, state, earthFixed, drawn));
+  std::string text(row, WriteEphemerisRow(row, time_s, jd, satellite, state, earthFixed, drawn));
+  text += ',';
+  text += CsvField(name);
+  char sunlitText[kRealTextCapacity + 1];
+  text.append(sunlitText, WriteField(sunlitText, sunlit));
+  return text;
 }
 
 std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
@@ -112,8 +125,9 @@ std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
 }
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                          const std::array<double, 3>& earthFixed, bool drawn) {
-  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn) << '\n';
+                          const std::array<double, 3>& earthFixed, bool drawn,
+                          std::string_view name, double sunlit) {
+  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) << '\n';
 }
 
 }  // namespace orbigon::app
