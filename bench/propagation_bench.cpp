@@ -44,6 +44,7 @@ class QuietHost : public orbigon::platform::Host {
     return std::nullopt;
   }
   void ScreenChanged(const orbigon::platform::Machine&) override {}
+  void Notice(std::string_view) override {}
   void ProgramEnds(const orbigon::platform::Machine&, int) override {}
 };
 

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "app/caption.hpp"
@@ -47,9 +47,12 @@ const char* Describe(orbit::IntegrationOutcome outcome) {
   return "unknown";
 }
 
-void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome) {
-  std::cerr << "orbigon: satellite " << k << " cannot be propagated past t = " << time_s << " s ("
-            << Describe(outcome) << "); it is no longer drawn\n";
+void ReportLostSatellite(platform::Machine& machine, int k, double time_s,
+                         orbit::IntegrationOutcome outcome) {
+  std::ostringstream notice;
+  notice << "satellite " << k << " cannot be propagated past t = " << time_s << " s ("
+         << Describe(outcome) << "); it is no longer drawn";
+  machine.Notice(notice.str());
 }
 
 }  // namespace
@@ -78,7 +81,7 @@ void RunDisplayLoop(Program& program) {
         satellite.state = working;
         if (outcome != orbit::IntegrationOutcome::Reached) {
           isLost = true;
-          ReportLostSatellite(k, integrationStart, outcome);
+          ReportLostSatellite(machine, k, integrationStart, outcome);
         }
       }
       if (k == 1) PrintStepCaption(program, stepEnd);
@@ -95,7 +98,7 @@ void RunDisplayLoop(Program& program) {
       }
     }
     // Keep the window responsive even when a step draws nothing.
-    machine.host().ScreenChanged(machine);
+    machine.Refresh();
 
     if (s.singleStep && inWindow) {
       if (platform::UpperCase(WaitForKey(machine)) == "X") return;

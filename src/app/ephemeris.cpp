@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/constants.hpp"
+#include "platform/program_end.hpp"
 #include "time/julian_date.hpp"
 
 namespace orbigon::app {
@@ -16,6 +17,20 @@ std::string Real(double value) {
 }
 
 constexpr double kDegreesPerRadian = 1 / kRadiansPerDegree;
+
+// Years told to the day; beyond, the calendar's arithmetic no longer resolves a day.
+constexpr double kLargestYear = 1e15;
+
+// The year as ISO 8601 writes it: four digits within 0..9999, else expanded.
+std::string YearText(double year) {
+  char text[32];
+  if (year >= 0 && year <= 9999) {
+    std::snprintf(text, sizeof text, "%04.0f", year);
+  } else {
+    std::snprintf(text, sizeof text, "%c%04.0f", year < 0 ? '-' : '+', std::fabs(year));
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -30,12 +45,15 @@ std::string UtcText(double jd) {
     dayStartJd += 1;
   }
   const time::CalendarDate date = time::JulianToCalendar(dayStartJd);
+  if (!(std::fabs(date.year) <= kLargestYear && date.month >= 1 && date.month <= 12 &&
+        date.day >= 1 && date.day < 32)) {
+    return "";
+  }
   const long long ms = static_cast<long long>(dayMs);
   char text[80];
-  std::snprintf(text, sizeof text, "%04.0f-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld", date.year,
-                date.month, std::floor(date.day), ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                ms % 1000);
-  return text;
+  std::snprintf(text, sizeof text, "-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld", date.month,
+                std::floor(date.day), ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+  return YearText(date.year) + text;
 }
 
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
@@ -54,17 +72,33 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
   return row;
 }
 
-std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) return std::nullopt;
-  out << kEphemerisHeader << '\n';
-  if (!out) return std::nullopt;
-  return EphemerisLog(std::move(out));
+EphemerisLog::EphemerisLog(const std::string& path)
+    : file_(path, platform::OutputFile::Mode::Replace) {
+  Write(std::string(kEphemerisHeader) + '\n');
 }
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
                           const std::array<double, 3>& earthFixed, bool drawn) {
-  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn) << '\n';
+  Write(EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn) + '\n');
+}
+
+void EphemerisLog::Write(const std::string& text) {
+  file_.Write(text);
+  if (!file_.ok()) Fail();
+}
+
+void EphemerisLog::Finish(const platform::Machine& machine) {
+  if (machine.ReadAsInput(file_.path())) {
+    file_.Discard();
+    return;
+  }
+  if (!file_.Commit()) Fail();
+}
+
+void EphemerisLog::Fail() {
+  const platform::ProgramEnd end = platform::CannotWrite(file_.path(), file_.error());
+  file_.Discard();
+  throw end;
 }
 
 }  // namespace orbigon::app

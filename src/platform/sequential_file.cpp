@@ -82,6 +82,7 @@ SequentialFile::SequentialFile(Machine& machine, std::string_view name) : machin
   // Only plain files: a directory cannot be read, and a device or pipe could block or
   // never end.
   if (!fs::is_regular_file(status)) machine_.Fatal(kAccessError);
+  machine_.CheckNotProtected(located.path.string());
   file_ = std::fopen(located.path.c_str(), "rb");
   if (!file_) machine_.Fatal(kAccessError);
   source_ = std::make_unique<FileSource>(file_);

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::kDeg;
 
-// A host with no keys that notes how the program ended.
+// A host with no keys.
 class QuietHost : public platform::Host {
  public:
   void WaitBegins(const platform::Machine&) override {}
@@ -29,8 +29,8 @@ class QuietHost : public platform::Host {
     return std::nullopt;
   }
   void ScreenChanged(const platform::Machine&) override {}
-  void ProgramEnds(const platform::Machine&, int status) override { endStatus = status; }
-  std::optional<int> endStatus;
+  void Notice(std::string_view) override {}
+  void ProgramEnds(const platform::Machine&, int) override {}
 };
 
 // The text on the row above the cursor: where the last fatal message was printed.
@@ -217,17 +217,17 @@ TEST_F(ElementsFileTest, FatalErrors) {
     if (c.contents) Write(c.name, *c.contents);
     QuietHost host;
     platform::Machine machine(host);
-    ::testing::internal::CaptureStderr();
     std::optional<int> status;
+    std::string message;
     try {
       SatelliteTable table{};
       ReadElementsFile(machine, (directory_ / c.name).string(), table);
     } catch (const platform::ProgramEnd& end) {
       status = end.status;
+      message = end.message;
     }
-    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, platform::kExitFatal);
-    EXPECT_EQ(host.endStatus, platform::kExitFatal);
+    EXPECT_EQ(message, c.message);
     EXPECT_EQ(LastPrintedRow(machine), c.message);
   }
 }
