@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "file_fuzzing.hpp"
 #include "orbit/elements_file.hpp"
@@ -11,12 +12,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbigon;
-  fuzz::WriteInput("SAT.DAT", data, size);
+  const std::string path = fuzz::WriteInput("SAT.DAT", data, size);
   testing::ScriptedHost host;
   platform::Machine machine(host);
   orbit::SatelliteTable table;
   try {
-    const double aspect = orbit::ReadElementsFile(machine, "SAT.DAT", table);
+    const double aspect = orbit::ReadElementsFile(machine, path, table);
     if (!(aspect > 0) || !std::isfinite(aspect)) std::abort();
     if (table.count < 0 || table.count > orbit::MaxSatellites) std::abort();
     for (int k = 1; k <= table.count; ++k) {

@@ -199,7 +199,7 @@ struct SdlHost::Window {
   }
 
   // Handles one event; a close ends the program.
-  void Handle(const platform::Machine& machine, const SDL_Event& event) {
+  void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
         throw platform::ProgramEnd{platform::kExitNormal, {}};
@@ -226,10 +226,10 @@ struct SdlHost::Window {
     }
   }
 
-  void PumpEvents(const platform::Machine& machine) {
+  void PumpEvents() {
     EndOnStopSignal();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(machine, event);
+    while (SDL_PollEvent(&event) != 0) Handle(event);
     lastPump_ms = SDL_GetTicks64();
   }
 
@@ -290,7 +290,7 @@ struct SdlHost::Window {
   template <typename Done>
   void WaitUntil(const platform::Machine& machine, Done done) {
     for (;;) {
-      PumpEvents(machine);
+      PumpEvents();
       if (done()) return;
       const Uint64 now_ms = SDL_GetTicks64();
       if (dirty || CursorWanted(machine, now_ms) != cursorShown) Present(machine);
@@ -300,7 +300,7 @@ struct SdlHost::Window {
         timeout_ms = static_cast<int>(untilBlink_ms);
       }
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(machine, event);
+      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
       EndOnStopSignal();
       if (done()) return;
     }
@@ -375,7 +375,7 @@ std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bo
       w.WaitUntil(machine, [&w] { return !w.keyboardKeys.empty(); });
     } else if (SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
       // A program that polls the keyboard in a loop still sees the window and its keys.
-      w.PumpEvents(machine);
+      w.PumpEvents();
       if (w.dirty) w.Present(machine);
     }
     if (w.keyboardKeys.empty()) return std::nullopt;
@@ -391,7 +391,7 @@ void SdlHost::ScreenChanged(const platform::Machine& machine) {
   w.dirty = true;
   EndOnStopSignal();
   if (SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
-  w.PumpEvents(machine);
+  w.PumpEvents();
   w.Present(machine);
 }
 

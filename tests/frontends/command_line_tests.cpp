@@ -89,6 +89,8 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
       {{"--headless=yes"}, "option '--headless' takes no value"},
       {{"--help="}, "option '--help' takes no value"},
       {{"--keys", "a", "--keys=b"}, "option '--keys' given more than once"},
+      // Control characters would break the message's line.
+      {{"--x\n\x1b[2J"}, "unknown option '--x??[2J'"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -101,7 +103,7 @@ TEST(CommandLine, HelpTellsTheOptionsTheWindowKeysAndTheExitStatuses) {
   const std::string help = HelpText();
   for (const char* text : {"--headless", "--keys FILE", "--snapshots DIR", "--ephemeris FILE",
                            "--help", "--version", "Alt+Enter", "F11", "F12", "{{", "{F1}..{F12}",
-                           "exit status", "  0 ", "  1 ", "  3 ", "  64 "}) {
+                           "exit status", "  0 ", "  1 ", "  3 ", "  64 ", "  128+N "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.find(ShortUsage()) != std::string::npos, true);

@@ -25,7 +25,7 @@ class QuietHost : public platform::Host {
  public:
   void WaitBegins(const platform::Machine&) override {}
   std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
-    if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted};
+    if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted, {}};
     return std::nullopt;
   }
   void ScreenChanged(const platform::Machine&) override {}

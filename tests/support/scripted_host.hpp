@@ -55,7 +55,7 @@ class ScriptedHost : public platform::Host {
   std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
     ++keyRequests;
     if (keys.empty()) {
-      if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted};
+      if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted, {}};
       return std::nullopt;
     }
     std::string key = keys.front();
