@@ -26,6 +26,12 @@ TEST(HeadlessHost, DeliversTheScriptInOrderAndNothingWithoutWaiting) {
   EXPECT_EQ(machine.InKey(), "");
 }
 
+TEST(HeadlessHost, F12IsAKeyLikeAnyOtherWithoutAWindow) {
+  HeadlessHost host(KeysOf({"\0\x86"s}), nullptr);
+  platform::Machine machine(host);
+  EXPECT_EQ(machine.WaitKey(), "\0\x86"s);  // delivered; no screenshot is taken
+}
+
 TEST(HeadlessHost, ScriptRunningOutWhileWaitingEndsWithStatus3AfterTheSnapshots) {
   TemporaryDirectory temporary;
   SnapshotWriter snapshots(temporary.path());
