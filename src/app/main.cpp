@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
         if (options.ephemerisFile) {
           ephemeris.emplace(*options.ephemerisFile);
           machine.ProtectOutput(*options.ephemerisFile);
+          // The key script has been read already.
+          if (options.keysFile && *options.keysFile != "-") {
+            machine.CheckNotProtected(*options.keysFile);
+          }
         }
         app::Program program{.machine = machine, .ephemeris = ephemeris ? &*ephemeris : nullptr};
         try {

@@ -109,16 +109,19 @@ SnapshotWriter::SnapshotWriter(std::filesystem::path directory) : directory_(std
 }
 
 void SnapshotWriter::Write(const platform::Machine& machine) {
+  if (failed_) return;
   const int number = written_ + 1;
   const std::filesystem::path textPath = directory_ / NumberedName(number, "txt");
   const std::filesystem::path picturePath = directory_ / NumberedName(number, "png");
   if (const std::optional<std::string> reason = WriteWhole(textPath, ScreenText(machine))) {
+    failed_ = true;
     throw platform::CannotWrite(textPath.string(), *reason);
   }
   const std::string png = ScreenPng(machine);
   std::optional<std::string> reason =
       png.empty() ? std::optional<std::string>("out of memory") : WriteWhole(picturePath, png);
   if (reason) {
+    failed_ = true;
     std::error_code ignored;
     std::filesystem::remove(textPath, ignored);  // no half of a pair
     throw platform::CannotWrite(picturePath.string(), *reason);

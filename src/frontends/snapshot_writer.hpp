@@ -28,7 +28,8 @@ class SnapshotWriter {
   explicit SnapshotWriter(std::filesystem::path directory);
 
   // Writes the next pair of files; throws ProgramEnd "cannot write FILE: reason" when one
-  // cannot be written, after removing both.
+  // cannot be written, after removing both. After a failure it writes nothing more, so
+  // that the run's end does not try again.
   void Write(const platform::Machine& machine);
 
   int written() const { return written_; }
@@ -36,6 +37,7 @@ class SnapshotWriter {
  private:
   std::filesystem::path directory_;
   int written_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace orbigon::frontends

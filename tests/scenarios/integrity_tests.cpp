@@ -87,7 +87,7 @@ TEST(OutputFaults, EachEndsWithItsMessageAndStatusAndLeavesNoCompleteLookingFile
   struct Case {
     const char* what;
     std::string arguments;
-    std::string message;  // the whole first line of standard error, as a pattern
+    std::string message;  // all of standard error but its line end, as a pattern
     bool needsSmallFileSystem = false;
   };
   const std::vector<Case> cases{
@@ -97,6 +97,8 @@ TEST(OutputFaults, EachEndsWithItsMessageAndStatusAndLeavesNoCompleteLookingFile
        "orbigon: cannot write folder: Is a directory"},
       {"ephemeris onto the elements file read", "--ephemeris ONESAT.DAT",
        "orbigon: cannot write ONESAT.DAT: it is also an input of this run"},
+      {"ephemeris onto the key script", "--ephemeris keys.txt",
+       "orbigon: cannot write keys.txt: it is also an input of this run"},
       {"snapshots into a device", "--snapshots /dev/full",
        "orbigon: cannot write snapshots to /dev/full: .+"},
       {"ephemeris on a full file system", "--ephemeris full/eph.csv",
@@ -117,9 +119,9 @@ TEST(OutputFaults, EachEndsWithItsMessageAndStatusAndLeavesNoCompleteLookingFile
     }
     const Outcome outcome = RunIn(scenario.directory(), c.arguments, DayOfOneSatellite());
     EXPECT_EQ(outcome.status, 1) << outcome.err;
-    const std::string firstLine = outcome.err.substr(0, outcome.err.find('\n'));
-    EXPECT_TRUE(std::regex_match(firstLine, std::regex(c.message))) << outcome.err;
+    EXPECT_TRUE(std::regex_match(outcome.err, std::regex(c.message + "\n"))) << outcome.err;
     EXPECT_EQ(ReadWhole(scenario.directory() / "ONESAT.DAT"), elementsBefore);
+    EXPECT_EQ(ReadWhole(scenario.directory() / "keys.txt"), DayOfOneSatellite());
     if (!small.mounted()) continue;
     // What is left on the full file system is whole: no ephemeris, no temporary file, and
     // every snapshot with both of its files.
