@@ -100,7 +100,7 @@ void OutputFile::Close() {
 }
 
 bool OutputFile::Commit() {
-  if (descriptor_ < 0 && ok()) return true;  // committed already
+  if (state_ != State::Open) return state_ == State::Committed;
   Flush();
   Close();
   if (ok() && renameOnCommit_ && std::rename(written_.c_str(), path_.c_str()) != 0) Fail(errno);
@@ -108,20 +108,19 @@ bool OutputFile::Commit() {
     Discard();
     return false;
   }
-  renameOnCommit_ = false;
-  removeOnDiscard_ = false;
+  state_ = State::Committed;
   return true;
 }
 
 void OutputFile::Discard() {
+  if (state_ != State::Open) return;
+  state_ = State::Discarded;
   buffer_.clear();
   if (descriptor_ >= 0) {
     ::close(descriptor_);
     descriptor_ = -1;
   }
   if (removeOnDiscard_) ::unlink(written_.c_str());
-  removeOnDiscard_ = false;
-  renameOnCommit_ = false;
 }
 
 }  // namespace orbigon::platform

@@ -26,9 +26,10 @@ class OutputFile {
   // Appends to the file; does nothing once a write has failed.
   void Write(std::string_view bytes);
   // Writes what is buffered, closes, and puts the file in place; false (with error())
-  // when anything failed, the file then removed.
+  // when anything failed, the file then removed. Once committed or discarded, a file
+  // stays so.
   bool Commit();
-  // Closes and removes what was written.
+  // Closes and removes what was written, unless it was committed.
   void Discard();
 
   bool ok() const { return errorNumber_ == 0; }
@@ -41,7 +42,10 @@ class OutputFile {
   void Fail(int errorNumber);
   void Close();
 
+  enum class State { Open, Committed, Discarded };
+
   std::string path_;
+  State state_ = State::Open;
   std::string written_;  // the file the bytes go to: path_ or a temporary beside it
   bool renameOnCommit_ = false;
   bool removeOnDiscard_ = true;
