@@ -110,6 +110,7 @@ int RunOn(platform::Host& host, platform::Machine& machine, const Program& progr
   }
   try {
     host.ProgramEnds(machine, status);
+    EndOnStopSignal();  // one that arrived after the hosts last looked
   } catch (const ProgramEnd& end) {
     // Ended while ending: a final snapshot that cannot be written, a window closed or a
     // signal during the last wait. A failure outranks the status it interrupts.
@@ -144,9 +145,11 @@ int RunProgram(int argc, char** argv, const Program& program) {
   }
 
   try {
-    CatchStopSignals();
     KeySequence keys;
     if (options.keysFile) keys = ReadKeyScript(*options.keysFile);
+    // From here on a stop signal ends the run the way a fatal error does; before, while a
+    // key script is read from a pipe, it ends the process as it always would.
+    CatchStopSignals();
 
     std::optional<SnapshotWriter> snapshots;
     if (options.snapshotDir) snapshots.emplace(*options.snapshotDir);
