@@ -37,8 +37,7 @@ inline const std::filesystem::path& Folder() {
 }
 
 // Writes the input to `name` in the private folder; its absolute path.
-inline std::string WriteInput(const std::string& name, const std::uint8_t* data,
-                              std::size_t size) {
+inline std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path path = Folder() / name;
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::Machine machine(host);
   if (data[0] & 0x80) machine.ShowGraphicsScreen();
-  machine.Locate((data[0] & 0x1F) % machine.rows() + 1, (data[0] * 37) % platform::kTextColumns + 1);
+  machine.Locate((data[0] & 0x1F) % machine.rows() + 1,
+                 (data[0] * 37) % platform::kTextColumns + 1);
   try {
     for (;;) {
       const std::string line = machine.InputText();

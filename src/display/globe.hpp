@@ -69,9 +69,9 @@ void DrawGraticule(platform::Machine& machine, const GlobeTemplates& templates,
 inline constexpr const char* kWorldMapFile = "XYZMAP.DAT";
 
 // Reads the world map (`file`, by default "XYZMAP.DAT" in the current directory) and
-// draws its polylines in the grid colour. A segment is drawn when both its ends face the viewer, or both lie on or outside
-// the limb in the picture. The file is streamed; nothing of it is kept. A missing or
-// short file, or a malformed index, ends the program with the platform's message.
+// draws its polylines in the grid colour. A segment is drawn when both its ends face the viewer, or
+// both lie on or outside the limb in the picture. The file is streamed; nothing of it is kept. A
+// missing or short file, or a malformed index, ends the program with the platform's message.
 void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours,
                   const std::string& file = kWorldMapFile);
 

@@ -12,8 +12,9 @@ constexpr int kMaxNamesPerSecond = 1000;
 
 }  // namespace
 
-std::variant<std::filesystem::path, std::string> SaveScreenshot(
-    const platform::Machine& machine, const std::filesystem::path& folder, std::time_t now) {
+std::variant<std::filesystem::path, std::string> SaveScreenshot(const platform::Machine& machine,
+                                                                const std::filesystem::path& folder,
+                                                                std::time_t now) {
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];

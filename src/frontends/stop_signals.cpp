@@ -31,9 +31,9 @@ void EndOnStopSignal() {
   const int signal = pendingSignal;
   if (signal == 0) return;
   pendingSignal = 0;
-  throw platform::ProgramEnd{platform::kExitSignalBase + signal,
-                             std::string("stopped by signal ") + std::to_string(signal) + " (" +
-                                 strsignal(signal) + ")"};
+  throw platform::ProgramEnd{
+      platform::kExitSignalBase + signal,
+      std::string("stopped by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")"};
 }
 
 }  // namespace orbigon::frontends

@@ -42,8 +42,8 @@ OutputFile::OutputFile(std::string path, Mode mode) : path_(std::move(path)), wr
       return;
     }
     const std::filesystem::path target(path_);
-    written_ = (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX"))
-                   .string();
+    written_ =
+        (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
     descriptor_ = ::mkstemp(written_.data());
     if (descriptor_ < 0) {
       removeOnDiscard_ = false;

@@ -41,7 +41,8 @@ IndexedImage RenderText(const Machine& machine) {
       for (int y = 0; y < kCellHeight; ++y) {
         const std::size_t line = static_cast<std::size_t>(row * kCellHeight + y) * image.width;
         for (int x = 0; x < kCellWidth; ++x) {
-          if (glyph[y] & (0x80 >> x)) image.pixels[line + column * kCellWidth + x] = kTextForeground;
+          if (glyph[y] & (0x80 >> x))
+            image.pixels[line + column * kCellWidth + x] = kTextForeground;
         }
       }
     }

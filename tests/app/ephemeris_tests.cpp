@@ -46,7 +46,7 @@ TEST(UtcText, YearsBeyondFourDigitsTakeTheExpandedFormOrNone) {
     EXPECT_TRUE(std::regex_match(text, expanded)) << jd << ": " << text;
   }
   EXPECT_EQ(UtcText(1721057.5).substr(0, 11), "0000-01-01T");  // the year 0 as it stands
-  EXPECT_EQ(UtcText(0.0), "-4712-01-01T12:00:00.000");  // the origin of Julian dates
+  EXPECT_EQ(UtcText(0.0), "-4712-01-01T12:00:00.000");         // the origin of Julian dates
   EXPECT_EQ(UtcText(5373484.5).substr(0, 7), "+10000-");
   // Far beyond, the calendar no longer tells the day: empty rather than malformed.
   for (const double jd : {3.6525e22, -3.6525e22, 1e300, HUGE_VAL}) EXPECT_EQ(UtcText(jd), "") << jd;

@@ -11,9 +11,9 @@ namespace orbigon::frontends {
 namespace {
 
 using namespace std::string_literals;
+using testing::KeysOf;
 using testing::Lines;
 using testing::ReadFile;
-using testing::KeysOf;
 using testing::TemporaryDirectory;
 
 TEST(HeadlessHost, DeliversTheScriptInOrderAndNothingWithoutWaiting) {

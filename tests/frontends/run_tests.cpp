@@ -62,8 +62,11 @@ TEST(RunProgram, ExitStatusIsThatOfTheProgramsEnd) {
       {"stop", [](platform::Machine& m, const Options&) { m.Stop(); }, 1, "STOP"},
       {"waits on no script", [](platform::Machine& m, const Options&) { m.WaitKey(); }, 3,
        "orbigon: key script ended while waiting for input\n"},
-      {"own status", [](platform::Machine&, const Options&) { throw platform::ProgramEnd{64, {}}; }, 64,
-       ""},
+      {"own status",
+       [](platform::Machine&, const Options&) {
+         throw platform::ProgramEnd{64, {}};
+       },
+       64, ""},
       {"exception",
        [](platform::Machine&, const Options&) { throw std::runtime_error("disk on fire"); }, 1,
        "orbigon: disk on fire\n"},

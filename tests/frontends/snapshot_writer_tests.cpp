@@ -120,10 +120,11 @@ TEST(SnapshotWriter, ASnapshotThatCannotBeWrittenIsAnError) {
     ADD_FAILURE() << "wrote into a removed folder";
   } catch (const platform::ProgramEnd& end) {
     EXPECT_EQ(end.status, platform::kExitFatal);
-    EXPECT_EQ(end.message.rfind("cannot write " + (temporary.path() / "shots" / "0002.txt").string() +
-                                    ": No such file or directory",
-                                0),
-              0u)
+    EXPECT_EQ(
+        end.message.rfind("cannot write " + (temporary.path() / "shots" / "0002.txt").string() +
+                              ": No such file or directory",
+                          0),
+        0u)
         << end.message;
   }
 }
