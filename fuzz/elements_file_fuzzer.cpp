@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbigon;
-  const std::string path = fuzz::WriteInput("SAT.DAT", data, size);
+  const fuzz::InputFile input("SAT.DAT", data, size);
+  const std::string& path = input.path();
   testing::ScriptedHost host;
   platform::Machine machine(host);
   orbit::SatelliteTable table;

@@ -13,7 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbigon;
-  const std::string path = fuzz::WriteInput("SELECTION.DAT", data, size);
+  const fuzz::InputFile input("SELECTION.DAT", data, size);
+  const std::string& path = input.path();
   testing::ScriptedHost host;
   // Title, no world map, epoch, half an hour in ten-minute steps, zoom, the file, no single
   // step, the viewpoint, then no other selection.

@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbigon;
-  const std::string path = fuzz::WriteInput("XYZMAP.DAT", data, size);
+  const fuzz::InputFile input("XYZMAP.DAT", data, size);
+  const std::string& path = input.path();
   testing::ScriptedHost host;
   platform::Machine machine(host);
   machine.ShowGraphicsScreen();
