@@ -6,10 +6,11 @@
 #include <string>
 
 #include "app/dialogue.hpp"
-#include "app/earth_fixed.hpp"
+#include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
 #include "common/constants.hpp"
 #include "display/marker.hpp"
+#include "orbit/earth_fixed.hpp"
 #include "orbit/rkf78.hpp"
 #include "platform/text.hpp"
 #include "time/captions.hpp"
@@ -32,9 +33,9 @@ void PrintStepCaption(Program& program, double stepEnd_s) {
   const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
   const time::CalendarDate date = time::JulianToCalendar(jd);
   const double wholeDay = std::floor(date.day);
-  program.caption.Print(program.machine,
-                        time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
-                        time::ClockCaption((date.day - wholeDay) * 24, 1), kLoopDateBlank);
+  program.caption.Print(
+      program.machine, time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
+      time::ClockCaption((date.day - wholeDay) * 24, time::ClockForm::Units), kLoopDateBlank);
 }
 
 const char* Describe(orbit::IntegrationOutcome outcome) {
@@ -54,6 +55,14 @@ void ReportLostSatellite(platform::Machine& machine, int k, double time_s,
   std::ostringstream notice;
   notice << "satellite " << k << " cannot be propagated past t = " << time_s << " s ("
          << Describe(outcome) << "); it is no longer drawn";
+  machine.Notice(notice.str());
+}
+
+void ReportLostElementSet(platform::Machine& machine, int k, double time_s,
+                          orbit::Sgp4Error error) {
+  std::ostringstream notice;
+  notice << "satellite " << k << " cannot be propagated by SGP4 to t = " << time_s << " s ("
+         << orbit::Describe(error) << "); it is no longer drawn";
   machine.Notice(notice.str());
 }
 
@@ -77,7 +86,15 @@ void RunDisplayLoop(Program& program) {
     for (int k = 1; k <= program.satellites.count; ++k) {
       orbit::SatelliteRecord& satellite = program.satellites.record(k);
       bool& isLost = lost[static_cast<std::size_t>(k - 1)];
-      if (!isLost) {
+      const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+      if (!isLost && elementSet && program.sgp4AtEveryStep) {
+        const Sgp4State next = ElementSetState(*elementSet, s.epochJd, stepEnd);
+        satellite.state = next.state;
+        if (next.error != orbit::Sgp4Error::None) {
+          isLost = true;
+          ReportLostElementSet(machine, k, stepEnd, next.error);
+        }
+      } else if (!isLost) {
         double integrationStart = stepStart;
         orbit::StateVector working = satellite.state;
         const auto outcome = orbit::IntegrateRkf78(integrationStart, stepEnd, kInitialStepGuess_s,
@@ -92,20 +109,20 @@ void RunDisplayLoop(Program& program) {
       if (isLost) continue;
 
       const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
-      const auto position = EarthFixedPosition(satellite.state, theta);
+      const auto position = orbit::EarthFixedPosition(satellite.state, theta);
       const bool drawn = inWindow && display::PlotMarker(machine, program.viewMatrix,
                                                          markers[static_cast<std::size_t>(k - 1)],
                                                          position, satellite.colour);
       if (program.ephemeris) {
         program.ephemeris->Record(stepEnd, stepEnd / kSecondsPerDay + s.epochJd, k, satellite.state,
-                                  position, drawn);
+                                  position, drawn, elementSet ? elementSet->name : "");
       }
     }
     // Keep the window responsive even when a step draws nothing.
     machine.Refresh();
 
     if (s.singleStep && inWindow) {
-      if (platform::UpperCase(WaitForKey(machine)) == "X") return;
+      if (platform::UpperCase(machine.WaitKey()) == "X") return;
     }
     if (stepEnd == s.finalTime) return;
   }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "orbit/state_vector.hpp"
 #include "platform/machine.hpp"
@@ -13,7 +14,7 @@ namespace orbigon::app {
 
 inline constexpr const char* kEphemerisHeader =
     "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
-    "latitude_deg,longitude_deg,altitude_km,drawn";
+    "latitude_deg,longitude_deg,altitude_km,drawn,name";
 
 // Calendar date and clock of a Julian date as "YYYY-MM-DDTHH:MM:SS.sss" (astronomical
 // year numbering; the clock rounded to the millisecond). A year outside 0..9999 takes
@@ -21,9 +22,15 @@ inline constexpr const char* kEphemerisHeader =
 // a date that cannot be told to the day (not finite, a year beyond 1e15) is empty.
 std::string UtcText(double jd);
 
-// One row of the file (without its line end).
+// `text` as one CSV field: as it is, or in double quotes (each quote doubled) when it holds
+// a comma, a quote or a line end.
+std::string CsvField(std::string_view text);
+
+// One row of the file (without its line end); `name` is the satellite's name from its
+// element set, empty for a classical elements file.
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn);
+                         const std::array<double, 3>& earthFixed, bool drawn,
+                         std::string_view name);
 
 // The rows go to a temporary file beside `path` that Finish renames into place, so that
 // `path` holds the whole file or what it held before (a device such as /dev/null is
@@ -34,7 +41,7 @@ class EphemerisLog {
   explicit EphemerisLog(const std::string& path);
 
   void Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-              const std::array<double, 3>& earthFixed, bool drawn);
+              const std::array<double, 3>& earthFixed, bool drawn, std::string_view name);
 
   // Puts the file in place with every row recorded so far, unless `machine` tried to read
   // it as an input: then it stays as it was.

@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
             machine.CheckNotProtected(*options.keysFile);
           }
         }
-        app::Program program{.machine = machine, .ephemeris = ephemeris ? &*ephemeris : nullptr};
+        app::Program program{.machine = machine,
+                             .ephemeris = ephemeris ? &*ephemeris : nullptr,
+                             .sgp4AtEveryStep = options.propagator == "sgp4"};
         try {
           app::StartUp(program);
         } catch (...) {

@@ -98,7 +98,7 @@ ProgramEnd EndOf(const std::exception& error) {
 }
 
 // Runs the program on `machine`; every way it ends, the host is told once.
-int RunOn(platform::Host& host, platform::Machine& machine, const Program& program,
+int RunOn(platform::Host& host, platform::Machine& machine, const ProgramBody& program,
           const Options& options) {
   int status = platform::kExitNormal;
   try {
@@ -124,7 +124,7 @@ int RunOn(platform::Host& host, platform::Machine& machine, const Program& progr
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const Program& program) {
+int RunProgram(int argc, char** argv, const ProgramBody& program) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 

@@ -11,7 +11,8 @@ class Machine;
 
 namespace orbigon::frontends {
 
-using Program = std::function<void(platform::Machine&, const Options&)>;
+// The program proper: what runs on the machine once the front end is up.
+using ProgramBody = std::function<void(platform::Machine&, const Options&)>;
 
 // Runs `program` on a machine shown by the front end the command line asks for, and
 // returns the exit status: --help and --version print and give 0; a malformed command
@@ -19,6 +20,6 @@ using Program = std::function<void(platform::Machine&, const Options&)>;
 // snapshot folder that cannot be written, no display, or memory exhausted gives 1.
 // Otherwise the status is that of the ProgramEnd that ends the program (0 when `program`
 // simply returns). Every message goes to standard error after "orbigon: ".
-int RunProgram(int argc, char** argv, const Program& program);
+int RunProgram(int argc, char** argv, const ProgramBody& program);
 
 }  // namespace orbigon::frontends

@@ -27,9 +27,6 @@ constexpr std::array<Rgb, kPaletteSize> kPalette = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
-constexpr std::uint8_t kTextForeground = 7;
-constexpr std::uint8_t kTextBackground = 0;
-
 IndexedImage RenderText(const Machine& machine) {
   IndexedImage image;
   image.width = kScreenWidth;
@@ -42,7 +39,7 @@ IndexedImage RenderText(const Machine& machine) {
         const std::size_t line = static_cast<std::size_t>(row * kCellHeight + y) * image.width;
         for (int x = 0; x < kCellWidth; ++x) {
           if (glyph[y] & (0x80 >> x))
-            image.pixels[line + column * kCellWidth + x] = kTextForeground;
+            image.pixels[line + column * kCellWidth + x] = kTextScreenForeground;
         }
       }
     }

@@ -1,5 +1,6 @@
 #include "platform/sequential_file.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -87,29 +88,42 @@ Located FindFile(std::string_view name) {
   return {reached, {}};
 }
 
-// Rounds half to even, whatever the floating-point rounding mode.
-double RoundHalfToEven(double value) {
-  const double below = std::floor(value);
-  const double fraction = value - below;
-  if (fraction < 0.5) return below;
-  if (fraction > 0.5) return below + 1.0;
-  return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+// The named file open for reading, or the end of the program with the reason.
+std::FILE* OpenForReading(Machine& machine, std::string_view name) {
+  const Located located = FindFile(name);
+  if (!located.failure.empty()) machine.Fatal(located.failure);
+  std::error_code error;
+  const fs::file_status status = fs::status(located.path, error);
+  if (!fs::exists(status)) machine.Fatal(kFileNotFound);  // e.g. a dangling link
+  // Only plain files: a directory cannot be read, and a device or pipe could block or
+  // never end.
+  if (!fs::is_regular_file(status)) machine.Fatal(kAccessError);
+  machine.CheckNotProtected(located.path.string());
+  std::FILE* file = std::fopen(located.path.c_str(), "rb");
+  if (!file) machine.Fatal(kAccessError);
+  return file;
 }
 
 }  // namespace
 
+std::string ReadFileStart(Machine& machine, std::string_view name, std::size_t maxBytes) {
+  std::FILE* file = OpenForReading(machine, name);
+  std::string text;
+  char buffer[65536];
+  while (text.size() < maxBytes) {
+    const std::size_t got =
+        std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - text.size()), file);
+    if (got == 0) break;
+    text.append(buffer, got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) machine.Fatal("Device I/O error");
+  return text;
+}
+
 SequentialFile::SequentialFile(Machine& machine, std::string_view name) : machine_(machine) {
-  const Located located = FindFile(name);
-  if (!located.failure.empty()) machine_.Fatal(located.failure);
-  std::error_code error;
-  const fs::file_status status = fs::status(located.path, error);
-  if (!fs::exists(status)) machine_.Fatal(kFileNotFound);  // e.g. a dangling link
-  // Only plain files: a directory cannot be read, and a device or pipe could block or
-  // never end.
-  if (!fs::is_regular_file(status)) machine_.Fatal(kAccessError);
-  machine_.CheckNotProtected(located.path.string());
-  file_ = std::fopen(located.path.c_str(), "rb");
-  if (!file_) machine_.Fatal(kAccessError);
+  file_ = OpenForReading(machine_, name);
   source_ = std::make_unique<FileSource>(file_);
   scanner_ = std::make_unique<ItemScanner>(*source_);
 }
@@ -127,7 +141,7 @@ void SequentialFile::Close() {
   }
 }
 
-ItemScanner& SequentialFile::Scanner() {
+ItemScanner& SequentialFile::Items() {
   if (!scanner_) machine_.Fatal("Bad file number");
   return *scanner_;
 }
@@ -137,22 +151,21 @@ void SequentialFile::CheckReadError() {
 }
 
 bool SequentialFile::AtEnd() {
-  const bool atEnd = Scanner().AtEnd();
+  const bool atEnd = Items().AtEnd();
   CheckReadError();
   return atEnd;
 }
 
 std::string SequentialFile::ReadText() {
-  std::optional<std::string> text = Scanner().ScanText();
+  std::optional<std::string> text = Items().ScanText();
   CheckReadError();
   if (!text) machine_.Fatal("Input past end of file");
   return std::move(*text);
 }
 
-double SequentialFile::ReadReal() {
-  const NumberItem item = Scanner().ScanNumber();
+void SequentialFile::CheckScan(ScanStatus status) {
   CheckReadError();
-  switch (item.status) {
+  switch (status) {
     case ScanStatus::PastEnd:
       machine_.Fatal("Input past end of file");
     case ScanStatus::Overflow:
@@ -160,13 +173,18 @@ double SequentialFile::ReadReal() {
     case ScanStatus::Ok:
       break;
   }
+}
+
+double SequentialFile::ReadReal() {
+  const NumberItem item = Items().ScanNumber();
+  CheckScan(item.status);
   return item.value;
 }
 
 std::int16_t SequentialFile::ReadInteger() {
-  const double rounded = RoundHalfToEven(ReadReal());
-  if (rounded < -32768.0 || rounded > 32767.0) machine_.Fatal("Overflow");
-  return static_cast<std::int16_t>(rounded);
+  const WholeNumberItem item = Items().ScanWholeNumber();
+  CheckScan(item.status);
+  return item.value;
 }
 
 }  // namespace orbigon::platform

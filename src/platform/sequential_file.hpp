@@ -17,6 +17,10 @@ class Machine;
 // leading number, 0 if it has none. Every failure (cannot open, read past the end, a
 // number out of range) ends the program through Machine::Fatal with its message.
 // The file is streamed: nothing but a read buffer is held in memory.
+// The first `maxBytes` bytes of the file `name` (all of a shorter file), found and opened
+// as SequentialFile does, with its failures; a failed read is "Device I/O error".
+std::string ReadFileStart(Machine& machine, std::string_view name, std::size_t maxBytes);
+
 class SequentialFile {
  public:
   // Opens `name` for reading: the name as given first, then a unique case-insensitive
@@ -34,9 +38,15 @@ class SequentialFile {
   bool AtEnd();
   void Close();
 
+  // The open file's items, for a reader that reports its own faults as values; a fatal
+  // error once closed. Such a reader calls CheckReadError when it has done, before it
+  // reports a fault: a failed read of the disk looks like the end of the file to it.
+  ItemScanner& Items();
+  // A failed read of the disk is fatal ("Device I/O error"), not an end of file.
+  void CheckReadError();
+
  private:
-  ItemScanner& Scanner();  // the open file's scanner; a fatal error once closed
-  void CheckReadError();   // a failed read of the disk is fatal, not an end of file
+  void CheckScan(ScanStatus status);  // CheckReadError, then the item's own fault
 
   Machine& machine_;
   std::FILE* file_ = nullptr;

@@ -185,10 +185,14 @@ TEST(StopSignals, SigtermEndsALongRunWithWholeRowsAFinalSnapshotAndStatus143) {
   const std::string csv = ReadWhole(scenario.directory() / "eph.csv");
   ASSERT_FALSE(csv.empty());
   EXPECT_EQ(csv.back(), '\n') << "a cut line";
+  // Every row has the header's fields (the sample's satellites have no names to quote).
   std::istringstream lines(csv);
+  std::string header;
+  std::getline(lines, header);
+  const auto fields = std::count(header.begin(), header.end(), ',');
   int rows = 0;
   for (std::string line; std::getline(lines, line); ++rows) {
-    ASSERT_EQ(std::count(line.begin(), line.end(), ','), 16) << "row " << rows << ": " << line;
+    ASSERT_EQ(std::count(line.begin(), line.end(), ','), fields) << "row " << rows << ": " << line;
   }
   EXPECT_GT(rows, 100);
   // The final snapshot shows the picture at the moment of the signal.
