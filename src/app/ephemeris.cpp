@@ -64,8 +64,8 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn,
-                         std::string_view name) {
+                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+                         double sunlit) {
   const double radius_km =
       std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
   const double latitude =
@@ -78,6 +78,7 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
   row += "," + Real(latitude) + "," + Real(longitude) + "," + Real(radius_km - EarthRadius);
   row += drawn ? ",1" : ",0";
   row += "," + CsvField(name);
+  row += "," + Real(sunlit);
   return row;
 }
 
@@ -88,8 +89,8 @@ EphemerisLog::EphemerisLog(const std::string& path)
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
                           const std::array<double, 3>& earthFixed, bool drawn,
-                          std::string_view name) {
-  Write(EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name) + '\n');
+                          std::string_view name, double sunlit) {
+  Write(EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) + '\n');
 }
 
 void EphemerisLog::Write(const std::string& text) {

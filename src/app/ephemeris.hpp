@@ -14,7 +14,7 @@ namespace orbigon::app {
 
 inline constexpr const char* kEphemerisHeader =
     "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
-    "latitude_deg,longitude_deg,altitude_km,drawn,name";
+    "latitude_deg,longitude_deg,altitude_km,drawn,name,sunlit";
 
 // Calendar date and clock of a Julian date as "YYYY-MM-DDTHH:MM:SS.sss" (astronomical
 // year numbering; the clock rounded to the millisecond). A year outside 0..9999 takes
@@ -29,8 +29,8 @@ std::string CsvField(std::string_view text);
 // One row of the file (without its line end); `name` is the satellite's name from its
 // element set, empty for a classical elements file.
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn,
-                         std::string_view name);
+                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+                         double sunlit);
 
 // The rows go to a temporary file beside `path` that Finish renames into place, so that
 // `path` holds the whole file or what it held before (a device such as /dev/null is
@@ -41,7 +41,8 @@ class EphemerisLog {
   explicit EphemerisLog(const std::string& path);
 
   void Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-              const std::array<double, 3>& earthFixed, bool drawn, std::string_view name);
+              const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+              double sunlit);
 
   // Puts the file in place with every row recorded so far, unless `machine` tried to read
   // it as an input: then it stays as it was.
