@@ -16,11 +16,13 @@ using orbigon::frontends::Options;
 std::vector<std::string> Canonical(const Options& options) {
   std::vector<std::string> arguments;
   if (options.headless) arguments.emplace_back("--headless");
+  if (options.sun) arguments.emplace_back("--sun");
   if (options.help) arguments.emplace_back("--help");
   if (options.version) arguments.emplace_back("--version");
   if (options.keysFile) arguments.push_back("--keys=" + *options.keysFile);
   if (options.snapshotDir) arguments.push_back("--snapshots=" + *options.snapshotDir);
   if (options.ephemerisFile) arguments.push_back("--ephemeris=" + *options.ephemerisFile);
+  if (options.propagator) arguments.push_back("--propagator=" + *options.propagator);
   return arguments;
 }
 
@@ -42,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const Options& options = std::get<Options>(parsed);
-  for (const auto* value : {&options.keysFile, &options.snapshotDir, &options.ephemerisFile}) {
+  for (const auto* value :
+       {&options.keysFile, &options.snapshotDir, &options.ephemerisFile, &options.propagator}) {
     if (*value && (*value)->empty()) std::abort();
   }
   const auto again = orbigon::frontends::ParseCommandLine(Canonical(options));

@@ -91,8 +91,8 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
     slot = std::string(value);
   }
   if (options.propagator && *options.propagator != "sgp4" && *options.propagator != "j2") {
-    return CommandLineError{"option '--propagator' takes sgp4 or j2, not '" + *options.propagator +
-                            "'"};
+    return CommandLineError{"option '--propagator' takes sgp4 or j2, not " +
+                            Quoted(*options.propagator)};
   }
   return options;
 }

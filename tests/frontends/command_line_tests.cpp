@@ -97,6 +97,7 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
       {{"--propagator"}, "option '--propagator' needs a value"},
       // Control characters would break the message's line.
       {{"--x\n\x1b[2J"}, "unknown option '--x??[2J'"},
+      {{"--propagator=\x1b"}, "option '--propagator' takes sgp4 or j2, not '?'"},
   };
   for (const Case& c : cases) {
     std::string shown;
