@@ -1,0 +1,28 @@
+// The arithmetic of one trial Fehlberg 7(8) step of the orbit model in the four lanes of
+// AVX2 vectors, one satellite a lane. Only rkf78_lanes.cpp calls it, and only after the
+// processor check.
+#pragma once
+
+#include <cstddef>
+
+namespace orbigon::orbit::detail {
+
+inline constexpr std::size_t kLanesPerVector = 4;
+
+// The inputs and results of one vector's lanes, component by component: [i][lane] is
+// component i (position x, y, z, velocity x, y, z) of that lane's satellite.
+struct Rkf78LaneBlock {
+  alignas(32) double h[kLanesPerVector];
+  alignas(32) double saved[6][kLanesPerVector];  // the step's start
+  // The derivative at the step's start (stage 1), its acceleration half.
+  alignas(32) double firstAcceleration[3][kLanesPerVector];
+  alignas(32) double next[6][kLanesPerVector];        // the eighth-order solution
+  alignas(32) double errorTerms[6][kLanesPerVector];  // f11 - f12 - f13 + f1
+};
+
+// What OrbitRkf78Stepper's Begin and Attempt compute, value for value, for every lane of
+// one block, or of two blocks at once (independent chains of work that overlap).
+void Rkf78LaneStepAvx2(Rkf78LaneBlock& block);
+void Rkf78LaneStepAvx2(Rkf78LaneBlock& first, Rkf78LaneBlock& second);
+
+}  // namespace orbigon::orbit::detail

@@ -1,0 +1,228 @@
+#include "orbit/rkf78_lanes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "orbit/orbit_derivative.hpp"
+#include "orbit/rkf78_integrate.hpp"
+#include "orbit/rkf78_lane_kernel.hpp"
+
+namespace orbigon::orbit {
+
+bool Avx2LanesSupported() {
+#if defined(__x86_64__)
+  // Checks the processor's feature bit and that the operating system saves the vector
+  // registers.
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+Rkf78Path FastestRkf78Path() {
+  static const Rkf78Path path = Avx2LanesSupported() ? Rkf78Path::Avx2Lanes : Rkf78Path::Scalar;
+  return path;
+}
+
+namespace {
+
+using detail::kLanesPerVector;
+using detail::Rkf78LaneBlock;
+
+// Two vectors of lanes are stepped at once while both have work: their chains of
+// dependent operations overlap.
+constexpr std::size_t kVectors = 2;
+
+// The control state of one job in a lane; the loop of RunRkf78, held between steps.
+struct Lane {
+  Rkf78Job* job = nullptr;
+  double h = 0.0;
+  double pendingErrmax = 0.0;  // errmax of the last step, until its successor's size is known
+  std::int64_t attempts = 0;
+  bool attempting = false;  // a trial step of h from the job's state is in the block
+};
+
+// Hands a job to IntegrateRkf78 from its current state, with h as the first step: the
+// rest of its run is then the scalar loop's own, from the same point.
+void FinishScalar(Lane& lane, double tol) {
+  Rkf78Job& job = *lane.job;
+  job.outcome = IntegrateRkf78(job.t_s, job.tf_s, lane.h, tol, job.x);
+  lane.job = nullptr;
+  lane.attempting = false;
+}
+
+// The top of the scalar loop: ends the job, or sizes its next trial step. Cases the lanes
+// do not handle themselves (a step that is not finite or cannot advance t) go to
+// IntegrateRkf78, which meets them at the same point.
+void Prepare(Lane& lane, double tol) {
+  Rkf78Job& job = *lane.job;
+  const double remaining = job.tf_s - job.t_s;
+  if (std::abs(remaining) < detail::kReachedWithin_s) {
+    job.outcome = IntegrationOutcome::Reached;
+    lane.job = nullptr;
+    return;
+  }
+  if (lane.pendingErrmax != 0.0) {
+    lane.h = detail::NextStep(lane.pendingErrmax, lane.h, remaining);
+    lane.pendingErrmax = 0.0;
+  }
+  if (std::abs(lane.h) > std::abs(remaining)) lane.h = remaining;
+  if (!std::isfinite(lane.h) || job.t_s + lane.h == job.t_s) {
+    FinishScalar(lane, tol);
+    return;
+  }
+  if (lane.attempts == kRkf78MaxAttempts) {
+    job.outcome = IntegrationOutcome::AttemptLimit;
+    lane.job = nullptr;
+    return;
+  }
+  ++lane.attempts;
+  lane.attempting = true;
+}
+
+void Load(const Lane& lane, Rkf78LaneBlock& block, std::size_t slot) {
+  block.h[slot] = lane.h;
+  for (std::size_t i = 0; i < 6; ++i) block.saved[i][slot] = lane.job->x[i];
+}
+
+// The bottom of the scalar loop: accepts or rejects the trial step in `slot`. A step with
+// a non-finite value anywhere is redone by IntegrateRkf78, which shrinks or stops it.
+void Conclude(Lane& lane, const Rkf78LaneBlock& block, std::size_t slot, double tol) {
+  Rkf78Job& job = *lane.job;
+  bool finite = true;
+  for (std::size_t i = 0; i < 3; ++i) finite &= std::isfinite(block.firstAcceleration[i][slot]);
+  for (std::size_t i = 0; i < 6; ++i) {
+    finite &= std::isfinite(block.next[i][slot]) && std::isfinite(block.errorTerms[i][slot]);
+  }
+  if (!finite) {
+    FinishScalar(lane, tol);
+    return;
+  }
+  const double h = lane.h;
+  double errmax = tol;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const double error = std::abs(block.errorTerms[i][slot] * kRkf78Tableau.c[11] * h);
+    const double scale = std::abs(block.next[i][slot]) * tol + tol;
+    if (error / scale > errmax) errmax = error / scale;
+  }
+  lane.pendingErrmax = errmax;
+  if (errmax > 1.0) return;
+  for (std::size_t i = 0; i < 6; ++i) job.x[i] = block.next[i][slot];
+  job.t_s = job.t_s + kRkf78Tableau.alpha[kRkf78Stages - 1] * h;
+}
+
+// The semi-major axis of the osculating two-body orbit, +inf for an orbit that is not
+// bound: the larger it is, the longer the steps the orbit takes.
+double StepSizeKey(const StateVector& x) {
+  const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+  const double v2 = x[3] * x[3] + x[4] * x[4] + x[5] * x[5];
+  const double energy = 0.5 * v2 + kNegativeGravParameter / r;
+  if (!(energy < 0.0)) return std::numeric_limits<double>::infinity();
+  return kNegativeGravParameter / (2.0 * energy);
+}
+
+// Up to kVectors x kLanesPerVector jobs, ordered by their step size key, stepped until
+// all have ended. The vectors take consecutive runs of that order, split where the keys
+// differ most, and a vector is stepped only while one of its lanes has work.
+void RunLanes(std::span<Rkf78Job*> jobs, double h0_s, double tol) {
+  std::array<std::array<Lane, kLanesPerVector>, kVectors> lanes{};
+  std::array<Rkf78LaneBlock, kVectors> blocks{};
+  const std::size_t n = jobs.size();
+  std::size_t split = n;  // jobs[0, split) in the first vector, the rest in the second
+  if (n > kLanesPerVector) {
+    const auto gap = [&](std::size_t i) {
+      return std::log(StepSizeKey(jobs[i]->x)) - std::log(StepSizeKey(jobs[i - 1]->x));
+    };
+    const std::size_t low = n - kLanesPerVector;
+    split = gap(low) > gap(kLanesPerVector) ? low : kLanesPerVector;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t vector = k < split ? 0 : 1;
+    const std::size_t slot = k < split ? k : k - split;
+    Lane& lane = lanes[vector][slot];
+    Rkf78Job& job = *jobs[k];
+    lane.job = &job;
+    lane.h = std::abs(h0_s) * (job.tf_s > job.t_s ? 1.0 : (job.tf_s < job.t_s ? -1.0 : 0.0));
+  }
+  // Lanes without a job repeat a finite trial step of another lane of their vector.
+  for (std::size_t v = 0; v < kVectors; ++v) {
+    for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
+      const std::size_t source = v == 0 ? 0 : std::min(split, n - 1);
+      Lane donor;
+      donor.job = jobs[source];
+      donor.h = 1.0;
+      Load(donor, blocks[v], slot);
+    }
+  }
+
+  for (;;) {
+    std::array<bool, kVectors> busy{};
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
+        Lane& lane = lanes[v][slot];
+        lane.attempting = false;
+        if (lane.job == nullptr) continue;
+        Prepare(lane, tol);
+        if (!lane.attempting) continue;
+        Load(lane, blocks[v], slot);
+        busy[v] = true;
+      }
+    }
+    if (busy[0] && busy[1]) {
+      detail::Rkf78LaneStepAvx2(blocks[0], blocks[1]);
+    } else if (busy[0] || busy[1]) {
+      detail::Rkf78LaneStepAvx2(blocks[busy[0] ? 0 : 1]);
+    } else {
+      return;
+    }
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
+        Lane& lane = lanes[v][slot];
+        if (lane.attempting) Conclude(lane, blocks[v], slot, tol);
+      }
+    }
+  }
+}
+
+bool StartsFinite(const Rkf78Job& job) {
+  return std::isfinite(job.t_s) && std::isfinite(job.tf_s) && detail::AllFinite(job.x);
+}
+
+}  // namespace
+
+void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, Rkf78Path path) {
+  if (!(tol > 0.0) || !std::isfinite(tol)) {
+    throw std::invalid_argument("IntegrateRkf78: the tolerance must be positive and finite");
+  }
+  if (path != Rkf78Path::Avx2Lanes || !Avx2LanesSupported()) {
+    for (Rkf78Job& job : jobs) job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
+    return;
+  }
+  // Jobs that do not start finite end at once, as IntegrateRkf78 ends them; the others
+  // go to the lanes in order of their step size key.
+  std::vector<Rkf78Job*> laneJobs;
+  laneJobs.reserve(jobs.size());
+  for (Rkf78Job& job : jobs) {
+    if (StartsFinite(job)) {
+      laneJobs.push_back(&job);
+    } else {
+      job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
+    }
+  }
+  std::stable_sort(laneJobs.begin(), laneJobs.end(), [](const Rkf78Job* a, const Rkf78Job* b) {
+    return StepSizeKey(a->x) < StepSizeKey(b->x);
+  });
+  const std::size_t chunk = kVectors * kLanesPerVector;
+  for (std::size_t first = 0; first < laneJobs.size(); first += chunk) {
+    const std::size_t count = std::min(chunk, laneJobs.size() - first);
+    RunLanes(std::span<Rkf78Job*>(laneJobs).subspan(first, count), h0_s, tol);
+  }
+}
+
+}  // namespace orbigon::orbit
