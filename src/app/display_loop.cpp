@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <iostream>
+#include <span>
 #include <string>
 
 #include "app/dialogue.hpp"
@@ -11,6 +13,7 @@
 #include "common/constants.hpp"
 #include "display/marker.hpp"
 #include "orbit/rkf78.hpp"
+#include "orbit/rkf78_lanes.hpp"
 #include "platform/text.hpp"
 #include "time/captions.hpp"
 #include "time/julian_date.hpp"
@@ -56,6 +59,30 @@ void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome
             << Describe(outcome) << "); it is no longer drawn\n";
 }
 
+// Carries every satellite not yet lost from stepStart to stepEnd, all of them together;
+// a satellite the integrator cannot carry there is reported and marked lost.
+void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
+                        std::array<bool, orbit::MaxSatellites>& lost) {
+  std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
+  std::array<int, orbit::MaxSatellites> satelliteOfJob{};
+  std::size_t count = 0;
+  for (int k = 1; k <= program.satellites.count; ++k) {
+    if (lost[static_cast<std::size_t>(k - 1)]) continue;
+    jobs[count] = {stepStart, stepEnd, program.satellites.record(k).state,
+                   orbit::IntegrationOutcome::Reached};
+    satelliteOfJob[count++] = k;
+  }
+  orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
+  for (std::size_t n = 0; n < count; ++n) {
+    const int k = satelliteOfJob[n];
+    program.satellites.record(k).state = jobs[n].x;
+    if (jobs[n].outcome != orbit::IntegrationOutcome::Reached) {
+      lost[static_cast<std::size_t>(k - 1)] = true;
+      ReportLostSatellite(k, jobs[n].t_s, jobs[n].outcome);
+    }
+  }
+}
+
 }  // namespace
 
 void RunDisplayLoop(Program& program) {
@@ -73,22 +100,13 @@ void RunDisplayLoop(Program& program) {
     if (s.finalTime - stepEnd < kSliverFraction * s.stepTime) stepEnd = s.finalTime;
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
 
+    // The caption depends on the step end alone, so propagating every satellite before
+    // it leaves the screen as it was when each satellite was propagated in its turn.
+    PropagateToStepEnd(program, stepStart, stepEnd, lost);
+    if (program.satellites.count > 0) PrintStepCaption(program, stepEnd);
     for (int k = 1; k <= program.satellites.count; ++k) {
-      orbit::SatelliteRecord& satellite = program.satellites.record(k);
-      bool& isLost = lost[static_cast<std::size_t>(k - 1)];
-      if (!isLost) {
-        double integrationStart = stepStart;
-        orbit::StateVector working = satellite.state;
-        const auto outcome = orbit::IntegrateRkf78(integrationStart, stepEnd, kInitialStepGuess_s,
-                                                   kTolerance, working);
-        satellite.state = working;
-        if (outcome != orbit::IntegrationOutcome::Reached) {
-          isLost = true;
-          ReportLostSatellite(k, integrationStart, outcome);
-        }
-      }
-      if (k == 1) PrintStepCaption(program, stepEnd);
-      if (isLost) continue;
+      const orbit::SatelliteRecord& satellite = program.satellites.record(k);
+      if (lost[static_cast<std::size_t>(k - 1)]) continue;
 
       const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
       const auto position = EarthFixedPosition(satellite.state, theta);
