@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
-#include <vector>
 
 #include "orbit/orbit_derivative.hpp"
 #include "orbit/rkf78_integrate.hpp"
@@ -94,27 +93,15 @@ void Load(const Lane& lane, Rkf78LaneBlock& block, std::size_t slot) {
 // The bottom of the scalar loop: accepts or rejects the trial step in `slot`. A step with
 // a non-finite value anywhere is redone by IntegrateRkf78, which shrinks or stops it.
 void Conclude(Lane& lane, const Rkf78LaneBlock& block, std::size_t slot, double tol) {
-  Rkf78Job& job = *lane.job;
-  bool finite = true;
-  for (std::size_t i = 0; i < 3; ++i) finite &= std::isfinite(block.firstAcceleration[i][slot]);
-  for (std::size_t i = 0; i < 6; ++i) {
-    finite &= std::isfinite(block.next[i][slot]) && std::isfinite(block.errorTerms[i][slot]);
-  }
-  if (!finite) {
+  if ((block.finiteLanes >> slot & 1) == 0) {
     FinishScalar(lane, tol);
     return;
   }
-  const double h = lane.h;
-  double errmax = tol;
-  for (std::size_t i = 0; i < 6; ++i) {
-    const double error = std::abs(block.errorTerms[i][slot] * kRkf78Tableau.c[11] * h);
-    const double scale = std::abs(block.next[i][slot]) * tol + tol;
-    if (error / scale > errmax) errmax = error / scale;
-  }
-  lane.pendingErrmax = errmax;
-  if (errmax > 1.0) return;
+  lane.pendingErrmax = block.errmax[slot];
+  if (block.errmax[slot] > 1.0) return;
+  Rkf78Job& job = *lane.job;
   for (std::size_t i = 0; i < 6; ++i) job.x[i] = block.next[i][slot];
-  job.t_s = job.t_s + kRkf78Tableau.alpha[kRkf78Stages - 1] * h;
+  job.t_s = job.t_s + kRkf78Tableau.alpha[kRkf78Stages - 1] * lane.h;
 }
 
 // The semi-major axis of the osculating two-body orbit, +inf for an orbit that is not
@@ -127,50 +114,52 @@ double StepSizeKey(const StateVector& x) {
   return kNegativeGravParameter / (2.0 * energy);
 }
 
-// Up to kVectors x kLanesPerVector jobs, ordered by their step size key, stepped until
-// all have ended. The vectors take consecutive runs of that order, split where the keys
+constexpr std::size_t kMaxLanes = kVectors * kLanesPerVector;
+
+// A job for the lanes and its step size key.
+struct KeyedJob {
+  Rkf78Job* job;
+  double key;
+};
+
+// Up to kMaxLanes jobs, in increasing order of their step size key, stepped until all
+// have ended. The vectors take consecutive runs of that order, split where the keys
 // differ most, and a vector is stepped only while one of its lanes has work.
-void RunLanes(std::span<Rkf78Job*> jobs, double h0_s, double tol) {
+void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
   std::array<std::array<Lane, kLanesPerVector>, kVectors> lanes{};
-  std::array<Rkf78LaneBlock, kVectors> blocks{};
+  std::array<Rkf78LaneBlock, kVectors> blocks;  // every lane is loaded before the first step
   const std::size_t n = jobs.size();
   std::size_t split = n;  // jobs[0, split) in the first vector, the rest in the second
   if (n > kLanesPerVector) {
-    const auto gap = [&](std::size_t i) {
-      return std::log(StepSizeKey(jobs[i]->x)) - std::log(StepSizeKey(jobs[i - 1]->x));
-    };
+    // Keys are positive (or +inf), so ratios compare their logarithms' gaps.
+    const auto gap = [&](std::size_t i) { return jobs[i].key / jobs[i - 1].key; };
     const std::size_t low = n - kLanesPerVector;
     split = gap(low) > gap(kLanesPerVector) ? low : kLanesPerVector;
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t vector = k < split ? 0 : 1;
-    const std::size_t slot = k < split ? k : k - split;
-    Lane& lane = lanes[vector][slot];
-    Rkf78Job& job = *jobs[k];
+    Lane& lane = k < split ? lanes[0][k] : lanes[1][k - split];
+    Rkf78Job& job = *jobs[k].job;
     lane.job = &job;
     lane.h = std::abs(h0_s) * (job.tf_s > job.t_s ? 1.0 : (job.tf_s < job.t_s ? -1.0 : 0.0));
   }
-  // Lanes without a job repeat a finite trial step of another lane of their vector.
+  // Lanes without a job repeat a finite trial step of a job of their vector.
   for (std::size_t v = 0; v < kVectors; ++v) {
-    for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
-      const std::size_t source = v == 0 ? 0 : std::min(split, n - 1);
-      Lane donor;
-      donor.job = jobs[source];
-      donor.h = 1.0;
-      Load(donor, blocks[v], slot);
-    }
+    Lane donor;
+    donor.job = jobs[v == 0 ? 0 : std::min(split, n - 1)].job;
+    donor.h = 1.0;
+    for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) Load(donor, blocks[v], slot);
+    blocks[v].tol = tol;
   }
 
   for (;;) {
     std::array<bool, kVectors> busy{};
     for (std::size_t v = 0; v < kVectors; ++v) {
-      for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
-        Lane& lane = lanes[v][slot];
+      for (Lane& lane : lanes[v]) {
         lane.attempting = false;
         if (lane.job == nullptr) continue;
         Prepare(lane, tol);
         if (!lane.attempting) continue;
-        Load(lane, blocks[v], slot);
+        Load(lane, blocks[v], static_cast<std::size_t>(&lane - lanes[v].data()));
         busy[v] = true;
       }
     }
@@ -205,24 +194,29 @@ void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, R
     return;
   }
   // Jobs that do not start finite end at once, as IntegrateRkf78 ends them; the others
-  // go to the lanes in order of their step size key.
-  std::vector<Rkf78Job*> laneJobs;
-  laneJobs.reserve(jobs.size());
-  for (Rkf78Job& job : jobs) {
-    if (StartsFinite(job)) {
-      laneJobs.push_back(&job);
-    } else {
-      job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
+  // go to the lanes in groups of up to kMaxLanes, each in order of its step size key.
+  std::array<KeyedJob, kMaxLanes> group;
+  std::size_t count = 0;
+  const auto runGroup = [&] {
+    // Insertion by key: stable, and the group is small.
+    for (std::size_t i = 1; i < count; ++i) {
+      const KeyedJob moving = group[i];
+      std::size_t j = i;
+      for (; j > 0 && moving.key < group[j - 1].key; --j) group[j] = group[j - 1];
+      group[j] = moving;
     }
+    RunLanes(std::span(group.data(), count), h0_s, tol);
+    count = 0;
+  };
+  for (Rkf78Job& job : jobs) {
+    if (!StartsFinite(job)) {
+      job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
+      continue;
+    }
+    group[count++] = {&job, StepSizeKey(job.x)};
+    if (count == kMaxLanes) runGroup();
   }
-  std::stable_sort(laneJobs.begin(), laneJobs.end(), [](const Rkf78Job* a, const Rkf78Job* b) {
-    return StepSizeKey(a->x) < StepSizeKey(b->x);
-  });
-  const std::size_t chunk = kVectors * kLanesPerVector;
-  for (std::size_t first = 0; first < laneJobs.size(); first += chunk) {
-    const std::size_t count = std::min(chunk, laneJobs.size() - first);
-    RunLanes(std::span<Rkf78Job*>(laneJobs).subspan(first, count), h0_s, tol);
-  }
+  if (count > 0) runGroup();
 }
 
 }  // namespace orbigon::orbit
