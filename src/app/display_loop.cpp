@@ -48,8 +48,6 @@ const char* Describe(orbit::IntegrationOutcome outcome) {
       return "the step size shrank to nothing";
     case orbit::IntegrationOutcome::NonFiniteState:
       return "the state became non-finite";
-    case orbit::IntegrationOutcome::AttemptLimit:
-      return "too many steps";
   }
   return "unknown";
 }

@@ -86,6 +86,38 @@ TEST(DisplayLoop, StepsEndAtMultiplesOfTheStepAndTheLastIsCutToTheFinalTime) {
   EXPECT_EQ(rows.back().time_s, 60 * 0.1);
 }
 
+// However long or short the display step, the orbit follows the clock: one step of three
+// years (about 640,000 steps of the integrator) is drawn, and 10,000 steps of 1e-10 minutes
+// (6e-9 s each) carry the satellite 0.46 m.
+TEST(DisplayLoop, OrbitFollowsTheClockWhateverTheStep) {
+  struct Case {
+    const char* final;
+    const char* step;
+    std::size_t steps;
+    double moved_km;  // at least
+  };
+  const Case cases[] = {
+      {"1577880", "1577880", 1, 1.0},
+      {"0.000001", "0.0000000001", 10000, 4e-4},
+  };
+  for (const Case& c : cases) {
+    Selection selection;
+    selection.final = c.final;
+    selection.step = c.step;
+    std::vector<EphemerisRow> rows;
+    const RunResult run = RunWithEphemeris(selection, " n\n", &rows);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "") << c.step;
+    EXPECT_GE(LoopTimes(rows, 1).size(), c.steps) << c.step;
+    ASSERT_GE(rows.size(), 2u) << c.step;
+    const double* epoch = rows.front().values;
+    const double* last = rows.back().values;
+    EXPECT_EQ(rows.back().time_s, std::stod(c.final) * 60) << c.step;
+    EXPECT_GT(std::hypot(last[0] - epoch[0], last[1] - epoch[1], last[2] - epoch[2]), c.moved_km)
+        << c.step;
+  }
+}
+
 TEST(DisplayLoop, NothingIsDrawnBeforeTheInitialTimeAndNoEpochMarker) {
   Selection selection;
   selection.initial = "10";
