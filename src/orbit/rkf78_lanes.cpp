@@ -11,6 +11,7 @@
 #include "orbit/orbit_derivative.hpp"
 #include "orbit/rkf78_integrate.hpp"
 #include "orbit/rkf78_lane_kernel.hpp"
+#include "orbit/rkf78_step.hpp"
 
 namespace orbigon::orbit {
 
@@ -38,17 +39,20 @@ using detail::Rkf78LaneBlock;
 // dependent operations overlap.
 constexpr std::size_t kVectors = 2;
 
-// The control state of one job in a lane; the loop of RunRkf78, held between steps.
+// The control state of one job in a lane: the variables of RunRkf78's loop, held between
+// vector steps.
 struct Lane {
   Rkf78Job* job = nullptr;
   double h = 0.0;
-  double pendingErrmax = 0.0;  // errmax of the last step, until its successor's size is known
-  std::int64_t attempts = 0;
+  bool accepted = false;    // whether any step of this job was taken
   bool attempting = false;  // a trial step of h from the job's state is in the block
 };
 
-// Hands a job to IntegrateRkf78 from its current state, with h as the first step: the
-// rest of its run is then the scalar loop's own, from the same point.
+// Hands a job to IntegrateRkf78 from its current state, with h as the first step. The rest
+// of its run is then the scalar loop's own from the same point: that loop would try the
+// same step next, and its other variables are as a fresh call sets them. No step was shrunk
+// for a non-finite value, since the lanes hand such a step over at once; and whether a step
+// was taken matters only within 1e-8 s of tf, which a lane reaches only by taking one.
 void FinishScalar(Lane& lane, double tol) {
   Rkf78Job& job = *lane.job;
   job.outcome = IntegrateRkf78(job.t_s, job.tf_s, lane.h, tol, job.x);
@@ -56,32 +60,27 @@ void FinishScalar(Lane& lane, double tol) {
   lane.attempting = false;
 }
 
-// The top of the scalar loop: ends the job, or sizes its next trial step. Cases the lanes
-// do not handle themselves (a step that is not finite or cannot advance t) go to
-// IntegrateRkf78, which meets them at the same point.
+// The start of RunRkf78 for a job whose span is at least 1e-8 s.
+void Start(Lane& lane, Rkf78Job& job, double h0_s) {
+  lane.job = &job;
+  lane.h = std::abs(h0_s) * (job.tf_s > job.t_s ? 1.0 : -1.0);
+}
+
+// The top of RunRkf78's loop: ends the job, or sizes its next trial step. A step that is
+// not finite or cannot advance t goes to IntegrateRkf78, which ends the job the same way.
 void Prepare(Lane& lane, double tol) {
   Rkf78Job& job = *lane.job;
   const double remaining = job.tf_s - job.t_s;
-  if (std::abs(remaining) < detail::kReachedWithin_s) {
+  if (std::abs(remaining) < detail::kReachedWithin_s && (lane.accepted || remaining == 0)) {
     job.outcome = IntegrationOutcome::Reached;
     lane.job = nullptr;
     return;
-  }
-  if (lane.pendingErrmax != 0.0) {
-    lane.h = detail::NextStep(lane.pendingErrmax, lane.h, remaining);
-    lane.pendingErrmax = 0.0;
   }
   if (std::abs(lane.h) > std::abs(remaining)) lane.h = remaining;
   if (!std::isfinite(lane.h) || job.t_s + lane.h == job.t_s) {
     FinishScalar(lane, tol);
     return;
   }
-  if (lane.attempts == kRkf78MaxAttempts) {
-    job.outcome = IntegrationOutcome::AttemptLimit;
-    lane.job = nullptr;
-    return;
-  }
-  ++lane.attempts;
   lane.attempting = true;
 }
 
@@ -90,18 +89,41 @@ void Load(const Lane& lane, Rkf78LaneBlock& block, std::size_t slot) {
   for (std::size_t i = 0; i < 6; ++i) block.saved[i][slot] = lane.job->x[i];
 }
 
-// The bottom of the scalar loop: accepts or rejects the trial step in `slot`. A step with
-// a non-finite value anywhere is redone by IntegrateRkf78, which shrinks or stops it.
+// A stepper for TryStep that hands over one lane's share of a vector step, finite
+// throughout, instead of computing it.
+class LaneResults {
+ public:
+  LaneResults(const Rkf78LaneBlock& block, std::size_t slot) : block_(block), slot_(slot) {}
+
+  bool Begin(double /*t*/, const StateVector& /*x*/) { return true; }
+
+  bool Attempt(double /*ti*/, double /*h*/, const StateVector& /*saved*/, StateVector& next,
+               StateVector& errorTerms) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      next[i] = block_.next[i][slot_];
+      errorTerms[i] = block_.errorTerms[i][slot_];
+    }
+    return true;
+  }
+
+ private:
+  const Rkf78LaneBlock& block_;
+  std::size_t slot_;
+};
+
+// The rest of RunRkf78's loop: TryStep takes or rejects the lane's trial step and sizes the
+// next. A step with a non-finite value anywhere is redone by IntegrateRkf78, which shrinks
+// or stops it.
 void Conclude(Lane& lane, const Rkf78LaneBlock& block, std::size_t slot, double tol) {
   if ((block.finiteLanes >> slot & 1) == 0) {
     FinishScalar(lane, tol);
     return;
   }
-  lane.pendingErrmax = block.errmax[slot];
-  if (block.errmax[slot] > 1.0) return;
+  LaneResults results(block, slot);
   Rkf78Job& job = *lane.job;
-  for (std::size_t i = 0; i < 6; ++i) job.x[i] = block.next[i][slot];
-  job.t_s = job.t_s + kRkf78Tableau.alpha[kRkf78Stages - 1] * lane.h;
+  const StepTrial trial = TryStep(results, job.t_s, job.x, lane.h, job.tf_s, tol);
+  lane.h = trial.next_s;
+  lane.accepted = lane.accepted || trial.result == StepResult::Accepted;
 }
 
 // The semi-major axis of the osculating two-body orbit, +inf for an orbit that is not
@@ -137,10 +159,7 @@ void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
     split = gap(low) > gap(kLanesPerVector) ? low : kLanesPerVector;
   }
   for (std::size_t k = 0; k < n; ++k) {
-    Lane& lane = k < split ? lanes[0][k] : lanes[1][k - split];
-    Rkf78Job& job = *jobs[k].job;
-    lane.job = &job;
-    lane.h = std::abs(h0_s) * (job.tf_s > job.t_s ? 1.0 : (job.tf_s < job.t_s ? -1.0 : 0.0));
+    Start(k < split ? lanes[0][k] : lanes[1][k - split], *jobs[k].job, h0_s);
   }
   // Lanes without a job repeat a finite trial step of a job of their vector.
   for (std::size_t v = 0; v < kVectors; ++v) {
@@ -148,7 +167,6 @@ void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
     donor.job = jobs[v == 0 ? 0 : std::min(split, n - 1)].job;
     donor.h = 1.0;
     for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) Load(donor, blocks[v], slot);
-    blocks[v].tol = tol;
   }
 
   for (;;) {
@@ -179,8 +197,11 @@ void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
   }
 }
 
-bool StartsFinite(const Rkf78Job& job) {
-  return std::isfinite(job.t_s) && std::isfinite(job.tf_s) && detail::AllFinite(job.x);
+// Whether the lanes take the job: IntegrateRkf78 ends at once a job that does not start
+// finite, and takes a span below 1e-8 s in one step of exactly its length.
+bool ForTheLanes(const Rkf78Job& job) {
+  return std::isfinite(job.t_s) && std::isfinite(job.tf_s) && detail::AllFinite(job.x) &&
+         !(std::abs(job.tf_s - job.t_s) < detail::kReachedWithin_s);
 }
 
 }  // namespace
@@ -193,8 +214,7 @@ void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, R
     for (Rkf78Job& job : jobs) job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
     return;
   }
-  // Jobs that do not start finite end at once, as IntegrateRkf78 ends them; the others
-  // go to the lanes in groups of up to kMaxLanes, each in order of its step size key.
+  // Jobs for the scalar path run at once; the others go to the lanes in groups of up to kMaxLanes, each in order of its step size key.
   std::array<KeyedJob, kMaxLanes> group;
   std::size_t count = 0;
   const auto runGroup = [&] {
@@ -209,7 +229,7 @@ void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, R
     count = 0;
   };
   for (Rkf78Job& job : jobs) {
-    if (!StartsFinite(job)) {
+    if (!ForTheLanes(job)) {
       job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
       continue;
     }
