@@ -283,13 +283,19 @@ int main(int argc, char** argv) {
   const double scalarStep_ns = Best(oursTimes->second) / satelliteSteps * 1e9;
   const double odeintStep_ns = Best(odeintTimes->second) / satelliteSteps * 1e9;
   const double lanesStep_ns = lanes ? Best(lanesTimes->second) / satelliteSteps * 1e9 : 0.0;
-  std::printf("ns per satellite step (best of %zu alternating runs): ", oursTimes->second.size());
+  std::printf(
+      "\nns per satellite step (one satellite over one display step, %.3f integrator steps; "
+      "best of %zu alternating runs):\n",
+      static_cast<double>(counts.attempts) / satelliteSteps, oursTimes->second.size());
   if (lanes) {
-    std::printf("lanes %.1f, scalar %.1f, odeint %.1f; lanes vs scalar %.2fx\n", lanesStep_ns,
-                scalarStep_ns, odeintStep_ns, scalarStep_ns / lanesStep_ns);
-  } else {
-    std::printf("lanes not run (no AVX2), scalar %.1f, odeint %.1f\n", scalarStep_ns,
+    std::printf("  lanes %.1f, scalar %.1f, odeint %.1f\n", lanesStep_ns, scalarStep_ns,
                 odeintStep_ns);
+    std::printf("  lanes vs scalar %.2fx, lanes vs odeint %.2fx, scalar vs odeint %.2fx\n",
+                scalarStep_ns / lanesStep_ns, odeintStep_ns / lanesStep_ns,
+                odeintStep_ns / scalarStep_ns);
+  } else {
+    std::printf("  lanes not run (no AVX2), scalar %.1f, odeint %.1f; scalar vs odeint %.2fx\n",
+                scalarStep_ns, odeintStep_ns, odeintStep_ns / scalarStep_ns);
   }
   const double programStep_ns = lanes ? lanesStep_ns : scalarStep_ns;
 
