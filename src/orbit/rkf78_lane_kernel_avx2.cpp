@@ -61,9 +61,31 @@ ORBIGON_AVX2 Wide<V> operator*(double a, const Wide<V>& b) {
 }
 
 template <std::size_t V>
+ORBIGON_AVX2 Wide<V> operator*(const Wide<V>& a, double b) {
+  return a * Broadcast<V>(b);
+}
+
+template <std::size_t V>
 ORBIGON_AVX2 Wide<V> operator/(const Wide<V>& a, const Wide<V>& b) {
   Wide<V> r;
   for (std::size_t n = 0; n < V; ++n) r.v[n] = _mm256_div_pd(a.v[n], b.v[n]);
+  return r;
+}
+
+template <std::size_t V>
+ORBIGON_AVX2 Wide<V> Abs(const Wide<V>& a) {
+  const __m256d signBit = _mm256_set1_pd(-0.0);
+  Wide<V> r;
+  for (std::size_t n = 0; n < V; ++n) r.v[n] = _mm256_andnot_pd(signBit, a.v[n]);
+  return r;
+}
+
+// The larger of a and b, for values that are not NaN: exact, as the comparison of the
+// scalar loop is.
+template <std::size_t V>
+ORBIGON_AVX2 Wide<V> Max(const Wide<V>& a, const Wide<V>& b) {
+  Wide<V> r;
+  for (std::size_t n = 0; n < V; ++n) r.v[n] = _mm256_max_pd(a.v[n], b.v[n]);
   return r;
 }
 
@@ -167,13 +189,22 @@ template <std::size_t V>
       nonFinite = nonFinite + (*value - *value);
     }
   }
+  // ScaledError of every lane, its components in the same order.
+  Wide<V> tol, errmax;
+  for (std::size_t n = 0; n < V; ++n) tol.v[n] = _mm256_set1_pd(blocks[n]->tol);
+  errmax = tol;
+  const Wide<V>* const next[6] = {&position[0], &position[1], &position[2],
+                                  &velocity[0], &velocity[1], &velocity[2]};
+  const Wide<V>* const errorTerms[6] = {&positionError[0], &positionError[1], &positionError[2],
+                                        &velocityError[0], &velocityError[1], &velocityError[2]};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const Wide<V> error = Abs(*errorTerms[i] * kRkf78Tableau.c[11] * h);
+    const Wide<V> scale = Abs(*next[i]) * tol + tol;
+    errmax = Max(error / scale, errmax);
+  }
   for (std::size_t n = 0; n < V; ++n) {
-    for (std::size_t i = 0; i < 3; ++i) {
-      _mm256_store_pd(blocks[n]->next[i], position[i].v[n]);
-      _mm256_store_pd(blocks[n]->next[i + 3], velocity[i].v[n]);
-      _mm256_store_pd(blocks[n]->errorTerms[i], positionError[i].v[n]);
-      _mm256_store_pd(blocks[n]->errorTerms[i + 3], velocityError[i].v[n]);
-    }
+    for (std::size_t i = 0; i < 6; ++i) _mm256_store_pd(blocks[n]->next[i], next[i]->v[n]);
+    _mm256_store_pd(blocks[n]->errmax, errmax.v[n]);
     blocks[n]->finiteLanes =
         _mm256_movemask_pd(_mm256_cmp_pd(nonFinite.v[n], nonFinite.v[n], _CMP_ORD_Q));
   }

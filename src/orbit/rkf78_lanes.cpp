@@ -89,39 +89,18 @@ void Load(const Lane& lane, Rkf78LaneBlock& block, std::size_t slot) {
   for (std::size_t i = 0; i < 6; ++i) block.saved[i][slot] = lane.job->x[i];
 }
 
-// A stepper for TryStep that hands over one lane's share of a vector step, finite
-// throughout, instead of computing it.
-class LaneResults {
- public:
-  LaneResults(const Rkf78LaneBlock& block, std::size_t slot) : block_(block), slot_(slot) {}
-
-  bool Begin(double /*t*/, const StateVector& /*x*/) { return true; }
-
-  bool Attempt(double /*ti*/, double /*h*/, const StateVector& /*saved*/, StateVector& next,
-               StateVector& errorTerms) {
-    for (std::size_t i = 0; i < 6; ++i) {
-      next[i] = block_.next[i][slot_];
-      errorTerms[i] = block_.errorTerms[i][slot_];
-    }
-    return true;
-  }
-
- private:
-  const Rkf78LaneBlock& block_;
-  std::size_t slot_;
-};
-
-// The rest of RunRkf78's loop: TryStep takes or rejects the lane's trial step and sizes the
-// next. A step with a non-finite value anywhere is redone by IntegrateRkf78, which shrinks
-// or stops it.
-void Conclude(Lane& lane, const Rkf78LaneBlock& block, std::size_t slot, double tol) {
+// The rest of RunRkf78's loop: the lane's trial step, its scaled error formed in the
+// vector step, is taken or rejected as TryStep ends, and sizes the next. A step with a
+// non-finite value anywhere is redone by IntegrateRkf78, which shrinks or stops it.
+void Conclude(Lane& lane, const Rkf78LaneBlock& block, std::size_t slot) {
   if ((block.finiteLanes >> slot & 1) == 0) {
-    FinishScalar(lane, tol);
+    FinishScalar(lane, block.tol);
     return;
   }
-  LaneResults results(block, slot);
+  StateVector next;
+  for (std::size_t i = 0; i < 6; ++i) next[i] = block.next[i][slot];
   Rkf78Job& job = *lane.job;
-  const StepTrial trial = TryStep(results, job.t_s, job.x, lane.h, job.tf_s, tol);
+  const StepTrial trial = TakeOrReject(block.errmax[slot], next, job.t_s, job.x, lane.h, job.tf_s);
   lane.h = trial.next_s;
   lane.accepted = lane.accepted || trial.result == StepResult::Accepted;
 }
@@ -167,6 +146,7 @@ void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
     donor.job = jobs[v == 0 ? 0 : std::min(split, n - 1)].job;
     donor.h = 1.0;
     for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) Load(donor, blocks[v], slot);
+    blocks[v].tol = tol;
   }
 
   for (;;) {
@@ -191,7 +171,7 @@ void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
     for (std::size_t v = 0; v < kVectors; ++v) {
       for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
         Lane& lane = lanes[v][slot];
-        if (lane.attempting) Conclude(lane, blocks[v], slot, tol);
+        if (lane.attempting) Conclude(lane, blocks[v], slot);
       }
     }
   }
