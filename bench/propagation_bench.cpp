@@ -266,8 +266,8 @@ int main(int argc, char** argv) {
   }
 
   Satellites together = epoch;
-  if (lanes && (!PropagateTogether(together, orbigon::orbit::Rkf78Path::Avx2Lanes) ||
-                together != ours)) {
+  if (lanes &&
+      (!PropagateTogether(together, orbigon::orbit::Rkf78Path::Avx2Lanes) || together != ours)) {
     std::fprintf(stderr, "the lanes did not give IntegrateRkf78's bits\n");
     return 1;
   }

@@ -24,10 +24,9 @@ double TimeWholeRun(const Selection& selection, bool ephemeris) {
       << ' ' << (selection.worldMap ? 'y' : 'n') << "\n1,1,2000\n0,0,0\n0\n"
       << selection.finalMinutes << '\n'
       << selection.stepMinutes << "\n2\nfivesat.dat\nn\n35\n330\n n\n";
-  const std::string command = "cd '" + directory.string() + "' && '" ORBIGON_BINARY
-                              "' --headless --keys keys.txt" +
-                              std::string(ephemeris ? " --ephemeris ephemeris.csv" : "") +
-                              " > /dev/null 2>&1";
+  const std::string command =
+      "cd '" + directory.string() + "' && '" ORBIGON_BINARY "' --headless --keys keys.txt" +
+      std::string(ephemeris ? " --ephemeris ephemeris.csv" : "") + " > /dev/null 2>&1";
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -194,7 +194,8 @@ void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, R
     for (Rkf78Job& job : jobs) job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
     return;
   }
-  // Jobs for the scalar path run at once; the others go to the lanes in groups of up to kMaxLanes, each in order of its step size key.
+  // Jobs for the scalar path run at once; the others go to the lanes in groups of up to
+  // kMaxLanes, each group in order of its step size key.
   std::array<KeyedJob, kMaxLanes> group;
   std::size_t count = 0;
   const auto runGroup = [&] {

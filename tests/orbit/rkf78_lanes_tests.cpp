@@ -23,7 +23,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Runs `jobs` through the lanes and each through IntegrateRkf78 and reports the first
 // difference; `what` names the case.
-void ExpectLanesMatchScalar(const std::vector<Rkf78Job>& jobs, double h0_s, const std::string& what) {
+void ExpectLanesMatchScalar(const std::vector<Rkf78Job>& jobs, double h0_s,
+                            const std::string& what) {
   std::vector<Rkf78Job> lanes = jobs;
   IntegrateRkf78Together(lanes, h0_s, kTolerance, Rkf78Path::Avx2Lanes);
   for (std::size_t k = 0; k < jobs.size(); ++k) {
@@ -79,9 +80,8 @@ TEST_F(Rkf78Lanes, SampleOrbitsOverLongSpansGiveTheScalarBits) {
         ASSERT_EQ(jobs[k].outcome, IntegrationOutcome::Reached);
         ASSERT_EQ(jobs[k].t_s, scalar[k].t_s);
         for (std::size_t i = 0; i < 6; ++i) {
-          ASSERT_EQ(jobs[k].x[i], scalar[k].x[i])
-              << span.displayStep_s << " s steps, step " << n << ", satellite " << k + 1
-              << ", component " << i;
+          ASSERT_EQ(jobs[k].x[i], scalar[k].x[i]) << span.displayStep_s << " s steps, step " << n
+                                                  << ", satellite " << k + 1 << ", component " << i;
         }
       }
     }
@@ -105,13 +105,11 @@ TEST_F(Rkf78Lanes, HardOrbitsAndGuardsGiveTheScalarBits) {
     return Rkf78Job{t, tf, x, IntegrationOutcome::Reached};
   };
   const std::vector<Rkf78Job> hard = {
-      job(0.0, 86400.0, perigee),         job(0.0, 20000.0, hyperbolic),
-      job(0.0, 3000.0, fallingIn),        job(0.0, 30.0, stageAtCentre),
-      job(0.0, -5400.0, low),             job(0.0, 86400.0, geo),
-      job(1e30, 2e30, low),               job(0.0, 60.0, atCentre),
-      job(0.0, 60.0, withNaN),            job(kNaN, 60.0, low),
-      job(100.0, 100.0 + 5e-9, low),      job(7.0, 7.0, geo),
-      job(0.0, 1e-7, low),                job(0.0, 3600.0, low),
+      job(0.0, 86400.0, perigee),    job(0.0, 20000.0, hyperbolic), job(0.0, 3000.0, fallingIn),
+      job(0.0, 30.0, stageAtCentre), job(0.0, -5400.0, low),        job(0.0, 86400.0, geo),
+      job(1e30, 2e30, low),          job(0.0, 60.0, atCentre),      job(0.0, 60.0, withNaN),
+      job(kNaN, 60.0, low),          job(100.0, 100.0 + 5e-9, low), job(7.0, 7.0, geo),
+      job(0.0, 1e-7, low),           job(0.0, 3600.0, low),
   };
   ExpectLanesMatchScalar(hard, kInitialGuess_s, "hard orbits");
   for (const double h0 : {0.0, kNaN, -45.0, 1e6}) {
