@@ -117,7 +117,7 @@ double StepSizeKey(const StateVector& x) {
 
 constexpr std::size_t kMaxLanes = kVectors * kLanesPerVector;
 
-// A job for the lanes and its step size key.
+// A job for the lanes and its step size key, when the key is needed.
 struct KeyedJob {
   Rkf78Job* job;
   double key;
@@ -132,7 +132,8 @@ void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
   const std::size_t n = jobs.size();
   std::size_t split = n;  // jobs[0, split) in the first vector, the rest in the second
   if (n > kLanesPerVector) {
-    // Keys are positive (or +inf), so ratios compare their logarithms' gaps.
+    // Keys are not negative, so the ratio of neighbours says how far apart they are (two
+    // zero keys give NaN, which is never the larger gap).
     const auto gap = [&](std::size_t i) { return jobs[i].key / jobs[i - 1].key; };
     const std::size_t low = n - kLanesPerVector;
     split = gap(low) > gap(kLanesPerVector) ? low : kLanesPerVector;
@@ -199,12 +200,16 @@ void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, R
   std::array<KeyedJob, kMaxLanes> group;
   std::size_t count = 0;
   const auto runGroup = [&] {
-    // Insertion by key: stable, and the group is small.
-    for (std::size_t i = 1; i < count; ++i) {
-      const KeyedJob moving = group[i];
-      std::size_t j = i;
-      for (; j > 0 && moving.key < group[j - 1].key; --j) group[j] = group[j - 1];
-      group[j] = moving;
+    // One vector holds the whole group unless it has more than kLanesPerVector jobs; only
+    // then does their order matter. Insertion by key: stable, and the group is small.
+    if (count > kLanesPerVector) {
+      for (std::size_t i = 0; i < count; ++i) group[i].key = StepSizeKey(group[i].job->x);
+      for (std::size_t i = 1; i < count; ++i) {
+        const KeyedJob moving = group[i];
+        std::size_t j = i;
+        for (; j > 0 && moving.key < group[j - 1].key; --j) group[j] = group[j - 1];
+        group[j] = moving;
+      }
     }
     RunLanes(std::span(group.data(), count), h0_s, tol);
     count = 0;
@@ -214,7 +219,7 @@ void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, R
       job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
       continue;
     }
-    group[count++] = {&job, StepSizeKey(job.x)};
+    group[count++] = {&job, 0.0};
     if (count == kMaxLanes) runGroup();
   }
   if (count > 0) runGroup();
