@@ -30,6 +30,7 @@ Rkf78Path FastestRkf78Path() {
   return path;
 }
 
+#if defined(__x86_64__)
 namespace {
 
 using detail::kLanesPerVector;
@@ -185,16 +186,8 @@ bool ForTheLanes(const Rkf78Job& job) {
          !(std::abs(job.tf_s - job.t_s) < detail::kReachedWithin_s);
 }
 
-}  // namespace
-
-void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, Rkf78Path path) {
-  if (!(tol > 0.0) || !std::isfinite(tol)) {
-    throw std::invalid_argument("IntegrateRkf78: the tolerance must be positive and finite");
-  }
-  if (path != Rkf78Path::Avx2Lanes || !Avx2LanesSupported()) {
-    for (Rkf78Job& job : jobs) job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
-    return;
-  }
+// The lanes' share of IntegrateRkf78Together, on a processor with AVX2.
+void IntegrateInLanes(std::span<Rkf78Job> jobs, double h0_s, double tol) {
   // Jobs for the scalar path run at once; the others go to the lanes in groups of up to
   // kMaxLanes, each group in order of its step size key.
   std::array<KeyedJob, kMaxLanes> group;
@@ -223,6 +216,24 @@ void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, R
     if (count == kMaxLanes) runGroup();
   }
   if (count > 0) runGroup();
+}
+
+}  // namespace
+#endif  // defined(__x86_64__)
+
+void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, Rkf78Path path) {
+  if (!(tol > 0.0) || !std::isfinite(tol)) {
+    throw std::invalid_argument("IntegrateRkf78: the tolerance must be positive and finite");
+  }
+#if defined(__x86_64__)
+  if (path == Rkf78Path::Avx2Lanes && Avx2LanesSupported()) {
+    IntegrateInLanes(jobs, h0_s, tol);
+    return;
+  }
+#else
+  static_cast<void>(path);  // no lanes on this architecture
+#endif
+  for (Rkf78Job& job : jobs) job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);
 }
 
 }  // namespace orbigon::orbit
