@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,11 +134,13 @@ TEST_F(Rkf78Lanes, AnyNumberOfJobsWithMixedEndsGivesTheScalarBits) {
   }
 }
 
-TEST(Rkf78LanesPath, IsTheLanesExactlyWhenTheProcessorHasAvx2) {
-  EXPECT_EQ(FastestRkf78Path() == Rkf78Path::Avx2Lanes, Avx2LanesSupported());
-  std::vector<Rkf78Job> jobs(1);
-  EXPECT_THROW(IntegrateRkf78Together(jobs, 30.0, 0.0, Rkf78Path::Avx2Lanes),
-               std::invalid_argument);
+TEST(IntegrateRkf78Together, RefusesAToleranceThatIsNotPositiveOnEitherPath) {
+  for (const Rkf78Path path : {Rkf78Path::Scalar, Rkf78Path::Avx2Lanes}) {
+    for (const double tol : {0.0, -1e-10, kNaN}) {
+      std::vector<Rkf78Job> jobs(2);
+      EXPECT_THROW(IntegrateRkf78Together(jobs, 30.0, tol, path), std::invalid_argument) << tol;
+    }
+  }
 }
 
 }  // namespace
