@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/dialogue.hpp"
+#include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
 #include "common/constants.hpp"
 #include "display/marker.hpp"
@@ -57,17 +58,34 @@ void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome
             << Describe(outcome) << "); it is no longer drawn\n";
 }
 
-// Carries every satellite not yet lost from stepStart to stepEnd, all of them together;
-// a satellite the integrator cannot carry there is reported and marked lost.
+void ReportLostElementSet(int k, double time_s, orbit::Sgp4Error error) {
+  std::cerr << "orbigon: satellite " << k << " cannot be propagated by SGP4 to t = " << time_s
+            << " s (" << orbit::Describe(error) << "); it is no longer drawn\n";
+}
+
+// Carries every satellite not yet lost from stepStart to stepEnd: those that follow their
+// element set at every step by SGP4, the others all together by the integrator. A
+// satellite that cannot be carried there is reported and marked lost.
 void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
                         std::array<bool, orbit::MaxSatellites>& lost) {
   std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
   std::array<int, orbit::MaxSatellites> satelliteOfJob{};
   std::size_t count = 0;
   for (int k = 1; k <= program.satellites.count; ++k) {
-    if (lost[static_cast<std::size_t>(k - 1)]) continue;
-    jobs[count] = {stepStart, stepEnd, program.satellites.record(k).state,
-                   orbit::IntegrationOutcome::Reached};
+    bool& isLost = lost[static_cast<std::size_t>(k - 1)];
+    if (isLost) continue;
+    orbit::SatelliteRecord& satellite = program.satellites.record(k);
+    const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+    if (elementSet && program.sgp4AtEveryStep) {
+      const Sgp4State next = ElementSetState(*elementSet, program.settings.epochJd, stepEnd);
+      satellite.state = next.state;
+      if (next.error != orbit::Sgp4Error::None) {
+        isLost = true;
+        ReportLostElementSet(k, stepEnd, next.error);
+      }
+      continue;
+    }
+    jobs[count] = {stepStart, stepEnd, satellite.state, orbit::IntegrationOutcome::Reached};
     satelliteOfJob[count++] = k;
   }
   orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
@@ -104,6 +122,7 @@ void RunDisplayLoop(Program& program) {
     if (program.satellites.count > 0) PrintStepCaption(program, stepEnd);
     for (int k = 1; k <= program.satellites.count; ++k) {
       const orbit::SatelliteRecord& satellite = program.satellites.record(k);
+      const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
       if (lost[static_cast<std::size_t>(k - 1)]) continue;
 
       const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
@@ -113,7 +132,7 @@ void RunDisplayLoop(Program& program) {
                                                          position, satellite.colour);
       if (program.ephemeris) {
         program.ephemeris->Record(stepEnd, stepEnd / kSecondsPerDay + s.epochJd, k, satellite.state,
-                                  position, drawn);
+                                  position, drawn, elementSet ? elementSet->name : "");
       }
     }
     // Keep the window responsive even when a step draws nothing.

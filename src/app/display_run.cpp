@@ -6,12 +6,12 @@
 
 #include "app/dialogue.hpp"
 #include "app/display_loop.hpp"
+#include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
 #include "display/globe.hpp"
 #include "display/marker.hpp"
 #include "display/view.hpp"
 #include "orbit/earth_fixed.hpp"
-#include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
 #include "time/captions.hpp"
 #include "time/julian_date.hpp"
@@ -57,7 +57,7 @@ void RunSelectionDisplay(Program& program) {
   DeriveEpochValues(program);
   program.caption = CaptionPrinter{};
 
-  s.aspectRatio = orbit::ReadElementsFile(machine, s.elementsFileName, program.satellites);
+  s.aspectRatio = LoadSatellites(program);
   const display::View view =
       display::SetUpView(machine, program.templates, program.colours, s.zoom, s.aspectRatio);
   program.viewMatrix = view.matrix;
@@ -68,16 +68,21 @@ void RunSelectionDisplay(Program& program) {
   const bool startsAtEpoch = s.initialTime == 0;
   for (int k = 1; k <= program.satellites.count; ++k) {
     orbit::SatelliteRecord& satellite = program.satellites.record(k);
-    const auto state = orbit::ElementsToState(satellite.elements);
-    if (!state) {
-      machine.Fatal("Satellite " + std::to_string(k) + ": its elements give no orbit");
+    const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+    // A satellite from an element set has its epoch state from LoadSatellites.
+    if (!elementSet) {
+      const auto state = orbit::ElementsToState(satellite.elements);
+      if (!state) {
+        machine.Fatal("Satellite " + std::to_string(k) + ": its elements give no orbit");
+      }
+      satellite.state = *state;
     }
-    satellite.state = *state;
     // The epoch angle is used as it is, without a further reduction.
     const auto position = orbit::EarthFixedPosition(satellite.state, s.epochSiderealAngle);
     const bool drawn = startsAtEpoch && DrawEpochMarker(program, position, satellite.colour);
     if (program.ephemeris)
-      program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn);
+      program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn,
+                                elementSet ? elementSet->name : "");
   }
   if (startsAtEpoch && s.singleStep) machine.WaitKey();
 

@@ -247,7 +247,7 @@ TEST(Ephemeris, RowsAreThoseOfTheTimeAndOrbitFunctions) {
   const auto rows = ReadEphemeris(run.directory / "eph.csv", &header);
   EXPECT_EQ(header,
             "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
-            "latitude_deg,longitude_deg,altitude_km,drawn");
+            "latitude_deg,longitude_deg,altitude_km,drawn,name");
   // 5 epoch rows, then 13 steps (7, 14, ..., 84, 90 minutes) of 5 rows.
   ASSERT_EQ(rows.size(), 5u + 13u * 5u);
 
