@@ -46,8 +46,8 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn,
-                         std::string_view name) {
+                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+                         double sunlit) {
   const double radius_km =
       std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
   const double latitude =
@@ -60,6 +60,7 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
   row += "," + Real(latitude) + "," + Real(longitude) + "," + Real(radius_km - EarthRadius);
   row += drawn ? ",1" : ",0";
   row += "," + CsvField(name);
+  row += "," + Real(sunlit);
   return row;
 }
 
@@ -73,8 +74,8 @@ std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
                           const std::array<double, 3>& earthFixed, bool drawn,
-                          std::string_view name) {
-  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name) << '\n';
+                          std::string_view name, double sunlit) {
+  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) << '\n';
 }
 
 }  // namespace orbigon::app

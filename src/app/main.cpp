@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         }
         app::Program program{.machine = machine,
                              .ephemeris = ephemeris ? &*ephemeris : nullptr,
-                             .sgp4AtEveryStep = options.propagator == "sgp4"};
+                             .sgp4AtEveryStep = options.propagator == "sgp4",
+                             .sun = options.sun};
         app::StartUp(program);
       });
 }

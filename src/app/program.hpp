@@ -22,6 +22,7 @@ struct Program {
   platform::Machine& machine;
   EphemerisLog* ephemeris = nullptr;  // the --ephemeris file, when asked for
   bool sgp4AtEveryStep = false;       // --propagator sgp4
+  bool sun = false;                   // --sun: eclipsed markers darker, the day-night line
 
   // Set once by StartUp.
   time::MonthNames monthNames{};

@@ -17,12 +17,13 @@ struct KnownOption {
   std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<KnownOption, 7> kKnownOptions{{
+constexpr std::array<KnownOption, 8> kKnownOptions{{
     {"--headless", &Options::headless, nullptr},
     {"--keys", nullptr, &Options::keysFile},
     {"--snapshots", nullptr, &Options::snapshotDir},
     {"--ephemeris", nullptr, &Options::ephemerisFile},
     {"--propagator", nullptr, &Options::propagator},
+    {"--sun", &Options::sun, nullptr},
     {"--help", &Options::help, nullptr},
     {"--version", &Options::version, nullptr},
 }};
@@ -86,7 +87,7 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
 
 std::string ShortUsage() {
   return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--ephemeris FILE]\n"
-         "               [--propagator sgp4|j2]\n"
+         "               [--propagator sgp4|j2] [--sun]\n"
          "       orbigon --help | --version\n";
 }
 
@@ -110,6 +111,8 @@ std::string HelpText() {
          "                    every step instead of the J2 integration (j2, the default);\n"
          "                    a classical elements file named in the dialogue is then\n"
          "                    refused when it is read, with exit status 1\n"
+         "  --sun             darker markers in the Earth's shadow, the day-night line,\n"
+         "                    and each satellite's eclipses on standard error\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "An option's value may also be given as --option=VALUE.\n"
