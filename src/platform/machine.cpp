@@ -109,12 +109,12 @@ void Machine::Locate(int row, int column) {
 }
 
 void Machine::Print(std::string_view text) {
-  for (char c : text) PutCharacter(static_cast<unsigned char>(c));
+  PutCharacters(text);
   Changed();
 }
 
 void Machine::PrintLine(std::string_view text) {
-  for (char c : text) PutCharacter(static_cast<unsigned char>(c));
+  PutCharacters(text);
   EndLine();
   Changed();
 }
@@ -137,6 +137,23 @@ void Machine::PutCharacter(unsigned char c) {
     ++cursorColumn_;
   } else {
     wrapPending_ = true;
+  }
+}
+
+void Machine::PutCharacters(std::string_view text) {
+  // As PutCharacter for each, but a row's stretch at a time.
+  while (!text.empty()) {
+    if (wrapPending_) EndLine();
+    const std::size_t room = static_cast<std::size_t>(kTextColumns - cursorColumn_ + 1);
+    const std::size_t count = std::min(room, text.size());
+    SetCells(cursorRow_ - 1, cursorColumn_ - 1, text.substr(0, count));
+    text.remove_prefix(count);
+    if (count == room) {
+      cursorColumn_ = kTextColumns;
+      wrapPending_ = true;
+    } else {
+      cursorColumn_ += static_cast<int>(count);
+    }
   }
 }
 
@@ -164,13 +181,26 @@ void Machine::ScrollUp() {
 }
 
 void Machine::SetCell(int rowIndex, int columnIndex, unsigned char c) {
-  text_[rowIndex][columnIndex] = c;
+  SetCells(rowIndex, columnIndex, std::string_view(reinterpret_cast<const char*>(&c), 1));
+}
+
+void Machine::SetCells(int rowIndex, int columnIndex, std::string_view characters) {
+  unsigned char* const row = text_[rowIndex].data() + columnIndex;
   // On the text screen the grid is the whole state; a front end renders it.
-  if (mode_ != ScreenMode::Graphics) return;
-  const int cell = rowIndex * kTextColumns + columnIndex;
-  if (!cellChanged_[cell]) {
-    cellChanged_[cell] = true;
-    changedCells_.push_back(static_cast<std::uint16_t>(cell));
+  if (mode_ != ScreenMode::Graphics) {
+    std::memcpy(row, characters.data(), characters.size());
+    return;
+  }
+  const int first = rowIndex * kTextColumns + columnIndex;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const auto c = static_cast<unsigned char>(characters[i]);
+    row[i] = c;
+    const int cell = first + static_cast<int>(i);
+    // A cell already marked is looked at when drawn; one whose pixels show c stays.
+    if (!cellChanged_[cell] && drawnGlyph_[cell] != c) {
+      cellChanged_[cell] = true;
+      changedCells_.push_back(static_cast<std::uint16_t>(cell));
+    }
   }
 }
 

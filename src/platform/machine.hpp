@@ -101,9 +101,12 @@ class Machine {
  private:
   // Implementation detail left to platform/*.cpp.
   void PutCharacter(unsigned char c);
+  void PutCharacters(std::string_view text);
   void EndLine();
   void ScrollUp();
-  // Sets a text cell (0-based) and, on the graphics screen, marks it for drawing.
+  // Sets text cells of one row (0-based) and, on the graphics screen, marks those whose
+  // pixels do not show their new character for drawing.
+  void SetCells(int rowIndex, int columnIndex, std::string_view characters);
   void SetCell(int rowIndex, int columnIndex, unsigned char c);
   void DrawChangedCells() const;
   void DrawCellNow(int cell) const;  // the cell's glyph, if its pixels do not show it yet

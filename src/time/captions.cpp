@@ -29,9 +29,9 @@ std::string ZeroPad(double x, std::int16_t width) {
   const auto n = static_cast<std::size_t>(width);
   std::string t = NumberText(std::trunc(x));
   t.erase(0, t.find_first_not_of(' '));
-  if (n > t.size() && n >= 2) return std::string(n - t.size(), '0') + t;
-  const std::string padded = std::string(n, ' ') + t;
-  return padded.substr(padded.size() - n);
+  if (n > t.size() && n >= 2) return t.insert(0, n - t.size(), '0');
+  if (n >= t.size()) return t.insert(0, n - t.size(), ' ');
+  return t.substr(t.size() - n);
 }
 
 std::string ClockCaption(double hours, std::int16_t form) {
@@ -49,18 +49,27 @@ std::string ClockCaption(double hours, std::int16_t form) {
     m = m - 60;
     h = h + 1;
   }
-  const std::string hh = ZeroPad(h, 2);
-  const std::string mm = ZeroPad(m, 2);
-  const std::string ss = ZeroPad(s, 2);
-  if (form == 1) return hh + " h  " + mm + " m  " + ss + " s";
-  return hh + ":" + mm + ":" + ss;
+  // Built in place: the loop makes one at every step.
+  std::string caption;
+  caption.reserve(16);
+  caption += ZeroPad(h, 2);
+  caption += form == 1 ? " h  " : ":";
+  caption += ZeroPad(m, 2);
+  caption += form == 1 ? " m  " : ":";
+  caption += ZeroPad(s, 2);
+  if (form == 1) caption += " s";
+  return caption;
 }
 
 std::string DateCaption(const MonthNames& names, double month, double day, double year) {
   const double i = RoundHalfEven(month);
   std::string caption;
-  if (i >= 1 && i <= 12) caption = names[static_cast<std::size_t>(i) - 1];
-  return caption + NumberText(day) + "," + NumberText(year);
+  caption.reserve(32);
+  if (i >= 1 && i <= 12) caption += names[static_cast<std::size_t>(i) - 1];
+  caption += NumberText(day);
+  caption += ',';
+  caption += NumberText(year);
+  return caption;
 }
 
 }  // namespace orbigon::time
