@@ -113,7 +113,10 @@ std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
                           const std::array<double, 3>& earthFixed, bool drawn) {
-  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn) << '\n';
+  char row[kEphemerisRowCapacity + 1];
+  char* end = WriteEphemerisRow(row, time_s, jd, satellite, state, earthFixed, drawn);
+  *end++ = '\n';
+  out_.write(row, end - row);
 }
 
 }  // namespace orbigon::app
