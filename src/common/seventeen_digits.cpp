@@ -1,7 +1,6 @@
 #include "common/seventeen_digits.hpp"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -66,7 +65,8 @@ Scaled ScaledByPowerOfTen(std::uint64_t mantissa, int exponent, int k) {
 }  // namespace
 
 char* WriteModerateReal17(char* out, double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  std::uint64_t bits;  // std::bit_cast, which libc++ 13 lacks
+  std::memcpy(&bits, &value, sizeof bits);
   const bool negative = (bits >> 63) != 0;
   const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
   const double magnitude = negative ? -value : value;
