@@ -1,5 +1,6 @@
 #include "app/dialogue.hpp"
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 
@@ -28,12 +29,32 @@ void ShowQuestion(Machine& machine, const Question& question) {
 }
 
 // Asks `question` until `readAndAccept` reads an answer it accepts. A refused answer
-// prints nothing: the question is simply shown again.
+// prints nothing: the question is simply shown again. Asked again in place, the rows of
+// the old answer (and of any "Redo from start") are blanked first, so that the row shows
+// only what is typed now.
 void AskUntilAccepted(Machine& machine, const Question& question,
                       const std::function<bool()>& readAndAccept) {
-  do {
+  ShowQuestion(machine, question);
+  while (!readAndAccept()) {
+    if (!question.clearFirst) {
+      machine.BlankRows(question.firstRow + static_cast<int>(question.lines.size()),
+                        machine.rows());
+    }
     ShowQuestion(machine, question);
-  } while (!readAndAccept());
+  }
+}
+
+// A time typed in minutes, in seconds; usable only when that is finite (1E308 minutes
+// are not).
+bool FiniteSeconds(double minutes) {
+  return std::isfinite(60 * minutes);
+}
+
+// The display window's half-height goes to the graphics screen as a single-precision
+// real, so a zoom that rounds to zero or overflows there cannot be drawn.
+bool UsableZoom(double zoom) {
+  const auto single = static_cast<float>(zoom);
+  return zoom > 0 && single > 0 && std::isfinite(single);
 }
 
 // A yes/no answer: upper-cased, then exactly "Y" or exactly "N".
@@ -106,7 +127,8 @@ void AskSelectionQuestions(Program& program) {
         s.epochMonth = month;
         s.epochDay = day;
         s.epochYear = year;
-        return 1 <= month && month <= 12 && 1 <= day && day <= 31;
+        // The month is rounded to name it, so any month that rounds to 1..12 is taken.
+        return 1 <= month && month < 12.5 && 1 <= day && day <= 31;
       });
 
   AskUntilAccepted(machine,
@@ -126,23 +148,25 @@ void AskSelectionQuestions(Program& program) {
   // Times are typed in minutes and tested in seconds.
   s.initialTime =
       60 * AskNumber(machine, {true, 5, {"Please input the initial plot display time (minutes)"}},
-                     [](double minutes) { return 60 * minutes >= 0; });
+                     [](double minutes) { return FiniteSeconds(minutes) && 60 * minutes >= 0; });
   s.finalTime = 60 * AskNumber(machine,
                                {false,
                                 9,
                                 {"Please input the final plot display time (minutes)",
                                  "(final time must be greater than initial time)"}},
-                               [&](double minutes) { return 60 * minutes > s.initialTime; });
+                               [&](double minutes) {
+                                 return FiniteSeconds(minutes) && 60 * minutes > s.initialTime;
+                               });
   s.stepTime =
       60 * AskNumber(machine, {false, 14, {"Please input the plot display step size (minutes)"}},
-                     [](double minutes) { return 60 * minutes > 0; });
+                     [](double minutes) { return FiniteSeconds(minutes) && 60 * minutes > 0; });
 
   s.zoom = AskNumber(machine,
                      {true,
                       5,
                       {"Please input the zoom factor (zoom > 0)",
                        "(try zoom = 1; larger zoom factor gives larger field of view)"}},
-                     [](double zoom) { return zoom > 0; });
+                     UsableZoom);
 
   AskUntilAccepted(machine,
                    {false,

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <string>
 
-#include "app/caption.hpp"
 #include "app/dialogue.hpp"
 #include "app/earth_fixed.hpp"
 #include "app/ephemeris.hpp"
@@ -22,15 +21,20 @@ namespace {
 
 constexpr double kInitialStepGuess_s = 30;
 constexpr double kTolerance = 1e-10;
+// The loop's caption blanks at least this many columns of the date row.
+constexpr std::size_t kLoopDateBlank = 17;
+// A step end closer to the final time than this fraction of a step is the final time:
+// no sliver step shows an instant twice.
+constexpr double kSliverFraction = 1e-6;
 
 // The caption of the step that ends at `stepEnd_s`.
 void PrintStepCaption(Program& program, double stepEnd_s) {
   const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
   const time::CalendarDate date = time::JulianToCalendar(jd);
   const double wholeDay = std::floor(date.day);
-  PrintCaption(program.machine,
-               time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
-               time::ClockCaption((date.day - wholeDay) * 24, 1), true);
+  program.caption.Print(program.machine,
+                        time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
+                        time::ClockCaption((date.day - wholeDay) * 24, 1), kLoopDateBlank);
 }
 
 const char* Describe(orbit::IntegrationOutcome outcome) {
@@ -41,8 +45,6 @@ const char* Describe(orbit::IntegrationOutcome outcome) {
       return "the step size shrank to nothing";
     case orbit::IntegrationOutcome::NonFiniteState:
       return "the state became non-finite";
-    case orbit::IntegrationOutcome::AttemptLimit:
-      return "too many steps";
   }
   return "unknown";
 }
@@ -60,11 +62,13 @@ void RunDisplayLoop(Program& program) {
   std::array<display::MarkerState, orbit::MaxSatellites> markers{};
   std::array<bool, orbit::MaxSatellites> lost{};
 
+  // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
+  // whole multiples of the step in the window, and the final time.
   double stepEnd = 0;
-  while (true) {
+  for (double step = 1;; ++step) {
     const double stepStart = stepEnd;
-    stepEnd = stepStart + s.stepTime;
-    if (stepEnd > s.finalTime) stepEnd = s.finalTime;
+    stepEnd = step * s.stepTime;
+    if (s.finalTime - stepEnd < kSliverFraction * s.stepTime) stepEnd = s.finalTime;
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
 
     for (int k = 1; k <= program.satellites.count; ++k) {

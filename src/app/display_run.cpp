@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/caption.hpp"
 #include "app/dialogue.hpp"
 #include "app/display_loop.hpp"
 #include "app/earth_fixed.hpp"
@@ -36,9 +35,9 @@ void DeriveEpochValues(Program& program) {
 bool DrawEpochMarker(Program& program, const std::array<double, 3>& position, std::int16_t colour) {
   const SelectionSettings& s = program.settings;
   display::MarkerState fresh{};
-  PrintCaption(program.machine,
-               time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
-               time::ClockCaption(s.epochUtHours, 1), false);
+  program.caption.Print(
+      program.machine, time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
+      time::ClockCaption(s.epochUtHours, 1), 0);
   return display::PlotMarker(program.machine, program.viewMatrix, fresh, position, colour);
 }
 
@@ -56,6 +55,7 @@ void RunSelectionDisplay(Program& program) {
   SelectionSettings& s = program.settings;
 
   DeriveEpochValues(program);
+  program.caption = CaptionPrinter{};
 
   s.aspectRatio = orbit::ReadElementsFile(machine, s.elementsFileName, program.satellites);
   const display::View view =

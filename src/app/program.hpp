@@ -2,6 +2,7 @@
 // at start-up, and the state of the current selection.
 #pragma once
 
+#include "app/caption.hpp"
 #include "app/selection_settings.hpp"
 #include "display/globe.hpp"
 #include "display/matrix.hpp"
@@ -26,6 +27,7 @@ struct Program {
   SelectionSettings settings{};
   orbit::SatelliteTable satellites{};
   display::ViewMatrix viewMatrix{};
+  CaptionPrinter caption{};  // the top-left caption of the selection's picture
 };
 
 }  // namespace orbigon::app

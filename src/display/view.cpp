@@ -34,9 +34,11 @@ double AskLatitude(platform::Machine& machine) {
   }
 }
 
-// Asked in place below the latitude question, which stays in view.
+// Asked in place below the latitude question, which stays in view; asked again, the rows
+// of the refused answer are blanked first.
 double AskLongitude(platform::Machine& machine) {
-  for (;;) {
+  for (bool again = false;; again = true) {
+    if (again) machine.BlankRows(12, machine.rows());
     machine.Locate(10, 1);
     machine.PrintLine("Please input the viewpoint east longitude (degrees)");
     machine.PrintLine("(0 <= east longitude <= 360)");

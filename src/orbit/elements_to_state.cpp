@@ -15,7 +15,9 @@ std::optional<StateVector> ElementsToState(const ElementSet& elements) {
   const double p = (1.0 - e * e) * a;
   if (!(p > 0.0)) return std::nullopt;  // also refuses a NaN p
   const double denominator = 1.0 + e * std::cos(elements.trueAnomaly);
-  if (denominator == 0.0) return std::nullopt;
+  // At or beyond a hyperbola's asymptote the radius would be infinite or negative: the
+  // point of the other branch, not of this orbit. (Also refuses a NaN.)
+  if (!(denominator > 0.0)) return std::nullopt;
   const double r = p / denominator;
 
   const double u = elements.argumentOfPerigee + elements.trueAnomaly;

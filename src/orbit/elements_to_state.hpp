@@ -15,7 +15,8 @@ namespace orbigon::orbit {
 //
 // std::nullopt when the elements describe no orbit: a semilatus rectum
 // p = (1 - e^2) a that is not positive (e = 1, e > 1 with a > 0, a <= 0 with e < 1), a
-// zero 1 + e cos(nu), or any input that makes a component non-finite.
+// true anomaly at or beyond a hyperbola's asymptote (1 + e cos(nu) <= 0), or any input
+// that makes a component non-finite.
 std::optional<StateVector> ElementsToState(const ElementSet& elements);
 
 }  // namespace orbigon::orbit

@@ -98,15 +98,7 @@ enum class IntegrationOutcome {
   StepUnderflow,   // the step became too small to advance t (or the initial guess was 0)
   NonFiniteState,  // the derivative is not finite at the current state, or a step could
                    // not be made small enough to avoid a non-finite trial state
-  AttemptLimit,    // kRkf78MaxAttempts steps were attempted without reaching tf
 };
-
-// Upper bound on the steps attempted (accepted or rejected) in one call. A one-minute
-// display step of any of the sample orbits takes two; a low orbit advances about 140 s
-// per attempt, so the limit allows one call to span about two years of it. A call that
-// reaches the limit has made 6.5 million derivative evaluations, about a quarter of a
-// second.
-inline constexpr std::int64_t kRkf78MaxAttempts = 500'000;
 
 // What one or more calls did, for benchmarks and diagnostics; each call adds to it.
 struct Rkf78Counts {
@@ -117,12 +109,15 @@ struct Rkf78Counts {
 
 // Carries `x` from time `t_s` to `tf_s` (seconds) under OrbitDerivative.
 //
-// Step control: the first step is |h0_s| toward tf; a step never passes tf. For each
-// step the scaled error is errmax = max(tol, max_i e_i / (|x_i| tol + tol)) with
-// e_i = |(f11 - f12 - f13 + f1)_i c12 h| (x the new state), the next step is
+// Step control (TryStep, rkf78_step.hpp): the first step is |h0_s| toward tf; a step never
+// passes tf. For each step the scaled error is errmax = max(tol, max_i e_i / (|x_i| tol +
+// tol)) with e_i = |(f11 - f12 - f13 + f1)_i c12 h| (x the new state), the next step is
 // (1/errmax)^(1/8) 0.9 h, and the step is rejected (t and x restored exactly) when
-// errmax > 1. The loop ends when |t - tf| < 1e-8 s. The step found is not kept between
-// calls. `tol` must be positive and finite (std::invalid_argument otherwise).
+// errmax > 1. The loop ends when |t - tf| < 1e-8 s once a step has been accepted; a span
+// shorter than that but not zero is taken as one step of exactly its length, so that the
+// state follows however small a span. The step found is not kept between calls. There is
+// no limit on the number of steps: a long span takes proportionally longer. `tol` must be
+// positive and finite (std::invalid_argument otherwise).
 //
 // Guards, none of which affects a call whose states and derivatives stay finite and
 // that reaches tf:
@@ -134,7 +129,6 @@ struct Rkf78Counts {
 //   that way, NonFiniteState. A non-finite derivative at the step's start (no step size
 //   can help, e.g. a state at the Earth's centre) gives NonFiniteState at once.
 // - Non-finite t, tf or x on entry: NonFiniteState, nothing changed.
-// - kRkf78MaxAttempts attempts without reaching tf: AttemptLimit.
 IntegrationOutcome IntegrateRkf78(double& t_s, double tf_s, double h0_s, double tol,
                                   StateVector& x);
 IntegrationOutcome IntegrateRkf78(double& t_s, double tf_s, double h0_s, double tol, StateVector& x,

@@ -126,6 +126,16 @@ void Machine::MoveToColumn(int column) {
   Changed();
 }
 
+void Machine::BlankRows(int first, int last) {
+  for (int row = std::max(first, 1); row <= std::min(last, rows()); ++row) {
+    for (int column = 1; column <= kTextColumns; ++column) {
+      text_[row - 1][column - 1] = kBlank;
+      DrawCell(row, column);
+    }
+  }
+  Changed();
+}
+
 void Machine::PrintUsing(std::string_view picture, double value) {
   Print(FormatPicture(picture, value));
 }

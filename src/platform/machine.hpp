@@ -48,6 +48,8 @@ class Machine {
   // Blanks up to column n of the current row; if the cursor is past it, column n of
   // the next row.
   void MoveToColumn(int column);
+  // Blanks rows `first` to `last` of the screen shown (clamped to it); the cursor stays.
+  void BlankRows(int first, int last);
   // Prints FormatPicture(picture, value) without ending the line.
   void PrintUsing(std::string_view picture, double value);
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/machine.hpp"
 
@@ -27,39 +29,62 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 // What opening a path found, or the message that ends the program.
 struct Located {
   fs::path path;
-  const char* failure = nullptr;
+  std::string failure;  // empty when found
 };
 
-// The one entry of `directory` whose name equals `name` but for the case of its letters.
-Located FindIgnoringCase(const fs::path& directory, const std::string& name) {
+// The entry of `directory` whose name equals `name` but for the case of its letters; two
+// such entries are an ambiguity that no choice of ours could settle.
+Located FindIgnoringCase(const fs::path& directory, const std::string& name, bool last) {
   std::error_code error;
   fs::directory_iterator entry(directory, error);
   if (error) return {{}, kAccessError};
-  Located found{{}, kFileNotFound};
-  int matches = 0;
+  std::vector<fs::path> matches;
   for (; entry != fs::directory_iterator(); entry.increment(error)) {
-    if (SameIgnoringCase(entry->path().filename().string(), name)) {
-      found.path = entry->path();
-      ++matches;
-    }
+    if (SameIgnoringCase(entry->path().filename().string(), name)) matches.push_back(entry->path());
   }
   if (error) return {{}, kAccessError};
-  if (matches == 1) found.failure = nullptr;
-  return found;
+  if (matches.empty()) return {{}, last ? kFileNotFound : kPathNotFound};
+  if (matches.size() > 1) {
+    return {{},
+            "Ambiguous file name: " + matches[0].filename().string() + " and " +
+                matches[1].filename().string() + " both match " + name};
+  }
+  return {matches.front(), {}};
 }
 
+// The file that `name` names. The dialogue upper-cases names, so where the exact name does
+// not exist, each component of the path (folders too) that does not exist as written is
+// matched without regard to case in the folder reached so far.
 Located FindFile(std::string_view name) {
   if (name.empty()) return {{}, kFileNotFound};
   const fs::path path{std::string(name)};
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (fs::exists(status)) return {path, nullptr};
-  if (error && error != std::errc::no_such_file_or_directory) {
-    return {{}, error == std::errc::not_a_directory ? kPathNotFound : kAccessError};
+  if (fs::exists(fs::status(path, error))) return {path, {}};
+
+  std::vector<std::string> components;
+  for (const fs::path& component : path.relative_path()) {
+    if (!component.empty()) components.push_back(component.string());
   }
-  const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  if (!fs::is_directory(directory, error)) return {{}, kPathNotFound};
-  return FindIgnoringCase(directory, path.filename().string());
+  if (components.empty()) return {{}, kFileNotFound};
+  fs::path reached = path.root_path();
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const bool last = i + 1 == components.size();
+    const fs::path folder = reached.empty() ? fs::path(".") : reached;
+    if (!fs::is_directory(folder, error)) return {{}, kPathNotFound};
+    const fs::path exact = reached / components[i];
+    const fs::file_status status = fs::status(exact, error);
+    if (fs::exists(status)) {
+      reached = exact;
+      continue;
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+      return {{}, error == std::errc::not_a_directory ? kPathNotFound : kAccessError};
+    }
+    Located match = FindIgnoringCase(folder, components[i], last);
+    if (!match.failure.empty()) return match;
+    reached = reached.empty() ? match.path.filename() : reached / match.path.filename();
+  }
+  return {reached, {}};
 }
 
 // Rounds half to even, whatever the floating-point rounding mode.
@@ -75,7 +100,7 @@ double RoundHalfToEven(double value) {
 
 SequentialFile::SequentialFile(Machine& machine, std::string_view name) : machine_(machine) {
   const Located located = FindFile(name);
-  if (located.failure) machine_.Fatal(located.failure);
+  if (!located.failure.empty()) machine_.Fatal(located.failure);
   std::error_code error;
   const fs::file_status status = fs::status(located.path, error);
   if (!fs::exists(status)) machine_.Fatal(kFileNotFound);  // e.g. a dangling link

@@ -71,10 +71,14 @@ CalendarDate JulianToCalendar(double jd) {
     const double alpha = std::trunc((z - 1867216.25) / 36524.25);
     a = (z + 1) + (alpha - std::trunc(alpha / 4));
   }
+  // From here on the whole numbers are floors: from the day that begins at Julian date
+  // -1402.5 (-4716 February 29) back, the quotients below turn negative, where truncation
+  // would count from the wrong end of the year. After it every quotient is positive and
+  // floor is the truncation of the method.
   const double b = a + 1524;
-  const double c = std::trunc((b - 122.1) / 365.25);
-  const double d = std::trunc(365.25 * c);
-  const double e = std::trunc((b - d) / 30.6001);
+  const double c = std::floor((b - 122.1) / 365.25);
+  const double d = std::floor(365.25 * c);
+  const double e = std::floor((b - d) / 30.6001);
 
   CalendarDate date{};
   date.day = (b - d) - std::trunc(30.6001 * e) + f;

@@ -28,8 +28,17 @@ struct CalendarDate {
   double year;
 };
 
-// The calendar date of Julian date `jd`; the inverse of CalendarToJulian. Exact for whole and
-// half days; other fractions come back within the rounding of `jd` itself.
+// The calendar date of Julian date `jd`; the inverse of CalendarToJulian, for every date
+// (also before -4716, where the method's quotients are floored rather than truncated).
+// Exact for whole and half days; other fractions come back within the rounding of `jd`.
 CalendarDate JulianToCalendar(double jd);
+
+// Julian date of the standard epoch J2000.0, 2000 January 1, 12 h.
+inline constexpr double kJ2000 = 2451545.0;
+
+// Julian centuries of 36525 days from J2000.0 to Julian date `jd`.
+inline double JulianCenturiesFromJ2000(double jd) {
+  return (jd - kJ2000) / 36525;
+}
 
 }  // namespace orbigon::time

@@ -1,4 +1,5 @@
-// The Earth's rotation angle: Greenwich apparent sidereal time.
+// The Earth's rotation angle: Greenwich apparent sidereal time and its parts, in the shape of
+// ERFA's eraGst94 (mean sidereal time plus the equation of the equinoxes).
 #pragma once
 
 namespace orbigon::time {
@@ -10,12 +11,19 @@ namespace orbigon::time {
 // non-finite x.
 double ReduceAngle(double x);
 
-// Greenwich apparent sidereal time, in radians in [0, 2 pi), at Julian date `jd` of
-// Universal Time: the IAU 1982 mean sidereal time in degrees of the Julian date (J. Meeus,
-// Astronomical Algorithms, eq. 12.4) plus the equation of the equinoxes, dpsi cos(eps), with
-// the nutation dpsi and deps from the four largest terms of the series in the Sun's and
-// Moon's mean longitudes and the Moon's node (Meeus, chapter 22), good to about 0.5", and
-// the mean obliquity from Laskar's polynomial (Meeus, eq. 22.3).
+// Greenwich mean sidereal time, radians in [0, 2 pi), at Julian date `jd` of Universal Time:
+// the IAU 1982 expression written in degrees of the Julian date (J. Meeus, Astronomical
+// Algorithms, eq. 12.4), 280.46061837 deg + 360.98564736629 deg (jd - 2451545) + 0.000387933
+// deg T^2 - T^3 / 38710000 deg. ERFA's eraGmst82 writes the same expression in seconds of UT1.
+double MeanSiderealTime(double jd);
+
+// The equation of the equinoxes at Julian date `jd`, radians: dpsi cos(eps0 + deps) with the
+// four-term nutation and the mean obliquity of time/nutation.hpp. ERFA's eraEqeq94 is the
+// same with the full IAU 1980 nutation and two small further terms.
+double EquationOfEquinoxes(double jd);
+
+// Greenwich apparent sidereal time, radians in [0, 2 pi), at Julian date `jd` of Universal
+// Time: ReduceAngle(MeanSiderealTime(jd) + EquationOfEquinoxes(jd)).
 double GreenwichSiderealTime(double jd);
 
 }  // namespace orbigon::time

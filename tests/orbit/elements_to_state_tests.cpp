@@ -95,6 +95,8 @@ TEST(ElementsToState, RefusesElementsThatGiveNoOrbit) {
       {"a < 0 with e < 1", {-7000.0, 0.5, 0.5, 0.0, 0.0, 0.0}},
       {"a = 0", {0.0, 0.1, 0.5, 0.0, 0.0, 0.0}},
       {"1 + e cos(nu) = 0", {-10000.0, 1.25, 0.5, 0.0, 0.0, nuAtAsymptote}},
+      // r would come out negative: a point of the other branch of the hyperbola.
+      {"beyond the asymptote", {-7000.0, 1.5, 0.5, 0.0, 0.0, 180.0 * kDeg}},
       {"NaN semimajor axis", {nan, 0.1, 0.5, 0.0, 0.0, 0.0}},
       {"infinite semimajor axis", {inf, 0.1, 0.5, 0.0, 0.0, 0.0}},
       {"NaN inclination", {7000.0, 0.1, nan, 0.0, 0.0, 0.0}},

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -48,28 +47,66 @@ struct Recorder {
     calls.push_back({t, y});
     OrbitDerivative(t, y, dydt);
   }
-  // The first stage of every attempted step: its start time and state.
-  std::vector<Call> StepStarts() const {
-    std::vector<Call> starts;
-    for (std::size_t n = 0; n < calls.size(); n += kRkf78Stages) starts.push_back(calls[n]);
-    return starts;
-  }
 };
 
-TEST(IntegrateRkf78, EndsAtOnceWhenTheFinalTimeIsWithinOneHundredthOfAMicrosecond) {
-  for (const double span : {0.0, 5e-9, -9e-9}) {
+// The orbit model as a first-order system, for TryStep.
+const auto kOrbitModel = [](double t, const StateVector& y, StateVector& dydt) {
+  OrbitDerivative(t, y, dydt);
+};
+using OrbitStepper = FirstOrderRkf78Stepper<const decltype(kOrbitModel)>;
+
+TEST(IntegrateRkf78, ZeroSpanMakesNoDerivativeCall) {
+  for (const double h0 : {30.0, 0.0}) {
+    double t = 120.0;
+    StateVector x = kLowOrbit;
+    Rkf78Counts counts;
+    EXPECT_EQ(IntegrateRkf78(t, 120.0, h0, kTolerance, x, counts), IntegrationOutcome::Reached);
+    EXPECT_EQ(t, 120.0);
+    EXPECT_TRUE(SameBits(x, kLowOrbit));
+    EXPECT_EQ(counts.derivativeCalls, 0);
+  }
+}
+
+// A span shorter than the 1e-8 s the loop's end allows, but not zero, is one step of
+// exactly that span, whatever the guess: the state moves with the time.
+TEST(IntegrateRkf78, SpanBelowTheEndThresholdIsOneStepOfExactlyThatSpan) {
+  for (const double span : {5e-9, -9e-9, 1e-12}) {
     for (const double h0 : {30.0, 0.0}) {
+      const double tf = 120.0 + span;
       double t = 120.0;
       StateVector x = kLowOrbit;
       Rkf78Counts counts;
-      EXPECT_EQ(IntegrateRkf78(t, 120.0 + span, h0, kTolerance, x, counts),
-                IntegrationOutcome::Reached)
+      EXPECT_EQ(IntegrateRkf78(t, tf, h0, kTolerance, x, counts), IntegrationOutcome::Reached)
           << "span " << span << " h0 " << h0;
-      EXPECT_EQ(t, 120.0);
-      EXPECT_TRUE(SameBits(x, kLowOrbit));
-      EXPECT_EQ(counts.derivativeCalls, 0);
+      EXPECT_EQ(t, tf);
+      EXPECT_EQ(counts.attempts, 1);
+      EXPECT_EQ(counts.derivativeCalls, kRkf78Stages);
+      const StateVector drifted{kLowOrbit[0] + kLowOrbit[3] * (tf - 120.0),
+                                kLowOrbit[1] + kLowOrbit[4] * (tf - 120.0),
+                                kLowOrbit[2] + kLowOrbit[5] * (tf - 120.0)};
+      EXPECT_FALSE(SameBits(x, kLowOrbit)) << "span " << span;
+      EXPECT_LT(testing::PositionDistance(x, drifted), 1e-12) << "span " << span;
     }
   }
+}
+
+// Ten thousand display steps of 1e-10 minutes carry the orbit as far as one call over their
+// sum does (0.46 m), to the rounding of 10,000 additions to a 7000 km position.
+TEST(IntegrateRkf78, DisplayStepsShorterThanTheEndThresholdMoveTheOrbit) {
+  constexpr double kStep_s = 6e-9;
+  constexpr int kSteps = 10000;
+  StateVector stepped = kLowOrbit;
+  for (int n = 1; n <= kSteps; ++n) {
+    double t = (n - 1) * kStep_s;
+    ASSERT_EQ(IntegrateRkf78(t, n * kStep_s, kInitialGuess_s, kTolerance, stepped),
+              IntegrationOutcome::Reached);
+  }
+  StateVector whole = kLowOrbit;
+  double t = 0.0;
+  ASSERT_EQ(IntegrateRkf78(t, kSteps * kStep_s, kInitialGuess_s, kTolerance, whole),
+            IntegrationOutcome::Reached);
+  EXPECT_GT(testing::PositionDistance(stepped, kLowOrbit), 4e-4);
+  EXPECT_LT(testing::PositionDistance(stepped, whole), 1e-8);
 }
 
 TEST(IntegrateRkf78, ReachesTheFinalTimeForwardAndBackward) {
@@ -83,69 +120,114 @@ TEST(IntegrateRkf78, ReachesTheFinalTimeForwardAndBackward) {
   }
 }
 
-TEST(IntegrateRkf78, SixtySecondsFromAThirtySecondGuessAreTwoStepsOfThirty) {
-  Recorder recorder;
+// A display step of three years is drawn like any other: one call of about 640,000 steps
+// (a fifth of a second), the energy kept to 1e-6 of itself (measured 5.1e-7).
+TEST(IntegrateRkf78, ReachesTheEndOfASpanOfYears) {
+  constexpr double kThreeYears_s = 3 * 365.25 * 86400;
   Rkf78Counts counts;
   double t = 0.0;
   StateVector x = kLowOrbit;
-  ASSERT_EQ(IntegrateRkf78With(recorder, t, 60.0, 30.0, kTolerance, x, counts),
+  ASSERT_EQ(IntegrateRkf78(t, kThreeYears_s, kInitialGuess_s, kTolerance, x, counts),
+            IntegrationOutcome::Reached);
+  EXPECT_LT(std::abs(t - kThreeYears_s), 1e-8);
+  EXPECT_GT(counts.attempts, 600'000);
+  EXPECT_NEAR(testing::J2Energy(x), testing::J2Energy(kLowOrbit),
+              1e-6 * std::abs(testing::J2Energy(kLowOrbit)));
+}
+
+// tf - t = 60 s from a 30 s guess: the first step is 30 s; the next would grow up to 16
+// times but is cut to the 30 s that remain; the call makes exactly these two steps.
+TEST(TryStep, SixtySecondsFromAThirtySecondGuessAreTwoStepsOfThirty) {
+  OrbitStepper stepper(kOrbitModel);
+  double t = 0.0;
+  StateVector x = kLowOrbit;
+  const StepTrial first = TryStep(stepper, t, x, 30.0, 60.0, kTolerance);
+  EXPECT_EQ(first.result, StepResult::Accepted);
+  EXPECT_EQ(t, 30.0);
+  EXPECT_EQ(first.next_s, 30.0);
+  const StepTrial second = TryStep(stepper, t, x, first.next_s, 60.0, kTolerance);
+  EXPECT_EQ(second.result, StepResult::Accepted);
+  EXPECT_EQ(t, 60.0);
+
+  Rkf78Counts counts;
+  double tCall = 0.0;
+  StateVector xCall = kLowOrbit;
+  ASSERT_EQ(IntegrateRkf78(tCall, 60.0, 30.0, kTolerance, xCall, counts),
             IntegrationOutcome::Reached);
   EXPECT_EQ(counts.attempts, 2);
-  EXPECT_EQ(counts.rejected, 0);
-  EXPECT_EQ(counts.derivativeCalls, 26);
-  const auto starts = recorder.StepStarts();
-  ASSERT_EQ(starts.size(), 2u);
-  EXPECT_EQ(starts[0].t, 0.0);
-  EXPECT_EQ(starts[1].t, 30.0);
-  EXPECT_EQ(t, 60.0);
+  EXPECT_EQ(counts.derivativeCalls, 2 * kRkf78Stages);
+  EXPECT_TRUE(SameBits(xCall, x));
 }
 
 // With a zero derivative the error is nil, errmax stays at tol, and every step is
-// 0.9 tol^(-1/8) = 16.0045 times the last (tol = 1e-10) until the last one is cut
-// to end at tf.
-TEST(IntegrateRkf78, StepGrowsByNoMoreThanTheControllersLimit) {
-  std::vector<double> starts;
-  const auto still = [&starts](double t, const StateVector&, StateVector& dydt) {
-    starts.push_back(t);
-    dydt = {};
-  };
-  Rkf78Counts counts;
+// 0.9 tol^(-1/8) = 16.0045 times the last (tol = 1e-10), until the last one of a call is
+// cut to end at tf.
+TEST(TryStep, StepGrowsByNoMoreThanTheControllersLimit) {
+  const auto still = [](double, const StateVector&, StateVector& dydt) { dydt = {}; };
+  FirstOrderRkf78Stepper stepper(still);
+  const double growth = 16.0045147;  // 0.9 * 10^(10/8)
   double t = 0.0;
   StateVector x{1, 2, 3, 4, 5, 6};
+  double h = 1.0;
+  for (int n = 0; n < 3; ++n) {
+    const StepTrial trial = TryStep(stepper, t, x, h, 1e9, 1e-10);
+    ASSERT_EQ(trial.result, StepResult::Accepted);
+    EXPECT_NEAR(trial.next_s / h, growth, 1e-6) << "step " << n;
+    h = trial.next_s;
+  }
+  EXPECT_TRUE(SameBits(x, {1, 2, 3, 4, 5, 6}));
+
+  Rkf78Counts counts;
+  t = 0.0;
   ASSERT_EQ(IntegrateRkf78With(still, t, 1000.0, 1.0, 1e-10, x, counts),
             IntegrationOutcome::Reached);
-  ASSERT_EQ(counts.attempts, 4);
-  const double growth = 16.0045147;  // 0.9 * 10^(10/8)
-  const double first = starts[0], second = starts[13], third = starts[26], fourth = starts[39];
-  EXPECT_EQ(first, 0.0);
-  EXPECT_EQ(second, 1.0);
-  EXPECT_NEAR(third - second, growth, 1e-6);
-  EXPECT_NEAR(fourth - third, growth * growth, 1e-3);
+  EXPECT_EQ(counts.attempts, 4);  // 1, 16, 256 s, then the 727 s that remain
   EXPECT_EQ(t, 1000.0);
-  EXPECT_TRUE(SameBits(x, {1, 2, 3, 4, 5, 6}));
 }
 
-TEST(IntegrateRkf78, RejectedStepRestoresTimeAndStateExactly) {
-  Recorder recorder;
-  Rkf78Counts counts;
+TEST(TryStep, RejectedStepLeavesTimeAndStateExactlyAsTheyWere) {
+  OrbitStepper stepper(kOrbitModel);
   double t = 500.0;
   StateVector x = kLowOrbit;
-  ASSERT_EQ(IntegrateRkf78With(recorder, t, 2500.0, 2000.0, kTolerance, x, counts),
-            IntegrationOutcome::Reached);
-  ASSERT_GE(counts.rejected, 1);
-  const auto starts = recorder.StepStarts();
-  ASSERT_GE(starts.size(), 2u);
-  // A 2000 s step of a low orbit is far too long: the second attempt starts where the
-  // first did, with a shorter step.
-  EXPECT_EQ(starts[1].t, 500.0);
-  EXPECT_TRUE(SameBits(starts[1].y, kLowOrbit));
-  EXPECT_LT(recorder.calls[2 * kRkf78Stages - 1].t - 500.0, 2000.0);
+  // A 2000 s step of a low orbit is far too long.
+  const StepTrial trial = TryStep(stepper, t, x, 2000.0, 2500.0, kTolerance);
+  EXPECT_EQ(trial.result, StepResult::Rejected);
+  EXPECT_EQ(t, 500.0);
+  EXPECT_TRUE(SameBits(x, kLowOrbit));
+  EXPECT_GT(trial.next_s, 0.0);
+  EXPECT_LT(trial.next_s, 0.9 * 2000.0);
+}
+
+// A non-finite derivative at the start (the Earth's centre) leaves nothing to retry: the
+// next step is 0. One inside the step (a model that fails beyond t = 100 s) is retried with
+// a tenth of the step.
+TEST(TryStep, NonFiniteStepsSayHowToRetry) {
+  const auto failing = [](double t, const StateVector& y, StateVector& dydt) {
+    OrbitDerivative(t, y, dydt);
+    if (t > 100.0) dydt[4] = kNaN;
+  };
+  FirstOrderRkf78Stepper failingStepper(failing);
+  double t = 0.0;
+  StateVector x = kLowOrbit;
+  const StepTrial inside = TryStep(failingStepper, t, x, 300.0, 600.0, kTolerance);
+  EXPECT_EQ(inside.result, StepResult::NonFinite);
+  EXPECT_EQ(inside.next_s, 300.0 * 0.1);
+  EXPECT_EQ(t, 0.0);
+  EXPECT_TRUE(SameBits(x, kLowOrbit));
+
+  OrbitStepper stepper(kOrbitModel);
+  const StateVector atCentre{0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+  x = atCentre;
+  const StepTrial start = TryStep(stepper, t, x, 30.0, 60.0, kTolerance);
+  EXPECT_EQ(start.result, StepResult::NonFinite);
+  EXPECT_EQ(start.next_s, 0.0);
+  EXPECT_TRUE(SameBits(x, atCentre));
 }
 
 // A force model whose only non-zero derivative is stage 1's, so that from x = 0 the
 // error of a 1 s step is exactly |d c(12)| and the new state stays 0: with
 // tol = d c(12) the scaled error is exactly 1, and such a step is accepted.
-TEST(IntegrateRkf78, AcceptsAStepWhoseScaledErrorIsExactlyOne) {
+TEST(TryStep, AcceptsAStepWhoseScaledErrorIsExactlyOne) {
   const double d = 1e-9;
   const double tol = d * kRkf78Tableau.c[11];
   long calls = 0;
@@ -153,13 +235,29 @@ TEST(IntegrateRkf78, AcceptsAStepWhoseScaledErrorIsExactlyOne) {
     dydt = {};
     if (calls++ % kRkf78Stages == 0) dydt[0] = d;
   };
-  Rkf78Counts counts;
+  FirstOrderRkf78Stepper stepper(firstStageOnly);
   double t = 0.0;
   StateVector x{};
-  ASSERT_EQ(IntegrateRkf78With(firstStageOnly, t, 1.0, 1.0, tol, x, counts),
-            IntegrationOutcome::Reached);
-  EXPECT_EQ(counts.attempts, 1);
-  EXPECT_EQ(counts.rejected, 0);
+  EXPECT_EQ(TryStep(stepper, t, x, 1.0, 1.0, tol).result, StepResult::Accepted);
+  EXPECT_EQ(t, 1.0);
+}
+
+// NextStep leaves out the power only when the step it would give is longer than what
+// remains; otherwise it is (1/errmax)^(1/8) 0.9 h to the bit.
+TEST(NextStep, CutsToTheRemainderOnlyWhenThePowerWouldPassIt) {
+  for (double errmax = 1e-12; errmax < 1e3; errmax *= 1.37) {
+    for (const double h : {30.0, -45.5, 1e-6}) {
+      for (const double remaining : {h, 2 * h, 16 * h, 17 * h, 1e6 * h}) {
+        const double power = std::pow(1.0 / errmax, 0.125) * 0.9 * h;
+        const double next = NextStep(errmax, h, remaining);
+        if (std::abs(power) > std::abs(remaining)) {
+          EXPECT_TRUE(next == remaining || next == power) << errmax << " " << h << " " << remaining;
+        } else {
+          EXPECT_EQ(next, power) << errmax << " " << h << " " << remaining;
+        }
+      }
+    }
+  }
 }
 
 // The display loop's use of the integrator, compared with the plain full-sum loop.
@@ -199,7 +297,7 @@ TEST(IntegrateRkf78, GivesTheSameBitsAsThePlainFullSumLoop) {
   }
 }
 
-// ---- Guards: every call ends, with a finite state, and says why it stopped short.
+// ---- Guards: every call ends, soon, with a finite state, and says why it stopped short.
 
 struct Stuck {
   const char* what;
@@ -236,7 +334,7 @@ TEST(IntegrateRkf78, EndsWithAFiniteStateWhenItCannotReachTheFinalTime) {
     } else {
       EXPECT_NE(outcome, IntegrationOutcome::Reached) << c.what;
     }
-    EXPECT_LE(counts.attempts, kRkf78MaxAttempts) << c.what;
+    EXPECT_LT(counts.attempts, 10'000) << c.what;  // ends in bounded time, and soon
     if (c.unchanged) {
       EXPECT_TRUE(t == c.t_s || (std::isnan(t) && std::isnan(c.t_s))) << c.what;
       EXPECT_TRUE(SameBits(x, c.x)) << c.what;
@@ -292,23 +390,6 @@ TEST(IntegrateRkf78, TrialStageAtTheEarthsCentreRetriesWithATenthOfTheStep) {
   EXPECT_TRUE(AllFinite(x));
   EXPECT_EQ(counts.attempts, firstOrderCounts.attempts);
   EXPECT_EQ(counts.rejected, firstOrderCounts.rejected);
-}
-
-TEST(IntegrateRkf78, GivesUpAfterTheAttemptLimit) {
-  Rkf78Counts counts;
-  double t = 0.0;
-  StateVector x = kLowOrbit;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(IntegrateRkf78(t, 1e9, kInitialGuess_s, kTolerance, x, counts),
-            IntegrationOutcome::AttemptLimit);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(counts.attempts, kRkf78MaxAttempts);
-  EXPECT_EQ(counts.derivativeCalls, kRkf78MaxAttempts * kRkf78Stages);
-  EXPECT_GT(t, 0.0);
-  EXPECT_LT(t, 1e9);
-  EXPECT_TRUE(AllFinite(x));
-  // The cost of a call that hits the limit, for the record (no bound is asserted on it).
-  RecordProperty("seconds_to_attempt_limit", std::to_string(elapsed.count()));
 }
 
 TEST(IntegrateRkf78, RefusesAToleranceThatIsNotPositive) {

@@ -1,7 +1,9 @@
 // Opening and reading sequential text files through the machine.
 #include "platform/sequential_file.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "fake_host.hpp"
 #include "platform/machine.hpp"
+#include "platform/text.hpp"
 
 namespace orbigon::platform {
 namespace {
@@ -146,13 +149,52 @@ TEST_F(SequentialFileTest, TheExactNameWinsOverOtherCases) {
   EXPECT_EQ(file.ReadText(), "upper");
 }
 
+TEST_F(SequentialFileTest, EveryComponentOfAPathMatchesIgnoringCase) {
+  // The dialogue upper-cases names: folders of any case, absolute or relative paths.
+  Write("Data/sat/One.dat", "one\n");
+  Write("Data/sat/two.dat", "two\n");
+  const std::string upper = platform::UpperCase(PathOf("data/sat/one.dat"));
+  const struct {
+    std::string name;
+    const char* text;
+  } cases[] = {
+      {upper, "one"},
+      {PathOf("DATA/SAT/TWO.DAT"), "two"},
+      {PathOf("data/sat/two.dat"), "two"},
+      {PathOf("DATA/sat/./ONE.DAT"), "one"},
+      {PathOf("DATA/SAT/../SAT/TWO.DAT"), "two"},
+  };
+  for (const auto& c : cases) {
+    SequentialFile file(machine, c.name);
+    EXPECT_EQ(file.ReadText(), c.text) << c.name;
+  }
+  const fs::path previous = fs::current_path();
+  fs::current_path(directory_);
+  std::string relative;
+  {
+    SequentialFile file(machine, "DATA/SAT/ONE.DAT");
+    relative = file.ReadText();
+  }
+  fs::current_path(previous);
+  EXPECT_EQ(relative, "one");
+  EXPECT_TRUE(OpenFails(PathOf("DATA/MOON/ONE.DAT"), "Path not found"));
+  EXPECT_TRUE(OpenFails(PathOf("DATA/SAT/THREE.DAT"), "File not found"));
+  EXPECT_TRUE(OpenFails(PathOf("DATA/SAT/ONE.DAT/X"), "Path not found"));
+}
+
 TEST_F(SequentialFileTest, OpeningFailures) {
   Write("a.dat", "x");
   Write("A.DAT", "x");
   Write("plain.txt", "x");
+  Write("Two/x.dat", "x");
+  Write("two/x.dat", "x");
   fs::create_directories(directory_ / "folder");
   EXPECT_TRUE(OpenFails(PathOf("missing.dat"), "File not found"));
-  EXPECT_TRUE(OpenFails(PathOf("a.Dat"), "File not found"));  // two case matches: neither
+  // Two entries that match but for case: no choice would be safe.
+  EXPECT_TRUE(OpenFails(PathOf("a.Dat"), "Ambiguous file name: a.dat and A.DAT both match a.Dat") ||
+              OpenFails(PathOf("a.Dat"), "Ambiguous file name: A.DAT and a.dat both match a.Dat"));
+  EXPECT_TRUE(OpenFails(PathOf("TWO/X.DAT"), "Ambiguous file name: Two and two both match TWO") ||
+              OpenFails(PathOf("TWO/X.DAT"), "Ambiguous file name: two and Two both match TWO"));
   EXPECT_TRUE(OpenFails("", "File not found"));
   EXPECT_TRUE(OpenFails(PathOf("nowhere/orbit.dat"), "Path not found"));
   EXPECT_TRUE(OpenFails(PathOf("nowhere/deeper/orbit.dat"), "Path not found"));
@@ -163,10 +205,30 @@ TEST_F(SequentialFileTest, OpeningFailures) {
 }
 
 TEST_F(SequentialFileTest, UnreadableFileIsAnAccessError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string name = Write("locked.dat", "secret\n");
   fs::permissions(name, fs::perms::none);
-  EXPECT_TRUE(OpenFails(name, "Path/File access error"));
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(OpenFails(name, "Path/File access error"));
+    return;
+  }
+  // Root reads every file, so the open is tried by a child that has given up root for
+  // the unprivileged "nobody" (65534).
+  fs::permissions(directory_, fs::perms::owner_all | fs::perms::others_read |
+                                  fs::perms::others_exec | fs::perms::group_read |
+                                  fs::perms::group_exec);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(2);
+    }
+    ::_exit(OpenFails(name, "Path/File access error") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the open did not fail as it should; 2: setuid failed";
 }
 
 TEST_F(SequentialFileTest, ABareNameIsLookedUpInTheCurrentDirectory) {

@@ -2,6 +2,7 @@
 // key script, checked through the screen snapshots taken at every wait for input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,11 +80,13 @@ TEST(Dialogue, TitleScreenAndQuestionsStandAtTheirRowsAndColumns) {
 }
 
 // A refused answer brings its question back, on a cleared screen or in place, without a
-// message. Each case replaces one answer by a refused one followed by an accepted one.
+// message, and the accepted answer is taken: the next question follows. Each case
+// replaces one answer by a refused one (possibly after malformed lines that the line
+// input answers with "Redo from start") followed by an accepted one.
 struct Refusal {
   const char* name;
   int question;          // 1..9
-  std::string refused;   // typed first
+  std::string refused;   // typed first: lines, the last of which is refused
   std::string accepted;  // typed next
   bool cleared;          // the screen was cleared before the question returned
   int firstRow;          // where the question's first line stands
@@ -94,9 +97,31 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
   *out << refusal.name;
 }
 
+// What shows once question q's answer is taken: the next question, or after the ninth
+// the display run's message for the missing elements file.
+constexpr const char* kAfterQuestion[] = {
+    "",
+    "Please input the epoch calendar date",
+    "Please input the epoch Universal Time",
+    "Please input the initial plot display time (minutes)",
+    "Please input the final plot display time (minutes)",
+    "Please input the plot display step size (minutes)",
+    "Please input the zoom factor (zoom > 0)",
+    "Please input the orbital elements data file name",
+    "Would you like to single step the screen displays (y = yes, n = no)",
+    "File not found",
+};
+
+bool Shows(const Snapshot& snapshot, const std::string& text) {
+  for (const std::string& row : snapshot.rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(Refusals, QuestionReturnsAsItsScreenDemands) {
+TEST_P(Refusals, QuestionReturnsAsItsScreenDemandsAndTheAcceptedAnswerIsTaken) {
   const Refusal& r = GetParam();
   SelectionAnswers answers;
   answers.file = "none.dat";
@@ -110,23 +135,31 @@ TEST_P(Refusals, QuestionReturnsAsItsScreenDemands) {
   const RunResult run = Scenario().Run(keys);
   // After question 9 the display run looks for the (missing) elements file.
   EXPECT_EQ(run.exitStatus, r.question < 9 ? 3 : 1);
-  // Snapshot 1 is the title; question q's first wait is snapshot q + 1, the repeat q + 2.
-  ASSERT_GE(run.snapshots.size(), static_cast<std::size_t>(r.question + 2));
+  // Snapshot 1 is the title; question q's first wait is snapshot q + 1, each malformed
+  // line adds a wait, then comes the repeat, then what follows the accepted answer.
+  const auto redos = static_cast<std::size_t>(std::count(r.refused.begin(), r.refused.end(), '\n'));
+  const std::size_t repeat = static_cast<std::size_t>(r.question) + 1 + redos;
+  ASSERT_GE(run.snapshots.size(), repeat + 2);
   const Snapshot& first = run.snapshots[static_cast<std::size_t>(r.question)];
-  const Snapshot& again = run.snapshots[static_cast<std::size_t>(r.question + 1)];
+  const Snapshot& again = run.snapshots[repeat];
   EXPECT_EQ(again.Row(r.firstRow), r.firstLine);
   EXPECT_EQ(first.Row(r.firstRow), r.firstLine);
-  // No message anywhere: the repeat differs from the first showing only by the echoed
-  // refused answer left on the answer row when the question is asked in place.
+  // No message anywhere, and nothing of the refused answer: the rows above the question
+  // are as they were (or blank on a cleared screen), the answer row shows only the prompt
+  // and everything below it is blank.
+  int answerRow = r.firstRow + 1;
+  while (answerRow < 25 && first.Row(answerRow) != "?") ++answerRow;
   for (int row = 1; row <= 25; ++row) {
-    if (row < r.firstRow && !r.cleared) {
-      EXPECT_EQ(again.Row(row), first.Row(row)) << "row " << row;
-    }
-    if (row < r.firstRow && r.cleared) {
+    if (row < r.firstRow) {
+      EXPECT_EQ(again.Row(row), r.cleared ? "" : first.Row(row)) << "row " << row;
+    } else if (row == answerRow) {
+      EXPECT_EQ(again.Row(row), "?");
+    } else if (row > answerRow) {
       EXPECT_EQ(again.Row(row), "") << "row " << row;
     }
   }
-  for (const std::string& row : again.rows) EXPECT_EQ(row.find("Redo"), std::string::npos);
+  EXPECT_TRUE(Shows(run.snapshots.back(), kAfterQuestion[r.question]))
+      << "the accepted answer " << r.accepted << " was not taken";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Please input the epoch calendar date"},
         Refusal{"MonthAboveTwelve", 2, "12.6,1,2000", "1,1,2000", true, 5,
                 "Please input the epoch calendar date"},
+        Refusal{"MonthRoundingToThirteen", 2, "12.5,1,2000", "12.49,1,2000", true, 5,
+                "Please input the epoch calendar date"},
         Refusal{"DayAboveThirtyOne", 2, "2,31.5,2000", "2,31,2000", true, 5,
                 "Please input the epoch calendar date"},
         Refusal{"HoursAbove24", 3, "24.1,0,0", "24,60,60", false, 10,
@@ -148,11 +183,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "Please input the epoch Universal Time"},
         Refusal{"NegativeInitialTime", 4, "-0.5", "0", true, 5,
                 "Please input the initial plot display time (minutes)"},
+        Refusal{"InitialTimeBeyondSeconds", 4, "1E308", "0", true, 5,
+                "Please input the initial plot display time (minutes)"},
         Refusal{"FinalEqualsInitial", 5, "0", "60", false, 9,
+                "Please input the final plot display time (minutes)"},
+        Refusal{"LongAnswerOverwritten", 5, "-100000", "5", false, 9,
+                "Please input the final plot display time (minutes)"},
+        Refusal{"FinalTimeBeyondSeconds", 5, "1E308", "60", false, 9,
                 "Please input the final plot display time (minutes)"},
         Refusal{"ZeroStep", 6, "0", "10", false, 14,
                 "Please input the plot display step size (minutes)"},
+        Refusal{"StepAfterRedoFromStart", 6, "abc\n0", "2", false, 14,
+                "Please input the plot display step size (minutes)"},
+        Refusal{"StepBeyondSeconds", 6, "1D308", "10", false, 14,
+                "Please input the plot display step size (minutes)"},
         Refusal{"ZeroZoom", 7, "0", "0.25", true, 5, "Please input the zoom factor (zoom > 0)"},
+        Refusal{"ZoomBelowSinglePrecision", 7, "1E-50", "1E-30", true, 5,
+                "Please input the zoom factor (zoom > 0)"},
+        Refusal{"ZoomAboveSinglePrecision", 7, "1E39", "1E30", true, 5,
+                "Please input the zoom factor (zoom > 0)"},
         Refusal{"EmptyFileName", 8, "", "a.dat", false, 10,
                 "Please input the orbital elements data file name"},
         Refusal{"SingleStepWord", 9, "no", "n", false, 15,

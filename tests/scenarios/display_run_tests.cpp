@@ -65,6 +65,57 @@ TEST(DisplayLoop, StepsEndAtMultiplesOfTheStepAndTheLastIsCutToTheFinalTime) {
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(LoopTimes(rows, 1), c.minutes) << c.final << " by " << c.step;
   }
+  // Step k ends at k times the step, not at a sum of steps, and a sliver of a step before
+  // the final time is none of its own: 0.1 minutes by 0.01 shows ten instants, the last
+  // the final time itself, none twice.
+  Selection selection;
+  selection.final = "0.1";
+  selection.step = "0.01";
+  std::vector<EphemerisRow> rows;
+  const RunResult run = RunWithEphemeris(selection, " n\n", &rows);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+  std::vector<double> expected;
+  for (int k = 1; k < 10; ++k) expected.push_back(k * (60 * 0.01));
+  expected.push_back(60 * 0.1);
+  std::vector<double> seconds;
+  for (const double minutes : LoopTimes(rows, 1)) seconds.push_back(minutes * 60);
+  ASSERT_EQ(seconds.size(), expected.size());
+  for (std::size_t i = 0; i < seconds.size(); ++i) {
+    EXPECT_NEAR(seconds[i], expected[i], 1e-12) << "step " << i + 1;
+  }
+  EXPECT_EQ(rows.back().time_s, 60 * 0.1);
+}
+
+// However long or short the display step, the orbit follows the clock: one step of three
+// years (about 640,000 steps of the integrator) is drawn, and 10,000 steps of 1e-10 minutes
+// (6e-9 s each) carry the satellite 0.46 m.
+TEST(DisplayLoop, OrbitFollowsTheClockWhateverTheStep) {
+  struct Case {
+    const char* final;
+    const char* step;
+    std::size_t steps;
+    double moved_km;  // at least
+  };
+  const Case cases[] = {
+      {"1577880", "1577880", 1, 1.0},
+      {"0.000001", "0.0000000001", 10000, 4e-4},
+  };
+  for (const Case& c : cases) {
+    Selection selection;
+    selection.final = c.final;
+    selection.step = c.step;
+    std::vector<EphemerisRow> rows;
+    const RunResult run = RunWithEphemeris(selection, " n\n", &rows);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "") << c.step;
+    EXPECT_GE(LoopTimes(rows, 1).size(), c.steps) << c.step;
+    ASSERT_GE(rows.size(), 2u) << c.step;
+    const double* epoch = rows.front().values;
+    const double* last = rows.back().values;
+    EXPECT_EQ(rows.back().time_s, std::stod(c.final) * 60) << c.step;
+    EXPECT_GT(std::hypot(last[0] - epoch[0], last[1] - epoch[1], last[2] - epoch[2]), c.moved_km)
+        << c.step;
+  }
 }
 
 TEST(DisplayLoop, NothingIsDrawnBeforeTheInitialTimeAndNoEpochMarker) {
@@ -119,15 +170,18 @@ TEST(DisplayRun, EpochMarkerAndCaptionOnlyWhenTheSpanStartsAtTheEpoch) {
   }
 }
 
-TEST(DisplayLoop, CaptionShowsTheStepEndAndLeavesThe18thCharacterStanding) {
+TEST(DisplayLoop, CaptionShowsTheStepEndWithNothingOfTheLastOneStanding) {
   struct Case {
     const char* date;      // at 23:50 UT, then one step of 20 minutes
     const char* epochRow;  // row 2 under the epoch markers
-    const char* stepRow;   // row 2 after the step: only 17 columns are blanked first
+    const char* stepRow;   // row 2 after the step: the width of the last caption blanked
+    const char* clock = "00 h  10 m  00 s";  // row 3 after the step
   };
   const Case cases[] = {
       {"6,15,1995", "June 15, 1995", "June 16, 1995"},
-      {"9,30,1995", "September 30, 1995", "October 1, 1995  5"},
+      {"9,30,1995", "September 30, 1995", "October 1, 1995"},
+      {"12,31,12344", "December 31, 12344", "January 1, 12345"},
+      {"12,25.5,19955", "December 25.5, 19955", "December 26, 19955", "12 h  10 m  00 s"},
   };
   for (const Case& c : cases) {
     Selection selection;
@@ -141,11 +195,12 @@ TEST(DisplayLoop, CaptionShowsTheStepEndAndLeavesThe18thCharacterStanding) {
     ASSERT_GE(run.snapshots.size(), 14u);
     const std::string epochRow = c.epochRow;
     const std::string stepRow = c.stepRow;
-    EXPECT_EQ(run.snapshots[12].At(2, 1).substr(0, 20),
-              epochRow + std::string(20 - epochRow.size(), ' '));
-    EXPECT_EQ(run.snapshots[13].At(2, 1).substr(0, 20),
-              stepRow + std::string(20 - stepRow.size(), ' '));
-    EXPECT_EQ(run.snapshots[13].At(3, 1).substr(0, 16), "00 h  10 m  00 s");
+    EXPECT_EQ(run.snapshots[12].At(2, 1).substr(0, 24),
+              epochRow + std::string(24 - epochRow.size(), ' '));
+    EXPECT_EQ(run.snapshots[13].At(2, 1).substr(0, 24),
+              stepRow + std::string(24 - stepRow.size(), ' '))
+        << c.date;
+    EXPECT_EQ(run.snapshots[13].At(3, 1).substr(0, 16), c.clock);
   }
 }
 

@@ -118,8 +118,12 @@ TEST(Pathological, HugeAndTinyZoomDrawOrRefuseClearly) {
     const RunResult run = scenario.Run(Keys("60", "10", zoom));
     EXPECT_EQ(run.exitStatus, 0) << zoom << run.standardError;
   }
-  // A zoom whose window is below single precision cannot be drawn: a clear message.
-  const RunResult run = scenario.Run(Keys("60", "10", "1e-50"));
+  // A zoom that single precision cannot hold is refused at its question (the dialogue
+  // tests show that); one whose window width, aspect ratio times zoom, overflows single
+  // precision cannot be drawn: a clear message.
+  Scenario wide;
+  wide.WithFile("SAT.DAT", "aspect\n1e30\ncount\n0\n");
+  const RunResult run = wide.Run(Keys("60", "10", "1e30"));
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.standardError.find("Zoom factor out of range"), std::string::npos)
       << run.standardError;

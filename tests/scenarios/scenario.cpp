@@ -58,6 +58,7 @@ Scenario::~Scenario() {
 }
 
 Scenario& Scenario::WithFile(const std::string& name, const std::string& contents) {
+  fs::create_directories((directory_ / name).parent_path());
   std::ofstream(directory_ / name, std::ios::binary) << contents;
   return *this;
 }

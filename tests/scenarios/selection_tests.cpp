@@ -59,6 +59,30 @@ TEST(Selection, MissingElementsFileEndsWithFileNotFound) {
   EXPECT_NE(run.standardError.find("File not found"), std::string::npos);
 }
 
+TEST(Selection, AFileNameIsFoundThroughFoldersOfAnyCase) {
+  // The dialogue upper-cases the name; the folders and the file are in lower case.
+  Scenario scenario;
+  scenario.WithFile("sat/data/empty.dat", kNoSatellites);
+  const RunResult relative = scenario.Run(Selection("1,1,2000", "sat/data/empty.dat") + "n\n");
+  EXPECT_EQ(relative.exitStatus, 0) << relative.standardError;
+  const RunResult absolute = scenario.Run(
+      Selection("1,1,2000", (scenario.directory() / "sat/data/empty.dat").string()) + "n\n");
+  EXPECT_EQ(absolute.exitStatus, 0) << absolute.standardError;
+}
+
+TEST(Selection, LongitudeAskedAgainInPlaceShowsOnlyWhatIsTyped) {
+  Scenario scenario;
+  scenario.WithFile("EMPTY.DAT", kNoSatellites);
+  const RunResult run = scenario.Run(Selection("1,1,2000", "empty.dat", "10\nx\n36000\n5\n"));
+  // The waits: latitude, longitude, "x" answered by "Redo from start", then 36000, which
+  // is refused: the repeat shows neither.
+  ASSERT_GE(run.snapshots.size(), 14u);
+  const Snapshot& again = run.snapshots[13];
+  EXPECT_EQ(again.Row(10), "Please input the viewpoint east longitude (degrees)");
+  EXPECT_EQ(again.Row(12), "?");
+  for (int row = 13; row <= 25; ++row) EXPECT_EQ(again.Row(row), "") << "row " << row;
+}
+
 TEST(Selection, ViewpointCaptionStandsInTheTopRightCorner) {
   Scenario scenario;
   scenario.WithFile("EMPTY.DAT", kNoSatellites);

@@ -3,7 +3,10 @@
 #include <erfa.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <optional>
 #include <random>
@@ -174,6 +177,69 @@ TEST(JulianToCalendar, InvertsCalendarToJulianForFractionalDays) {
     ASSERT_EQ(date.year, year) << year << "-" << month << "-" << day;
     ASSERT_EQ(date.month, month) << year << "-" << month << "-" << day;
     ASSERT_NEAR(date.day, day, kJdRounding_d) << year << "-" << month << "-" << day;
+  }
+}
+
+// The method with a truncation at every step, as J. Meeus prints it for positive Julian
+// dates (Astronomical Algorithms, ch. 7). From Julian date -1401.5 on every quotient is
+// positive, and JulianToCalendar must give its bits exactly; the day before, which begins
+// at -1402.5, is the first that truncation gets wrong.
+CalendarDate TruncatingMeeus(double jd) {
+  double z = std::trunc(jd + 0.5);
+  double f = (0.5 - z) + jd;
+  if (f < 0) {
+    f = f + 1;
+    z = z - 1;
+  }
+  double a = z;
+  if (z >= 2299161) {
+    const double alpha = std::trunc((z - 1867216.25) / 36524.25);
+    a = (z + 1) + (alpha - std::trunc(alpha / 4));
+  }
+  const double b = a + 1524;
+  const double c = std::trunc((b - 122.1) / 365.25);
+  const double d = std::trunc(365.25 * c);
+  const double e = std::trunc((b - d) / 30.6001);
+  CalendarDate date{};
+  date.day = (b - d) - std::trunc(30.6001 * e) + f;
+  date.month = e < 13.5 ? e - 1 : e - 13;
+  date.year = date.month > 2.5 ? c - 4716 : c - 4715;
+  return date;
+}
+
+TEST(JulianToCalendar, FromMinus1401AndAHalfOnKeepsTheBitsOfTheTruncatingMethod) {
+  const auto expectSame = [](double jd) {
+    const CalendarDate ours = JulianToCalendar(jd);
+    const CalendarDate meeus = TruncatingMeeus(jd);
+    return ours.year == meeus.year && ours.month == meeus.month &&
+           std::bit_cast<std::uint64_t>(ours.day) == std::bit_cast<std::uint64_t>(meeus.day);
+  };
+  for (double jd = -1401.5; jd < 3.5e6; jd += 0.5) ASSERT_TRUE(expectSame(jd)) << jd;
+  std::mt19937_64 random(20261222);
+  std::uniform_real_distribution<double> jd_of(-1401.5, 1e7);
+  for (int i = 0; i < 1000000; ++i) {
+    const double jd = jd_of(random);
+    ASSERT_TRUE(expectSame(jd)) << std::setprecision(17) << jd;
+  }
+}
+
+// Before -4716 the quotients are negative; the dates still come back whole.
+TEST(JulianToCalendar, InvertsCalendarToJulianBeforeMinus4716) {
+  // The day that begins at Julian date -1402.5, -4716 February 29, is the first that
+  // truncation got wrong.
+  const CalendarDate leapDay = JulianToCalendar(-1402.5);
+  EXPECT_EQ(leapDay.year, -4716);
+  EXPECT_EQ(leapDay.month, 2);
+  EXPECT_EQ(leapDay.day, 29);
+  for (double year = -100003; year <= -4713; year += 7) {
+    for (double month = 1; month <= 12; ++month) {
+      for (const double day : {1.0, 15.25, 28.75}) {
+        const CalendarDate date = JulianToCalendar(*CalendarToJulian(month, day, year));
+        ASSERT_EQ(date.year, year) << year << "-" << month << "-" << day;
+        ASSERT_EQ(date.month, month) << year << "-" << month << "-" << day;
+        ASSERT_NEAR(date.day, day, 1e-6) << year << "-" << month << "-" << day;
+      }
+    }
   }
 }
 

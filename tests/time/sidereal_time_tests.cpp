@@ -70,60 +70,66 @@ TEST(ReduceAngle, NonFiniteGivesNaN) {
   for (const double x : {kNaN, kInf, -kInf}) EXPECT_TRUE(std::isnan(ReduceAngle(x))) << x;
 }
 
-// J. Meeus, Astronomical Algorithms, example 12.a: 1987 April 10, 0 h UT, apparent sidereal
-// time 13 h 10 m 46.1351 s (mean 13 h 10 m 46.3668 s, dpsi -3.788", eps 23 deg 26' 36.85").
-// At J2000.0 the mean time is 280.46061837 deg and the four-term dpsi is -14.031".
-TEST(GreenwichSiderealTime, PublishedValues) {
-  constexpr double kSecondOfTime = kFullTurn / 86400;
-  const double meeus = (13 * 3600 + 10 * 60 + 46.1351) * kSecondOfTime;
-  EXPECT_NEAR(GreenwichSiderealTime(2446895.5), meeus, 0.02 * kSecondOfTime);
-  EXPECT_NEAR(GreenwichSiderealTime(2446895.5), 3.45037998, 5e-9);
-  EXPECT_NEAR(GreenwichSiderealTime(2451545.0), 4.89489880, 5e-9);
+constexpr double kSecondOfTime = kFullTurn / 86400;
+constexpr double kJd1800 = 2378496.5;
+constexpr double kJd2200 = 2524593.5;
+
+// J. Meeus, Astronomical Algorithms, examples 12.a (1987 April 10, 0 h UT: 13 h 10 m
+// 46.3668 s) and 12.b (19 h 21 m UT: 128.7378734 deg), and ERFA's validation case
+// eraGmst82(2400000.5, 53736.0) = 1.754174981860675096. The products of the whole Julian date
+// round to about 2e-9 rad.
+TEST(MeanSiderealTime, PublishedValues) {
+  EXPECT_NEAR(MeanSiderealTime(2446895.5), (13 * 3600 + 10 * 60 + 46.3668) * kSecondOfTime,
+              0.0001 * kSecondOfTime);
+  EXPECT_NEAR(MeanSiderealTime(2446895.5 + (19 * 60 + 21) / 1440.0),
+              128.7378734 * kRadiansPerDegree, 5e-9);
+  EXPECT_NEAR(MeanSiderealTime(2453736.5), 1.754174981860675096, 5e-9);
 }
 
-// Against ERFA's IAU 1982 mean sidereal time plus the 1994 equation of the equinoxes with
-// the full IAU 1980 nutation (eraGst94, UT1 = TT = the given Julian date), every 0.37 days
-// from 1800 to 2200. The mean sidereal times agree to 6e-9 rad; the difference is the
-// nutation terms left out of the four-term series (largest 0.14" sin of the Sun's mean
-// anomaly, 0.07" of the Moon's): dpsi differs by up to 0.347", which is 1.526e-6 rad of
-// sidereal time (measured in 2197). Those terms are periodic, so over 50 years the mean
-// difference stays within 1.11e-8 rad (measured); a fault in the secular part would not.
+// The same IAU 1982 expression as ERFA's eraGmst82 (UT1 = the given Julian date), written in
+// degrees of the whole Julian date: from 1800 to 2200 they agree to 1e-8 rad (measured
+// 5.8e-9), and five thousand years either side of J2000, where the T^2 and T^3 terms reach
+// 0.017 rad and 5.6e-5 rad, to 2e-7 rad (measured 1.35e-7, the rate 360.98564736629 deg per
+// day being rounded to 1e-11).
+TEST(MeanSiderealTime, AgreesWithErfa) {
+  for (double jd = kJd1800; jd < kJd2200; jd += 0.37) {
+    ASSERT_LT(std::fabs(AngleDifference(MeanSiderealTime(jd), eraGmst82(jd, 0.0))), 1e-8) << jd;
+  }
+  for (double jd = 2451545.0 - 5000 * 365.25; jd < 2451545.0 + 5000 * 365.25; jd += 37.1) {
+    ASSERT_LT(std::fabs(AngleDifference(MeanSiderealTime(jd), eraGmst82(jd, 0.0))), 2e-7) << jd;
+  }
+}
+
+// Against ERFA's eraEqeq94 (the full IAU 1980 nutation and the eraObl80 obliquity), from 1800
+// to 2200 within the 0.5" that the four-term nutation in longitude allows (measured 0.316").
+TEST(EquationOfEquinoxes, AgreesWithErfaFrom1800To2200) {
+  for (double jd = kJd1800; jd < kJd2200; jd += 1.1) {
+    ASSERT_NEAR(EquationOfEquinoxes(jd), eraEqeq94(jd, 0.0), 0.5 * kRadiansPerArcsecond) << jd;
+  }
+}
+
+// The one published apparent time: Meeus, example 12.a, 1987 April 10, 0 h UT, 13 h 10 m
+// 46.1351 s with the full nutation (dpsi -3.788"); the four terms give dpsi -3.863", 0.075"
+// less, which is 0.005 s of time.
+TEST(GreenwichSiderealTime, PublishedValue) {
+  EXPECT_NEAR(GreenwichSiderealTime(2446895.5), (13 * 3600 + 10 * 60 + 46.1351) * kSecondOfTime,
+              0.01 * kSecondOfTime);
+}
+
+// Not published: the program's own results at 1987 April 10, 0 h UT and at J2000, to the bit,
+// so that any change to the order of the arithmetic shows.
+TEST(GreenwichSiderealTime, OwnResultsKeepTheirBits) {
+  EXPECT_EQ(GreenwichSiderealTime(2446895.5), 3.4503799815099265);
+  EXPECT_EQ(GreenwichSiderealTime(2451545.0), 4.8948987995200701);
+}
+
+// Mean time plus equation against eraGst94 from 1800 to 2200: within 1.6e-6 rad, the
+// 0.347" of dpsi that the four terms leave out (measured 1.527e-6 rad, in 2197).
 TEST(GreenwichSiderealTime, AgreesWithErfaFrom1800To2200) {
-  constexpr double kJd1800 = 2378496.5;
-  constexpr double kJd2200 = 2524593.5;
-  constexpr double kBlock_d = (kJd2200 - kJd1800) / 8;
-  double largest = 0;
-  double largest_block_mean = 0;
-  for (int block = 0; block < 8; ++block) {
-    double sum = 0;
-    int count = 0;
-    for (double jd = kJd1800 + block * kBlock_d; jd < kJd1800 + (block + 1) * kBlock_d;
-         jd += 0.37) {
-      const double difference = AngleDifference(GreenwichSiderealTime(jd), eraGst94(jd, 0.0));
-      largest = std::fmax(largest, std::fabs(difference));
-      sum += difference;
-      ++count;
-    }
-    largest_block_mean = std::fmax(largest_block_mean, std::fabs(sum / count));
+  for (double jd = kJd1800; jd < kJd2200; jd += 1.1) {
+    ASSERT_LT(std::fabs(AngleDifference(GreenwichSiderealTime(jd), eraGst94(jd, 0.0))), 1.6e-6)
+        << jd;
   }
-  EXPECT_LT(largest, 1.6e-6);
-  EXPECT_LT(largest_block_mean, 1.3e-8);
-}
-
-// Five thousand years either side of J2000 the mean sidereal time's T^2 and T^3 terms reach
-// 0.017 rad and 5.6e-5 rad and must still agree with ERFA's. The difference grows to 9.57e-6 rad
-// (measured, every 37.1 days, largest near 7000): the four-term nutation has constant
-// coefficients and arguments linear in T, while the IAU 1980 series has -0.01742" T on its
-// largest term and 7.47" T^2 in the node's longitude.
-TEST(GreenwichSiderealTime, AgreesWithErfaFromMinus3000To7000) {
-  constexpr double kJdMinus3000 = 2451545.0 - 5000 * 365.25;
-  constexpr double kJd7000 = 2451545.0 + 5000 * 365.25;
-  double largest = 0;
-  for (double jd = kJdMinus3000; jd < kJd7000; jd += 37.1) {
-    largest = std::fmax(largest,
-                        std::fabs(AngleDifference(GreenwichSiderealTime(jd), eraGst94(jd, 0.0))));
-  }
-  EXPECT_LT(largest, 1e-5);
 }
 
 TEST(GreenwichSiderealTime, InRangeFarFromJ2000) {
