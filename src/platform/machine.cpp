@@ -127,11 +127,11 @@ void Machine::MoveToColumn(int column) {
 }
 
 void Machine::BlankRows(int first, int last) {
+  static constexpr std::string_view kBlankRow(
+      "                                                                                ");
+  static_assert(kBlankRow.size() == kTextColumns);
   for (int row = std::max(first, 1); row <= std::min(last, rows()); ++row) {
-    for (int column = 1; column <= kTextColumns; ++column) {
-      text_[row - 1][column - 1] = kBlank;
-      DrawCell(row, column);
-    }
+    SetCells(row - 1, 0, kBlankRow);
   }
   Changed();
 }
