@@ -179,10 +179,11 @@ void Machine::EndLine() {
 
 void Machine::ScrollUp() {
   const int count = rows();
+  // The pixels move with the text, so the text printed so far must be on them first.
+  if (mode_ == ScreenMode::Graphics) DrawChangedCells();
   std::move(text_.begin() + 1, text_.begin() + count, text_.begin());
   text_[count - 1].fill(kBlank);
   if (mode_ == ScreenMode::Graphics) {
-    DrawChangedCells();
     const auto band = static_cast<std::ptrdiff_t>(kScreenWidth) * kCellHeight;
     std::move(frame_.begin() + band, frame_.end(), frame_.begin());
     std::fill(frame_.end() - band, frame_.end(), 0);
