@@ -52,10 +52,10 @@ std::optional<double> ConvertNumber(std::string_view number) {
   // a D becomes an E first; both change no value.
   if (!number.empty() && number.front() == '+') number.remove_prefix(1);
   std::array<char, 64> withE;
-  const std::size_t d = number.find_first_of("Dd");
-  if (d != std::string_view::npos && number.size() <= withE.size()) {
+  const auto d = std::find_if(number.begin(), number.end(), [](char c) { return c == 'D' || c == 'd'; });
+  if (d != number.end() && number.size() <= withE.size()) {
     std::copy(number.begin(), number.end(), withE.begin());
-    withE[d] = 'E';
+    withE[static_cast<std::size_t>(d - number.begin())] = 'E';
     number = std::string_view(withE.data(), number.size());
   }
   double value = 0;
