@@ -39,10 +39,9 @@ char* WriteUtc(char* out, double jd) {
   const long long ms = static_cast<long long>(dayMs);
   if (!IsWholeIn(date.year, 0, 9999) || !IsWholeIn(date.month, 0, 99) || !IsWholeIn(day, 0, 99)) {
     // Years before 0 or after 9999 take their sign and all their digits.
-    const int length =
-        std::snprintf(out, kUtcCapacity, "%04.0f-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld",
-                      date.year, date.month, day, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                      ms % 1000);
+    const int length = std::snprintf(
+        out, kUtcCapacity, "%04.0f-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld", date.year,
+        date.month, day, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
     return out + std::min<std::size_t>(static_cast<std::size_t>(length), kUtcCapacity - 1);
   }
   out = WriteDigits(out, static_cast<long long>(date.year), 4);

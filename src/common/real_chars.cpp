@@ -15,8 +15,7 @@ char* WriteReal17(char* out, double value) {
 }
 
 char* WriteScientific(char* out, double value, int decimals) {
-  return std::to_chars(out, out + kRealTextCapacity, value, std::chars_format::scientific,
-                       decimals)
+  return std::to_chars(out, out + kRealTextCapacity, value, std::chars_format::scientific, decimals)
       .ptr;
 }
 

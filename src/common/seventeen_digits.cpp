@@ -12,12 +12,12 @@ __extension__ typedef unsigned __int128 Uint128;
 constexpr int kDigits = 17;
 constexpr std::uint64_t kSmallest17Digits = 10'000'000'000'000'000;  // 10^16
 constexpr std::uint64_t kSmallest18Digits = 10 * kSmallest17Digits;
-constexpr int kMaxPowerOfFive = 27;                                // the last below 2^64
+constexpr int kMaxPowerOfFive = 27;  // the last below 2^64
 
 // 10^-8 .. 10^16 as doubles (those below 1 rounded), to place a value among them.
 constexpr int kLowestPowerOfTen = -8;
 constexpr std::array<double, 25> kPowersOfTen = {
-    1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,
+    1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3, 1e4,
     1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
 
 constexpr char kTwoDigits[] =

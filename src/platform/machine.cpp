@@ -300,7 +300,8 @@ double Machine::PixelY(double y) const {
 void Machine::SetPixel(long long x, long long y, std::uint8_t colour) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
   // A glyph printed before the pixel must be under it, and is no longer the cell's alone.
-  const int cell = static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
+  const int cell =
+      static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
   if (cellChanged_[cell]) DrawCellNow(cell);
   drawnGlyph_[cell] = kNoGlyph;
   frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;

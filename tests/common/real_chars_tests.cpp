@@ -192,11 +192,11 @@ TEST(ReadReal, GivesStrtodsBitsAndTheStandardLibrarysOutcome) {
     const ReadOutcome read = Read(ReadReal, text);
     const ReadOutcome portable = Read(portable_real_chars::ReadReal, text);
     const bool inRange = std::isfinite(expected) && (expected != 0 || read.ec == std::errc());
-    const bool same = read.used == end - text.c_str() && portable.used == read.used &&
-                      portable.ec == read.ec && portable.bits == read.bits &&
-                      (inRange ? read.ec == std::errc() &&
-                                     read.bits == std::bit_cast<std::uint64_t>(expected)
-                               : read.ec == std::errc::result_out_of_range);
+    const bool same =
+        read.used == end - text.c_str() && portable.used == read.used && portable.ec == read.ec &&
+        portable.bits == read.bits &&
+        (inRange ? read.ec == std::errc() && read.bits == std::bit_cast<std::uint64_t>(expected)
+                 : read.ec == std::errc::result_out_of_range);
     if (!same && ++mismatches <= 10) {
       ADD_FAILURE() << text << ": strtod " << Printed("%.*g", 17, expected) << ", ReadReal "
                     << std::bit_cast<double>(read.bits) << " (" << static_cast<int>(read.ec)
@@ -231,10 +231,10 @@ TEST(ReadReal, ReadsNumbersOnly) {
     std::ptrdiff_t used;  // 0: no number
   };
   const Case cases[] = {
-      {"", 0},      {"-", 0},     {".", 0},      {"-.", 0},      {"e5", 0},
-      {"+1", 0},    {" 1", 0},    {"inf", 0},    {"-infinity", 0}, {"nan", 0},
-      {"NaN", 0},   {"0x1p3", 1}, {"1.5e", 3},   {"1.5e+", 3},   {"12abc", 2},
-      {".5", 2},    {"5.", 2},    {"-.5e1x", 5}, {"1E+2,", 4},   {"1d3", 1},
+      {"", 0},    {"-", 0},     {".", 0},      {"-.", 0},        {"e5", 0},
+      {"+1", 0},  {" 1", 0},    {"inf", 0},    {"-infinity", 0}, {"nan", 0},
+      {"NaN", 0}, {"0x1p3", 1}, {"1.5e", 3},   {"1.5e+", 3},     {"12abc", 2},
+      {".5", 2},  {"5.", 2},    {"-.5e1x", 5}, {"1E+2,", 4},     {"1d3", 1},
   };
   for (const Case& c : cases) {
     for (Reader read : {Reader{ReadReal}, Reader{portable_real_chars::ReadReal}}) {

@@ -92,8 +92,8 @@ class RandomNumbers {
   // A 40-digit decimal a few units of its last place from the exact midpoint between a
   // double and the next one up, in any spelling of the syntax.
   std::string NearMidpoint() {
-    const double below =
-        std::ldexp(1.0 + std::ldexp(static_cast<double>(random_() >> 12), -52), Uniform(-1070, 1020));
+    const double below = std::ldexp(1.0 + std::ldexp(static_cast<double>(random_() >> 12), -52),
+                                    Uniform(-1070, 1020));
     const long double midpoint =
         (static_cast<long double>(below) + std::nextafter(below, INFINITY)) / 2;  // exact
     char digits[80];
@@ -123,9 +123,9 @@ TEST(ConvertNumber, RandomItemsReadAsStrtodReadsThem) {
     ASSERT_EQ(NumberPrefixLength(item), item.size()) << item;
     const std::optional<double> value = ConvertNumber(item);
     const std::optional<double> expected = StrtodValue(item);
-    const bool same = value.has_value() == expected.has_value() &&
-                      (!value || std::bit_cast<std::uint64_t>(*value) ==
-                                     std::bit_cast<std::uint64_t>(*expected));
+    const bool same =
+        value.has_value() == expected.has_value() &&
+        (!value || std::bit_cast<std::uint64_t>(*value) == std::bit_cast<std::uint64_t>(*expected));
     if (!same && ++differing <= 10) {
       ADD_FAILURE() << item << ": " << Bits(value) << ", strtod " << Bits(expected);
     }
