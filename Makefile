@@ -32,6 +32,7 @@ sanitize: deps
 
 bench: build
 	$(BUILD_DIR)/bench/orbigon_bench
+	$(BUILD_DIR)/bench/orbigon_sun_bench
 
 fuzz: deps
 	cmake --preset fuzz

@@ -15,4 +15,8 @@ namespace orbigon::app {
 // marked again in this selection; the others go on.
 void RunDisplayLoop(Program& program);
 
+// The end of step `step` (1, 2, ...) of the loop, seconds after the epoch: `step` times
+// `stepTime`, or `finalTime` for the step that reaches it or comes within a sliver of it.
+double StepEnd(const SelectionSettings& s, double step);
+
 }  // namespace orbigon::app

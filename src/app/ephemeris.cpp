@@ -14,6 +14,9 @@ namespace {
 
 constexpr double kDegreesPerRadian = 1 / kRadiansPerDegree;
 constexpr std::size_t kUtcCapacity = 80;
+// Room for the numbers of a row before its name: thirteen reals, the time text, the
+// satellite, the flag and their commas.
+constexpr std::size_t kNumbersCapacity = 13 * (kRealTextCapacity + 1) + kUtcCapacity + 32;
 
 char* WriteDigits(char* out, long long value, int width) {
   for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
@@ -64,6 +67,20 @@ char* WriteField(char* out, double value) {
   return WriteReal17(out, value);
 }
 
+void AppendCsvField(std::string& out, std::string_view text) {
+  const auto splitsTheRow = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(text.begin(), text.end(), splitsTheRow)) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 }  // namespace
 
 std::string UtcText(double jd) {
@@ -72,15 +89,23 @@ std::string UtcText(double jd) {
   return std::string(text, WriteUtc(text, jd));
 }
 
-char* WriteEphemerisRow(char* out, double time_s, double jd, int satellite,
-                        const orbit::StateVector& state, const std::array<double, 3>& earthFixed,
-                        bool drawn) {
+std::string CsvField(std::string_view text) {
+  std::string field;
+  AppendCsvField(field, text);
+  return field;
+}
+
+std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
+                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+                         double sunlit) {
   const double radius_km =
       std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
   const double latitude =
       std::atan2(earthFixed[2], std::hypot(earthFixed[0], earthFixed[1])) * kDegreesPerRadian;
   const double longitude = std::atan2(earthFixed[1], earthFixed[0]) * kDegreesPerRadian;
-  out = WriteReal17(out, time_s);
+  // The numbers are written into one buffer, the row's text is allocated once.
+  char numbers[kNumbersCapacity];
+  char* out = WriteReal17(numbers, time_s);
   out = WriteField(out, jd);
   *out++ = ',';
   if (std::isfinite(jd)) out = WriteUtc(out, jd);
@@ -93,13 +118,17 @@ char* WriteEphemerisRow(char* out, double time_s, double jd, int satellite,
   out = WriteField(out, radius_km - EarthRadius);
   *out++ = ',';
   *out++ = drawn ? '1' : '0';
-  return out;
-}
+  *out++ = ',';
 
-std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn) {
-  char row[kEphemerisRowCapacity];
-  return std::string(row, WriteEphemerisRow(row, time_s, jd, satellite, state, earthFixed, drawn));
+  char sunlitText[kRealTextCapacity + 1];
+  char* const sunlitEnd = WriteField(sunlitText, sunlit);
+  std::string row;
+  row.reserve(static_cast<std::size_t>(out - numbers) + name.size() + 2 +
+              static_cast<std::size_t>(sunlitEnd - sunlitText));
+  row.append(numbers, out);
+  AppendCsvField(row, name);
+  row.append(sunlitText, sunlitEnd);
+  return row;
 }
 
 std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
@@ -111,11 +140,9 @@ std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
 }
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                          const std::array<double, 3>& earthFixed, bool drawn) {
-  char row[kEphemerisRowCapacity + 1];
-  char* end = WriteEphemerisRow(row, time_s, jd, satellite, state, earthFixed, drawn);
-  *end++ = '\n';
-  out_.write(row, end - row);
+                          const std::array<double, 3>& earthFixed, bool drawn,
+                          std::string_view name, double sunlit) {
+  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) << '\n';
 }
 
 }  // namespace orbigon::app

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "orbit/state_vector.hpp"
 
@@ -14,24 +14,21 @@ namespace orbigon::app {
 
 inline constexpr const char* kEphemerisHeader =
     "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
-    "latitude_deg,longitude_deg,altitude_km,drawn";
+    "latitude_deg,longitude_deg,altitude_km,drawn,name,sunlit";
 
 // Calendar date and clock of a Julian date as "YYYY-MM-DDTHH:MM:SS.sss" (astronomical
 // year numbering; the clock rounded to the millisecond).
 std::string UtcText(double jd);
 
-// Room for the longest row: fourteen reals, the time text, the satellite and the flag.
-inline constexpr std::size_t kEphemerisRowCapacity = 640;
+// `text` as one CSV field: as it is, or in double quotes (each quote doubled) when it holds
+// a comma, a quote or a line end.
+std::string CsvField(std::string_view text);
 
-// One row of the file (without its line end) written at `out`, which has room for
-// kEphemerisRowCapacity characters; returns the row's end.
-char* WriteEphemerisRow(char* out, double time_s, double jd, int satellite,
-                        const orbit::StateVector& state, const std::array<double, 3>& earthFixed,
-                        bool drawn);
-
-// The same row as a string.
+// One row of the file (without its line end); `name` is the satellite's name from its
+// element set, empty for a classical elements file.
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn);
+                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+                         double sunlit);
 
 class EphemerisLog {
  public:
@@ -39,7 +36,8 @@ class EphemerisLog {
   static std::optional<EphemerisLog> Open(const std::string& path);
 
   void Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-              const std::array<double, 3>& earthFixed, bool drawn);
+              const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+              double sunlit);
 
  private:
   explicit EphemerisLog(std::ofstream out) : out_(std::move(out)) {}
