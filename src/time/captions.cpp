@@ -1,5 +1,6 @@
 #include "time/captions.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 
@@ -15,6 +16,16 @@ MonthNames StandardMonthNames() {
 std::string ZeroPad(double x, std::int16_t width) {
   if (width < 1) return "";
   const auto n = static_cast<std::size_t>(width);
+  // Below 1e15 the text of a whole number is its digits, so the clock's three fields of
+  // every step are made from them directly.
+  if (x >= 0 && x < 1e15) {
+    char digits[16];
+    const char* const end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(x)).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (length >= n) return std::string(end - n, n);
+    return std::string(n - length, '0').append(digits, length);
+  }
   std::string t = NumberText(std::trunc(x));
   t.erase(0, t.find_first_not_of(' '));
   if (n > t.size() && n >= 2) return t.insert(0, n - t.size(), '0');
