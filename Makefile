@@ -40,9 +40,10 @@ web: deps
 serve-web: web
 	node tools/serve-web.mjs web $(or $(PORT),8080)
 
+# orbigon_bench last: its last line is the integrator's speedup over Boost.Odeint.
 bench: build
-	$(BUILD_DIR)/bench/orbigon_bench
 	$(BUILD_DIR)/bench/orbigon_sun_bench
+	$(BUILD_DIR)/bench/orbigon_bench
 
 fuzz: deps
 	cmake --preset fuzz

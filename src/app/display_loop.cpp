@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <iostream>
+#include <cstddef>
+#include <span>
+#include <sstream>
 #include <string>
 
 #include "app/dialogue.hpp"
@@ -14,6 +16,7 @@
 #include "display/marker.hpp"
 #include "orbit/earth_fixed.hpp"
 #include "orbit/rkf78.hpp"
+#include "orbit/rkf78_lanes.hpp"
 #include "platform/text.hpp"
 #include "time/captions.hpp"
 #include "time/julian_date.hpp"
@@ -50,14 +53,56 @@ const char* Describe(orbit::IntegrationOutcome outcome) {
   return "unknown";
 }
 
-void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome) {
-  std::cerr << "orbigon: satellite " << k << " cannot be propagated past t = " << time_s << " s ("
-            << Describe(outcome) << "); it is no longer drawn\n";
+void ReportLostSatellite(platform::Machine& machine, int k, double time_s,
+                         orbit::IntegrationOutcome outcome) {
+  std::ostringstream notice;
+  notice << "satellite " << k << " cannot be propagated past t = " << time_s << " s ("
+         << Describe(outcome) << "); it is no longer drawn";
+  machine.Notice(notice.str());
 }
 
-void ReportLostElementSet(int k, double time_s, orbit::Sgp4Error error) {
-  std::cerr << "orbigon: satellite " << k << " cannot be propagated by SGP4 to t = " << time_s
-            << " s (" << orbit::Describe(error) << "); it is no longer drawn\n";
+void ReportLostElementSet(platform::Machine& machine, int k, double time_s,
+                          orbit::Sgp4Error error) {
+  std::ostringstream notice;
+  notice << "satellite " << k << " cannot be propagated by SGP4 to t = " << time_s << " s ("
+         << orbit::Describe(error) << "); it is no longer drawn";
+  machine.Notice(notice.str());
+}
+
+// Carries every satellite not yet lost from stepStart to stepEnd: those that follow their
+// element set at every step by SGP4, the others all together by the integrator. A
+// satellite that cannot be carried there is reported and marked lost.
+void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
+                        std::array<bool, orbit::MaxSatellites>& lost) {
+  std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
+  std::array<int, orbit::MaxSatellites> satelliteOfJob{};
+  std::size_t count = 0;
+  for (int k = 1; k <= program.satellites.count; ++k) {
+    bool& isLost = lost[static_cast<std::size_t>(k - 1)];
+    if (isLost) continue;
+    orbit::SatelliteRecord& satellite = program.satellites.record(k);
+    const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+    if (elementSet && program.sgp4AtEveryStep) {
+      const Sgp4State next = ElementSetState(*elementSet, program.settings.epochJd, stepEnd);
+      satellite.state = next.state;
+      if (next.error != orbit::Sgp4Error::None) {
+        isLost = true;
+        ReportLostElementSet(program.machine, k, stepEnd, next.error);
+      }
+      continue;
+    }
+    jobs[count] = {stepStart, stepEnd, satellite.state, orbit::IntegrationOutcome::Reached};
+    satelliteOfJob[count++] = k;
+  }
+  orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
+  for (std::size_t n = 0; n < count; ++n) {
+    const int k = satelliteOfJob[n];
+    program.satellites.record(k).state = jobs[n].x;
+    if (jobs[n].outcome != orbit::IntegrationOutcome::Reached) {
+      lost[static_cast<std::size_t>(k - 1)] = true;
+      ReportLostSatellite(program.machine, k, jobs[n].t_s, jobs[n].outcome);
+    }
+  }
 }
 
 }  // namespace
@@ -89,30 +134,14 @@ void RunDisplayLoop(Program& program) {
     const double jd = stepEnd / kSecondsPerDay + s.epochJd;
     const std::array<double, 3> sun = needsSun ? time::SunPosition(jd) : std::array<double, 3>{};
 
+    // The caption depends on the step end alone, so propagating every satellite before
+    // it leaves the screen as it was when each satellite was propagated in its turn.
+    PropagateToStepEnd(program, stepStart, stepEnd, lost);
+    if (program.satellites.count > 0) PrintStepCaption(program, stepEnd);
     for (int k = 1; k <= program.satellites.count; ++k) {
-      orbit::SatelliteRecord& satellite = program.satellites.record(k);
-      bool& isLost = lost[static_cast<std::size_t>(k - 1)];
+      const orbit::SatelliteRecord& satellite = program.satellites.record(k);
       const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
-      if (!isLost && elementSet && program.sgp4AtEveryStep) {
-        const Sgp4State next = ElementSetState(*elementSet, s.epochJd, stepEnd);
-        satellite.state = next.state;
-        if (next.error != orbit::Sgp4Error::None) {
-          isLost = true;
-          ReportLostElementSet(k, stepEnd, next.error);
-        }
-      } else if (!isLost) {
-        double integrationStart = stepStart;
-        orbit::StateVector working = satellite.state;
-        const auto outcome = orbit::IntegrateRkf78(integrationStart, stepEnd, kInitialStepGuess_s,
-                                                   kTolerance, working);
-        satellite.state = working;
-        if (outcome != orbit::IntegrationOutcome::Reached) {
-          isLost = true;
-          ReportLostSatellite(k, integrationStart, outcome);
-        }
-      }
-      if (k == 1) PrintStepCaption(program, stepEnd);
-      if (isLost) continue;
+      if (lost[static_cast<std::size_t>(k - 1)]) continue;
 
       const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
       const auto position = orbit::EarthFixedPosition(satellite.state, theta);
@@ -129,7 +158,7 @@ void RunDisplayLoop(Program& program) {
       }
     }
     // Keep the window responsive even when a step draws nothing.
-    machine.host().ScreenChanged(machine);
+    machine.Refresh();
 
     if (s.singleStep && inWindow) {
       if (platform::UpperCase(machine.WaitKey()) == "X") break;
@@ -138,8 +167,7 @@ void RunDisplayLoop(Program& program) {
   }
   if (program.sun) {
     for (int k = 1; k <= program.satellites.count; ++k) {
-      std::cerr << "orbigon: " << ShadowSummary(k, shadows[static_cast<std::size_t>(k - 1)])
-                << '\n';
+      machine.Notice(ShadowSummary(k, shadows[static_cast<std::size_t>(k - 1)]));
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "common/constants.hpp"
 #include "common/real_chars.hpp"
+#include "platform/program_end.hpp"
 #include "time/julian_date.hpp"
 
 namespace orbigon::app {
@@ -14,6 +15,9 @@ namespace {
 
 constexpr double kDegreesPerRadian = 1 / kRadiansPerDegree;
 constexpr std::size_t kUtcCapacity = 80;
+// Room for the numbers of a row before its name: thirteen reals, the time text, the
+// satellite, the flag and their commas.
+constexpr std::size_t kNumbersCapacity = 13 * (kRealTextCapacity + 1) + kUtcCapacity + 32;
 
 char* WriteDigits(char* out, long long value, int width) {
   for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
@@ -23,6 +27,9 @@ char* WriteDigits(char* out, long long value, int width) {
 bool IsWholeIn(double value, double low, double high) {
   return value >= low && value <= high && value == std::floor(value);
 }
+
+// Years told to the day; beyond, the calendar's arithmetic no longer resolves a day.
+constexpr double kLargestYear = 1e15;
 
 // "YYYY-MM-DDTHH:MM:SS.sss" of a finite Julian date at `out` (room for kUtcCapacity).
 char* WriteUtc(char* out, double jd) {
@@ -37,12 +44,16 @@ char* WriteUtc(char* out, double jd) {
   const time::CalendarDate date = time::JulianToCalendar(dayStartJd);
   const double day = std::floor(date.day);
   const long long ms = static_cast<long long>(dayMs);
-  if (!IsWholeIn(date.year, 0, 9999) || !IsWholeIn(date.month, 0, 99) || !IsWholeIn(day, 0, 99)) {
-    // Years before 0 or after 9999 take their sign and all their digits.
+  if (!(std::fabs(date.year) <= kLargestYear && IsWholeIn(date.month, 1, 12) &&
+        IsWholeIn(day, 1, 31))) {
+    return out;  // no day to tell: the field stays empty
+  }
+  if (!IsWholeIn(date.year, 0, 9999)) {
+    // ISO 8601's expanded years: a sign and at least four digits.
     const int length =
-        std::snprintf(out, kUtcCapacity, "%04.0f-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld",
-                      date.year, date.month, day, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                      ms % 1000);
+        std::snprintf(out, kUtcCapacity, "%c%04.0f-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld",
+                      date.year < 0 ? '-' : '+', std::fabs(date.year), date.month, day,
+                      ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
     return out + std::min<std::size_t>(static_cast<std::size_t>(length), kUtcCapacity - 1);
   }
   out = WriteDigits(out, static_cast<long long>(date.year), 4);
@@ -65,14 +76,21 @@ char* WriteField(char* out, double value) {
   return WriteReal17(out, value);
 }
 
-}  // namespace
-
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
+void AppendCsvField(std::string& out, std::string_view text) {
+  const auto splitsTheRow = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(text.begin(), text.end(), splitsTheRow)) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
+
+}  // namespace
 
 std::string UtcText(double jd) {
   if (!std::isfinite(jd)) return "";
@@ -80,15 +98,23 @@ std::string UtcText(double jd) {
   return std::string(text, WriteUtc(text, jd));
 }
 
-char* WriteEphemerisRow(char* out, double time_s, double jd, int satellite,
-                        const orbit::StateVector& state, const std::array<double, 3>& earthFixed,
-                        bool drawn) {
+std::string CsvField(std::string_view text) {
+  std::string field;
+  AppendCsvField(field, text);
+  return field;
+}
+
+std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
+                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+                         double sunlit) {
   const double radius_km =
       std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
   const double latitude =
       std::atan2(earthFixed[2], std::hypot(earthFixed[0], earthFixed[1])) * kDegreesPerRadian;
   const double longitude = std::atan2(earthFixed[1], earthFixed[0]) * kDegreesPerRadian;
-  out = WriteReal17(out, time_s);
+  // The numbers are written into one buffer, the row's text is allocated once.
+  char numbers[kNumbersCapacity];
+  char* out = WriteReal17(numbers, time_s);
   out = WriteField(out, jd);
   *out++ = ',';
   if (std::isfinite(jd)) out = WriteUtc(out, jd);
@@ -101,33 +127,47 @@ char* WriteEphemerisRow(char* out, double time_s, double jd, int satellite,
   out = WriteField(out, radius_km - EarthRadius);
   *out++ = ',';
   *out++ = drawn ? '1' : '0';
-  return out;
-}
+  *out++ = ',';
 
-std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
-                         double sunlit) {
-  char row[kEphemerisRowCapacity];
-  std::string text(row, WriteEphemerisRow(row, time_s, jd, satellite, state, earthFixed, drawn));
-  text += ',';
-  text += CsvField(name);
   char sunlitText[kRealTextCapacity + 1];
-  text.append(sunlitText, WriteField(sunlitText, sunlit));
-  return text;
+  char* const sunlitEnd = WriteField(sunlitText, sunlit);
+  std::string row;
+  row.reserve(static_cast<std::size_t>(out - numbers) + name.size() + 2 +
+              static_cast<std::size_t>(sunlitEnd - sunlitText));
+  row.append(numbers, out);
+  AppendCsvField(row, name);
+  row.append(sunlitText, sunlitEnd);
+  return row;
 }
 
-std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) return std::nullopt;
-  out << kEphemerisHeader << '\n';
-  if (!out) return std::nullopt;
-  return EphemerisLog(std::move(out));
+EphemerisLog::EphemerisLog(const std::string& path)
+    : file_(path, platform::OutputFile::Mode::Replace) {
+  Write(std::string(kEphemerisHeader) + '\n');
 }
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
                           const std::array<double, 3>& earthFixed, bool drawn,
                           std::string_view name, double sunlit) {
-  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) << '\n';
+  Write(EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) + '\n');
+}
+
+void EphemerisLog::Write(const std::string& text) {
+  file_.Write(text);
+  if (!file_.ok()) Fail();
+}
+
+void EphemerisLog::Finish(const platform::Machine& machine) {
+  if (machine.ReadAsInput(file_.path())) {
+    file_.Discard();
+    return;
+  }
+  if (!file_.Commit()) Fail();
+}
+
+void EphemerisLog::Fail() {
+  const platform::ProgramEnd end = platform::CannotWrite(file_.path(), file_.error());
+  file_.Discard();
+  throw end;
 }
 
 }  // namespace orbigon::app

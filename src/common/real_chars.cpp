@@ -3,18 +3,19 @@
 #include <system_error>
 
 #include "common/real_chars_portable.hpp"
+#include "common/seventeen_digits.hpp"
 
 namespace orbigon {
 
 #if defined(__cpp_lib_to_chars)
 
 char* WriteReal17(char* out, double value) {
+  if (char* end = WriteModerateReal17(out, value)) return end;
   return std::to_chars(out, out + kRealTextCapacity, value, std::chars_format::general, 17).ptr;
 }
 
 char* WriteScientific(char* out, double value, int decimals) {
-  return std::to_chars(out, out + kRealTextCapacity, value, std::chars_format::scientific,
-                       decimals)
+  return std::to_chars(out, out + kRealTextCapacity, value, std::chars_format::scientific, decimals)
       .ptr;
 }
 
@@ -31,6 +32,7 @@ std::from_chars_result ReadReal(const char* first, const char* last, double& val
 #else
 
 char* WriteReal17(char* out, double value) {
+  if (char* end = WriteModerateReal17(out, value)) return end;
   return portable_real_chars::WriteReal17(out, value);
 }
 

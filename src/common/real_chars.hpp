@@ -8,9 +8,9 @@
 
 namespace orbigon {
 
-// Room that every Write function below needs at `out` ("-1.2345678901234567e-308" and
-// the like, with a margin).
-inline constexpr std::size_t kRealTextCapacity = 32;
+// Room that every Write function below needs at `out`: the longest text is 28 characters
+// ("-1.23456789012345678901e-308"), and the writers may use a few more as scratch.
+inline constexpr std::size_t kRealTextCapacity = 40;
 
 // `value` as "%.17g" writes it: general format with 17 significant digits, which reads
 // back to the same double. Returns the end of the text (no terminating NUL).

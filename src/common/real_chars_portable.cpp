@@ -1,6 +1,6 @@
 #include "common/real_chars_portable.hpp"
 
-#include <fast_float/fast_float.h>
+#include <fast_float.h>
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "frontends/command_line.hpp"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #ifndef ORBIGON_VERSION
@@ -41,6 +42,17 @@ bool LooksLikeOption(std::string_view argument) {
   return argument.size() > 2 && argument.substr(0, 2) == "--";
 }
 
+// An argument as a message shows it: in quotes, control characters as '?', so that the
+// message stays one line.
+std::string Quoted(std::string_view argument) {
+  std::string quoted = "'";
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    quoted.push_back(byte < 0x20 || byte == 0x7f ? '?' : c);
+  }
+  return quoted + "'";
+}
+
 }  // namespace
 
 std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::string> arguments) {
@@ -48,17 +60,17 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument.size() < 2 || argument[0] != '-') {
-      return CommandLineError{"unexpected argument '" + std::string(argument) + "'"};
+      return CommandLineError{"unexpected argument " + Quoted(argument)};
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const KnownOption* option = FindOption(name);
     if (option == nullptr) {
-      return CommandLineError{"unknown option '" + std::string(name) + "'"};
+      return CommandLineError{"unknown option " + Quoted(name)};
     }
     if (option->flag != nullptr) {
       if (equals != std::string_view::npos) {
-        return CommandLineError{"option '" + std::string(name) + "' takes no value"};
+        return CommandLineError{"option " + Quoted(name) + " takes no value"};
       }
       options.*(option->flag) = true;
       continue;
@@ -70,17 +82,17 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
       value = arguments[++i];
     }
     if (value.empty()) {
-      return CommandLineError{"option '" + std::string(name) + "' needs a value"};
+      return CommandLineError{"option " + Quoted(name) + " needs a value"};
     }
     std::optional<std::string>& slot = options.*(option->value);
     if (slot.has_value()) {
-      return CommandLineError{"option '" + std::string(name) + "' given more than once"};
+      return CommandLineError{"option " + Quoted(name) + " given more than once"};
     }
     slot = std::string(value);
   }
   if (options.propagator && *options.propagator != "sgp4" && *options.propagator != "j2") {
-    return CommandLineError{"option '--propagator' takes sgp4 or j2, not '" + *options.propagator +
-                            "'"};
+    return CommandLineError{"option '--propagator' takes sgp4 or j2, not " +
+                            Quoted(*options.propagator)};
   }
   return options;
 }
@@ -119,14 +131,18 @@ std::string HelpText() {
          "\n"
          "keys of the window:\n"
          "  Alt+Enter, F11    toggle full screen\n"
-         "  F12               save a screenshot\n"
+         "  F12               save a screenshot, orbigon-YYYYMMDD-HHMMSS.png in the\n"
+         "                    current directory\n"
          "  closing the window ends the program\n"
          "\n"
          "exit status:\n"
-         "  0   normal end, or the window was closed\n"
-         "  1   a fatal error or a stop, after its message\n"
-         "  3   headless, and the key script ran out while the program waited for input\n"
-         "  64  a bad command line or key script\n";
+         "  0      normal end, or the window was closed\n"
+         "  1      a fatal error or a stop, a file that cannot be read or written, no\n"
+         "         display, or memory exhausted, after its message\n"
+         "  3      headless, and the key script ran out while the program waited for input\n"
+         "  64     a malformed command line or key script (larger than 16 MiB, or not a\n"
+         "         file or pipe)\n"
+         "  128+N  ended by signal N (SIGINT, SIGTERM or SIGHUP)\n";
 }
 
 std::string VersionText() {

@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "frontends/host_common.hpp"
 #include "frontends/picture_fit.hpp"
-#include "frontends/snapshot_writer.hpp"
+#include "frontends/report.hpp"
+#include "frontends/screenshot.hpp"
+#include "frontends/stop_signals.hpp"
 #include "platform/cp437.hpp"
 #include "platform/keys.hpp"
 #include "platform/machine.hpp"
@@ -127,6 +133,12 @@ std::optional<std::string> KeyOfKeyDown(const SDL_Keysym& keysym) {
   return std::nullopt;
 }
 
+// Taken by the window when the program reads it, so that the screenshot shows the screen
+// at the program's next key read, as a program's own screenshot key would.
+bool IsScreenshotKey(const std::string& key) {
+  return key == platform::FunctionKey(12);
+}
+
 bool IsFullScreenToggle(const SDL_Keysym& keysym) {
   if (keysym.sym == SDLK_F11) return true;
   return (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT) != 0;
@@ -135,12 +147,15 @@ bool IsFullScreenToggle(const SDL_Keysym& keysym) {
 }  // namespace
 
 struct SdlHost::Window {
+  Window(KeySequence scriptKeys, SnapshotWriter* snapshots, std::filesystem::path folder)
+      : common(std::move(scriptKeys), snapshots), screenshotFolder(std::move(folder)) {}
+
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  std::deque<std::string> scriptKeys;
+  HostCommon common;
+  std::filesystem::path screenshotFolder;
   std::deque<std::string> keyboardKeys;
-  SnapshotWriter* snapshots = nullptr;
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
   std::array<std::uint32_t, 16> palette{};
   Uint64 lastPresent_ms = 0;
@@ -156,9 +171,19 @@ struct SdlHost::Window {
     SDL_Quit();
   }
 
-  [[noreturn]] void EndProgram(const platform::Machine& machine, int status) {
-    if (snapshots != nullptr) snapshots->Write(machine);
-    throw platform::ProgramEnd{status};
+  // The screen as shown, into the screenshot folder; where it went on standard error.
+  void TakeScreenshot(const platform::Machine& machine) const {
+    const auto saved = SaveScreenshot(machine, screenshotFolder, std::time(nullptr));
+    const auto* path = std::get_if<std::filesystem::path>(&saved);
+    if (path == nullptr) {
+      Report(std::get<std::string>(saved));
+      return;
+    }
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(path->parent_path(), error);
+    if (error) folder = path->parent_path();
+    Report("screenshot " + path->filename().string() + " written in " +
+           folder.lexically_normal().string());
   }
 
   static bool CursorPhaseOn(Uint64 now_ms) { return (now_ms / kCursorHalfPeriod_ms) % 2 == 0; }
@@ -174,10 +199,10 @@ struct SdlHost::Window {
   }
 
   // Handles one event; a close ends the program.
-  void Handle(const platform::Machine& machine, const SDL_Event& event) {
+  void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        EndProgram(machine, platform::kExitNormal);
+        throw platform::ProgramEnd{platform::kExitNormal, {}};
       case SDL_KEYDOWN:
         if (IsFullScreenToggle(event.key.keysym)) {
           if (event.key.repeat == 0) ToggleFullScreen();
@@ -201,9 +226,10 @@ struct SdlHost::Window {
     }
   }
 
-  void PumpEvents(const platform::Machine& machine) {
+  void PumpEvents() {
+    EndOnStopSignal();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(machine, event);
+    while (SDL_PollEvent(&event) != 0) Handle(event);
     lastPump_ms = SDL_GetTicks64();
   }
 
@@ -217,11 +243,11 @@ struct SdlHost::Window {
       const std::size_t n = std::min(frame.size(), pixels.size());
       for (std::size_t i = 0; i < n; ++i) pixels[i] = palette[frame[i] & 0x0Fu];
     } else {
-      const platform::RgbImage image = platform::RenderScreen(machine);
+      const platform::IndexedImage image = platform::RenderScreen(machine);
       height = std::min(image.height, kScreenHeight);
       const std::size_t n =
           std::min(image.pixels.size(), static_cast<std::size_t>(kScreenWidth * height));
-      for (std::size_t i = 0; i < n; ++i) pixels[i] = Argb(image.pixels[i]);
+      for (std::size_t i = 0; i < n; ++i) pixels[i] = palette[image.pixels[i] & 0x0Fu];
       cursorColour = palette[7];
     }
     if (withCursor) {
@@ -264,7 +290,7 @@ struct SdlHost::Window {
   template <typename Done>
   void WaitUntil(const platform::Machine& machine, Done done) {
     for (;;) {
-      PumpEvents(machine);
+      PumpEvents();
       if (done()) return;
       const Uint64 now_ms = SDL_GetTicks64();
       if (dirty || CursorWanted(machine, now_ms) != cursorShown) Present(machine);
@@ -274,28 +300,42 @@ struct SdlHost::Window {
         timeout_ms = static_cast<int>(untilBlink_ms);
       }
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(machine, event);
+      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
+      EndOnStopSignal();
       if (done()) return;
     }
   }
 };
 
-SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
+namespace {
+
+[[noreturn]] void DisplayUnavailable(const std::string& reason) {
+  throw platform::ProgramEnd{platform::kExitFatal, "cannot open a display (" + reason +
+                                                       "); use --headless to run without one"};
+}
+
+}  // namespace
+
+SdlHost::SdlHost(KeySequence scriptKeys, SnapshotWriter* snapshots,
+                 std::filesystem::path screenshotFolder) {
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    throw DisplayUnavailable(SDL_GetError());
-  }
-  window_ = std::make_unique<Window>();  // from here on, its destructor undoes SDL_Init
+  // SIGINT and SIGTERM stay with the program's own handler rather than becoming a close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // An empty driver name is no name at all.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked == '\0') ::unsetenv("SDL_VIDEODRIVER");
+  const bool driverAskedFor = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) DisplayUnavailable(SDL_GetError());
+  // From here on, the window's destructor undoes SDL_Init.
+  window_ = std::make_unique<Window>(std::move(scriptKeys), snapshots, std::move(screenshotFolder));
   Window& w = *window_;
   // Without a display SDL falls back to a driver that shows nothing; the program would
   // then wait for keys nobody can type. Those drivers only when asked for by name.
   const std::string driver = SDL_GetCurrentVideoDriver();
-  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-    throw DisplayUnavailable("no display found");
+  if ((driver == "offscreen" || driver == "dummy") && !driverAskedFor) {
+    DisplayUnavailable("no display found");
   }
-  w.scriptKeys.assign(scriptKeys.begin(), scriptKeys.end());
-  w.snapshots = snapshots;
   for (int i = 0; i < 16; ++i) {
     w.palette[static_cast<std::size_t>(i)] = Argb(platform::PaletteColour(i));
   }
@@ -307,14 +347,14 @@ SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
   }
   w.window = SDL_CreateWindow("ORBIGON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (w.window == nullptr) throw DisplayUnavailable(SDL_GetError());
+  if (w.window == nullptr) DisplayUnavailable(SDL_GetError());
   // No vsync: a present must never hold up the computation.
   w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-  if (w.renderer == nullptr) throw DisplayUnavailable(SDL_GetError());
+  if (w.renderer == nullptr) DisplayUnavailable(SDL_GetError());
   w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 kScreenWidth, kScreenHeight);
-  if (w.texture == nullptr) throw DisplayUnavailable(SDL_GetError());
+  if (w.texture == nullptr) DisplayUnavailable(SDL_GetError());
   SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
   SDL_StartTextInput();
 }
@@ -322,41 +362,46 @@ SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
 SdlHost::~SdlHost() = default;
 
 void SdlHost::WaitBegins(const platform::Machine& machine) {
-  if (window_->snapshots != nullptr) window_->snapshots->Write(machine);
+  window_->common.Snapshot(machine);
   window_->dirty = true;
 }
 
 std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bool wait) {
   Window& w = *window_;
-  if (!w.scriptKeys.empty()) {
-    std::string key = std::move(w.scriptKeys.front());
-    w.scriptKeys.pop_front();
-    return key;
+  EndOnStopSignal();
+  if (std::optional<std::string> key = w.common.NextScriptKey()) return key;
+  for (;;) {
+    if (wait) {
+      w.WaitUntil(machine, [&w] { return !w.keyboardKeys.empty(); });
+    } else if (SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
+      // A program that polls the keyboard in a loop still sees the window and its keys.
+      w.PumpEvents();
+      if (w.dirty) w.Present(machine);
+    }
+    if (w.keyboardKeys.empty()) return std::nullopt;
+    std::string key = std::move(w.keyboardKeys.front());
+    w.keyboardKeys.pop_front();
+    if (!IsScreenshotKey(key)) return key;
+    w.TakeScreenshot(machine);
   }
-  if (wait) {
-    w.WaitUntil(machine, [&w] { return !w.keyboardKeys.empty(); });
-  } else if (SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
-    // A program that polls the keyboard in a loop still sees the window and its keys.
-    w.PumpEvents(machine);
-    if (w.dirty) w.Present(machine);
-  }
-  if (w.keyboardKeys.empty()) return std::nullopt;
-  std::string key = std::move(w.keyboardKeys.front());
-  w.keyboardKeys.pop_front();
-  return key;
 }
 
 void SdlHost::ScreenChanged(const platform::Machine& machine) {
   Window& w = *window_;
   w.dirty = true;
+  EndOnStopSignal();
   if (SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
-  w.PumpEvents(machine);
+  w.PumpEvents();
   w.Present(machine);
+}
+
+void SdlHost::Notice(std::string_view message) {
+  Report(message);
 }
 
 void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
   Window& w = *window_;
-  if (w.snapshots != nullptr) w.snapshots->Write(machine);
+  w.common.Snapshot(machine);
   if (status != platform::kExitFatal) return;
   // Keep the message readable until a key press or the window's close.
   w.dirty = true;
@@ -364,7 +409,9 @@ void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
   for (;;) {
     if (w.dirty) w.Present(machine);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kIdleTimeout_ms) == 0) continue;
+    const bool arrived = SDL_WaitEventTimeout(&event, kIdleTimeout_ms) != 0;
+    EndOnStopSignal();
+    if (!arrived) continue;
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN) {
       if (IsFullScreenToggle(event.key.keysym)) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "frontends/browser_keys.hpp"
+#include "frontends/report.hpp"
 #include "frontends/screen_text.hpp"
 #include "platform/machine.hpp"
 #include "platform/render.hpp"
@@ -80,10 +81,12 @@ int FillPixels(const platform::Machine& machine, bool withCursor, std::vector<st
       SetPixel(rgba, i, platform::PaletteColour(frame[static_cast<std::size_t>(i)] & 0x0F));
     }
   } else {
-    const platform::RgbImage image = platform::RenderScreen(machine);
+    const platform::IndexedImage image = platform::RenderScreen(machine);
     height = std::min(image.height, kScreenHeight);
     const int n = std::min(static_cast<int>(image.pixels.size()), kScreenWidth * height);
-    for (int i = 0; i < n; ++i) SetPixel(rgba, i, image.pixels[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i) {
+      SetPixel(rgba, i, platform::PaletteColour(image.pixels[static_cast<std::size_t>(i)]));
+    }
     cursorColour = 7;
   }
   if (withCursor) {
@@ -155,6 +158,8 @@ void WebHost::ScreenChanged(const platform::Machine& machine) {
   Present(machine, now_ms);
   Yield(now_ms);
 }
+
+void WebHost::Notice(std::string_view message) { Report(message); }
 
 void WebHost::ProgramEnds(const platform::Machine& machine, int status) {
   cursorShown_ = false;

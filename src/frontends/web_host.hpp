@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.hpp"
@@ -32,6 +33,8 @@ class WebHost : public platform::Host {
   std::optional<std::string> NextKey(const platform::Machine& machine, bool wait) override;
   // Shows the screen at most about 60 times a second, letting the browser paint it.
   void ScreenChanged(const platform::Machine& machine) override;
+  // On standard error, which the page's console shows.
+  void Notice(std::string_view message) override;
   // Shows the final screen and tells the page.
   void ProgramEnds(const platform::Machine& machine, int status) override;
 

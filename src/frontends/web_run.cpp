@@ -2,11 +2,12 @@
 // need a terminal or a file system of the user's (--headless, --keys, --snapshots) mean
 // nothing here and are not used.
 #include <exception>
-#include <iostream>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "frontends/program_ending.hpp"
+#include "frontends/report.hpp"
 #include "frontends/run.hpp"
 #include "frontends/web_host.hpp"
 #include "platform/machine.hpp"
@@ -19,23 +20,18 @@ int RunProgram(int argc, char** argv, const ProgramBody& program) {
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   const auto parsed = ParseCommandLine(arguments);
   if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
-    std::cerr << "orbigon: " << error->message << '\n';
+    Report(error->message);
     return platform::kExitUsage;
   }
 
   try {
     WebHost host;
     platform::Machine machine(host);
-    try {
-      program(machine, std::get<Options>(parsed));
-      host.ProgramEnds(machine, platform::kExitNormal);
-      return platform::kExitNormal;
-    } catch (const platform::ProgramEnd& end) {
-      return end.status;
-    }
+    return RunOn(host, machine, program, std::get<Options>(parsed));
+  } catch (const platform::ProgramEnd& end) {
+    return Ended(end);
   } catch (const std::exception& error) {
-    std::cerr << "orbigon: " << error.what() << '\n';
-    return platform::kExitFatal;
+    return Ended(EndOf(error));
   }
 }
 

@@ -2,6 +2,8 @@
 // its coordinate window, and the ways the program ends.
 #include "platform/machine.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,12 +109,12 @@ void Machine::Locate(int row, int column) {
 }
 
 void Machine::Print(std::string_view text) {
-  for (char c : text) PutCharacter(static_cast<unsigned char>(c));
+  PutCharacters(text);
   Changed();
 }
 
 void Machine::PrintLine(std::string_view text) {
-  for (char c : text) PutCharacter(static_cast<unsigned char>(c));
+  PutCharacters(text);
   EndLine();
   Changed();
 }
@@ -125,10 +127,11 @@ void Machine::MoveToColumn(int column) {
 }
 
 void Machine::BlankRows(int first, int last) {
+  static constexpr std::string_view kBlankRow(
+      "                                                                                ");
+  static_assert(kBlankRow.size() == kTextColumns);
   for (int row = std::max(first, 1); row <= std::min(last, rows()); ++row) {
-    for (int column = 1; column <= kTextColumns; ++column) {
-      SetCell(row - 1, column - 1, kBlank);
-    }
+    SetCells(row - 1, 0, kBlankRow);
   }
   Changed();
 }
@@ -147,6 +150,23 @@ void Machine::PutCharacter(unsigned char c) {
   }
 }
 
+void Machine::PutCharacters(std::string_view text) {
+  // As PutCharacter for each, but a row's stretch at a time.
+  while (!text.empty()) {
+    if (wrapPending_) EndLine();
+    const std::size_t room = static_cast<std::size_t>(kTextColumns - cursorColumn_ + 1);
+    const std::size_t count = std::min(room, text.size());
+    SetCells(cursorRow_ - 1, cursorColumn_ - 1, text.substr(0, count));
+    text.remove_prefix(count);
+    if (count == room) {
+      cursorColumn_ = kTextColumns;
+      wrapPending_ = true;
+    } else {
+      cursorColumn_ += static_cast<int>(count);
+    }
+  }
+}
+
 void Machine::EndLine() {
   wrapPending_ = false;
   cursorColumn_ = 1;
@@ -159,10 +179,11 @@ void Machine::EndLine() {
 
 void Machine::ScrollUp() {
   const int count = rows();
+  // The pixels move with the text, so the text printed so far must be on them first.
+  if (mode_ == ScreenMode::Graphics) DrawChangedCells();
   std::move(text_.begin() + 1, text_.begin() + count, text_.begin());
   text_[count - 1].fill(kBlank);
   if (mode_ == ScreenMode::Graphics) {
-    DrawChangedCells();
     const auto band = static_cast<std::ptrdiff_t>(kScreenWidth) * kCellHeight;
     std::move(frame_.begin() + band, frame_.end(), frame_.begin());
     std::fill(frame_.end() - band, frame_.end(), 0);
@@ -171,13 +192,26 @@ void Machine::ScrollUp() {
 }
 
 void Machine::SetCell(int rowIndex, int columnIndex, unsigned char c) {
-  text_[rowIndex][columnIndex] = c;
+  SetCells(rowIndex, columnIndex, std::string_view(reinterpret_cast<const char*>(&c), 1));
+}
+
+void Machine::SetCells(int rowIndex, int columnIndex, std::string_view characters) {
+  unsigned char* const row = text_[rowIndex].data() + columnIndex;
   // On the text screen the grid is the whole state; a front end renders it.
-  if (mode_ != ScreenMode::Graphics) return;
-  const int cell = rowIndex * kTextColumns + columnIndex;
-  if (!cellChanged_[cell]) {
-    cellChanged_[cell] = true;
-    changedCells_.push_back(static_cast<std::uint16_t>(cell));
+  if (mode_ != ScreenMode::Graphics) {
+    std::memcpy(row, characters.data(), characters.size());
+    return;
+  }
+  const int first = rowIndex * kTextColumns + columnIndex;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const auto c = static_cast<unsigned char>(characters[i]);
+    row[i] = c;
+    const int cell = first + static_cast<int>(i);
+    // A cell already marked is looked at when drawn; one whose pixels show c stays.
+    if (!cellChanged_[cell] && drawnGlyph_[cell] != c) {
+      cellChanged_[cell] = true;
+      changedCells_.push_back(static_cast<std::uint16_t>(cell));
+    }
   }
 }
 
@@ -266,7 +300,8 @@ double Machine::PixelY(double y) const {
 void Machine::SetPixel(long long x, long long y, std::uint8_t colour) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
   // A glyph printed before the pixel must be under it, and is no longer the cell's alone.
-  const int cell = static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
+  const int cell =
+      static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
   if (cellChanged_[cell]) DrawCellNow(cell);
   drawnGlyph_[cell] = kNoGlyph;
   frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
@@ -311,8 +346,7 @@ void Machine::SetPoint(float x, float y, int colour) {
 // ---- Ending
 
 void Machine::End() {
-  host_.ProgramEnds(*this, kExitNormal);
-  throw ProgramEnd{kExitNormal};
+  throw ProgramEnd{kExitNormal, {}};
 }
 
 void Machine::Stop() {
@@ -329,10 +363,33 @@ void Machine::EndWithMessage(std::string_view message) {
   for (char c : message) PutCharacter(static_cast<unsigned char>(c));
   EndLine();
   Changed();
-  std::fprintf(stderr, "orbigon: %.*s\n", static_cast<int>(message.size()), message.data());
-  std::fflush(stderr);
-  host_.ProgramEnds(*this, kExitFatal);
-  throw ProgramEnd{kExitFatal};
+  throw ProgramEnd{kExitFatal, std::string(message)};
+}
+
+// ---- Outputs that are not to be read
+
+void Machine::ProtectOutput(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return;
+  protectedOutputs_.push_back({status.st_dev, status.st_ino, path});
+}
+
+void Machine::CheckNotProtected(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return;
+  for (ProtectedOutput& output : protectedOutputs_) {
+    if (output.device == status.st_dev && output.inode == status.st_ino) {
+      output.read = true;
+      throw CannotWrite(output.path, "it is also an input of this run");
+    }
+  }
+}
+
+bool Machine::ReadAsInput(const std::string& path) const {
+  for (const ProtectedOutput& output : protectedOutputs_) {
+    if (output.path == path && output.read) return true;
+  }
+  return false;
 }
 
 }  // namespace orbigon::platform

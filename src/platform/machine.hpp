@@ -81,10 +81,25 @@ class Machine {
   void Line(float x1, float y1, float x2, float y2, int colour);
   void SetPoint(float x, float y, int colour);
 
-  // ---- Ending. All three throw ProgramEnd after telling the host.
+  // ---- The display loop's refresh point: the host may show the screen and look at its
+  // events (a window close, a stop signal) even when nothing was drawn.
+  void Refresh() { Changed(); }
+  // A notice beside the screen (standard error); the program goes on.
+  void Notice(std::string_view message) { host_.Notice(message); }
+
+  // ---- Ending. All three throw ProgramEnd; the front end's run tells the host.
   [[noreturn]] void End();                            // no message, status 0
   [[noreturn]] void Stop();                           // "STOP ..." notice, status 1
   [[noreturn]] void Fatal(std::string_view message);  // message line, status 1
+
+  // A file this run writes in the end (by replacing it): reading it as an input ends the
+  // program, so that the run never replaces a file that it reads. An absent file is
+  // remembered by nothing.
+  void ProtectOutput(const std::string& path);
+  // Ends the program when the file at `path` is a protected output.
+  void CheckNotProtected(const std::string& path);
+  // Whether the run tried to read the protected output `path`: it must then stay as it is.
+  bool ReadAsInput(const std::string& path) const;
 
   // ---- What a front end shows.
   ScreenMode mode() const { return mode_; }
@@ -103,14 +118,15 @@ class Machine {
   bool wrapPending() const { return wrapPending_; }
   bool readingLine() const { return readingLine_; }  // show a cursor while true
 
-  Host& host() { return host_; }
-
  private:
   // Implementation detail left to platform/*.cpp.
   void PutCharacter(unsigned char c);
+  void PutCharacters(std::string_view text);
   void EndLine();
   void ScrollUp();
-  // Sets a text cell (0-based) and, on the graphics screen, marks it for drawing.
+  // Sets text cells of one row (0-based) and, on the graphics screen, marks those whose
+  // pixels do not show their new character for drawing.
+  void SetCells(int rowIndex, int columnIndex, std::string_view characters);
   void SetCell(int rowIndex, int columnIndex, unsigned char c);
   void DrawChangedCells() const;
   void DrawCellNow(int cell) const;  // the cell's glyph, if its pixels do not show it yet
@@ -120,9 +136,8 @@ class Machine {
   void BlankText();
   int LogicalColumn() const { return cursorColumn_ + (wrapPending_ ? 1 : 0); }
   void Changed() { host_.ScreenChanged(*this); }
-  // The next key, with F12 taken for a screenshot and never delivered.
+  // The next key; with `wait`, never empty.
   std::optional<std::string> NextKey(bool wait);
-  void SaveScreenshot() const;
   // World coordinates to unrounded pixel coordinates.
   double PixelX(double x) const;
   double PixelY(double y) const;
@@ -148,6 +163,12 @@ class Machine {
   // Window mapping: pixel = (world - origin) * scale, y flipped.
   double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;
   bool windowSet_ = false;
+  struct ProtectedOutput {
+    unsigned long long device, inode;
+    std::string path;
+    bool read = false;
+  };
+  std::vector<ProtectedOutput> protectedOutputs_;
 };
 
 }  // namespace orbigon::platform

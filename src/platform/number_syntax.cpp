@@ -52,15 +52,15 @@ std::optional<double> ConvertNumber(std::string_view number) {
   // a D becomes an E first; both change no value.
   if (!number.empty() && number.front() == '+') number.remove_prefix(1);
   std::array<char, 64> withE;
-  const std::size_t d = number.find_first_of("Dd");
-  if (d != std::string_view::npos && number.size() <= withE.size()) {
+  const auto d =
+      std::find_if(number.begin(), number.end(), [](char c) { return c == 'D' || c == 'd'; });
+  if (d != number.end() && number.size() <= withE.size()) {
     std::copy(number.begin(), number.end(), withE.begin());
-    withE[d] = 'E';
+    withE[static_cast<std::size_t>(d - number.begin())] = 'E';
     number = std::string_view(withE.data(), number.size());
   }
   double value = 0;
-  const std::from_chars_result read =
-      ReadReal(number.data(), number.data() + number.size(), value);
+  const std::from_chars_result read = ReadReal(number.data(), number.data() + number.size(), value);
   if (read.ec == std::errc() && read.ptr == number.data() + number.size()) return value;
 
   // Out of range (an overflow, or an underflow to zero), or a D exponent in a longer

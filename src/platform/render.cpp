@@ -8,7 +8,7 @@
 namespace orbigon::platform {
 namespace {
 
-constexpr std::array<Rgb, 16> kPalette = {{
+constexpr std::array<Rgb, kPaletteSize> kPalette = {{
     {0x00, 0x00, 0x00},
     {0x00, 0x00, 0xAA},
     {0x00, 0xAA, 0x00},
@@ -27,20 +27,19 @@ constexpr std::array<Rgb, 16> kPalette = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
-RgbImage RenderText(const Machine& machine) {
-  RgbImage image;
+IndexedImage RenderText(const Machine& machine) {
+  IndexedImage image;
   image.width = kScreenWidth;
   image.height = kTextRows * kCellHeight;
-  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height,
-                      kPalette[kTextBackground]);
-  const Rgb& ink = kPalette[kTextScreenForeground];
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, kTextBackground);
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const Glyph& glyph = GlyphOf(machine.text()[row][column]);
       for (int y = 0; y < kCellHeight; ++y) {
         const std::size_t line = static_cast<std::size_t>(row * kCellHeight + y) * image.width;
         for (int x = 0; x < kCellWidth; ++x) {
-          if (glyph[y] & (0x80 >> x)) image.pixels[line + column * kCellWidth + x] = ink;
+          if (glyph[y] & (0x80 >> x))
+            image.pixels[line + column * kCellWidth + x] = kTextScreenForeground;
         }
       }
     }
@@ -48,12 +47,12 @@ RgbImage RenderText(const Machine& machine) {
   return image;
 }
 
-RgbImage RenderGraphics(const Machine& machine) {
-  RgbImage image;
+IndexedImage RenderGraphics(const Machine& machine) {
+  IndexedImage image;
   image.width = kScreenWidth;
   image.height = kScreenHeight;
   image.pixels.reserve(machine.frame().size());
-  for (std::uint8_t index : machine.frame()) image.pixels.push_back(kPalette[index & 15]);
+  for (std::uint8_t index : machine.frame()) image.pixels.push_back(index & 15);
   return image;
 }
 
@@ -63,7 +62,7 @@ const Rgb& PaletteColour(int index) {
   return kPalette[static_cast<std::size_t>(index & 15)];
 }
 
-RgbImage RenderScreen(const Machine& machine) {
+IndexedImage RenderScreen(const Machine& machine) {
   return machine.mode() == ScreenMode::Graphics ? RenderGraphics(machine) : RenderText(machine);
 }
 

@@ -26,7 +26,8 @@ DecimalDigits CutToSixteenDigits(double magnitude) {
   // Scientific form with 17 significant digits (one before the point, 16 after), correctly
   // rounded: "d.dddddddddddddddde-xx".
   std::array<char, kRealTextCapacity> buffer{};
-  const std::string text(buffer.data(), WriteScientific(buffer.data(), magnitude, kSignificantDigits));
+  const std::string text(buffer.data(),
+                         WriteScientific(buffer.data(), magnitude, kSignificantDigits));
   const std::size_t exponentAt = text.find('e');
   int exponent = 0;
   std::from_chars(text.data() + exponentAt + 1 + (text[exponentAt + 1] == '+' ? 1 : 0),

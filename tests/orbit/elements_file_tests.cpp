@@ -22,17 +22,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::kDeg;
 
-// A host with no keys that notes how the program ended.
+// A host with no keys.
 class QuietHost : public platform::Host {
  public:
   void WaitBegins(const platform::Machine&) override {}
   std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
-    if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted};
+    if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted, {}};
     return std::nullopt;
   }
   void ScreenChanged(const platform::Machine&) override {}
-  void ProgramEnds(const platform::Machine&, int status) override { endStatus = status; }
-  std::optional<int> endStatus;
+  void Notice(std::string_view) override {}
+  void ProgramEnds(const platform::Machine&, int) override {}
 };
 
 // The text on the row above the cursor: where the last fatal message was printed.
@@ -268,19 +268,19 @@ TEST_F(ElementsFileTest, FatalErrors) {
     if (c.contents) Write(c.name, *c.contents);
     QuietHost host;
     platform::Machine machine(host);
-    ::testing::internal::CaptureStderr();
     std::optional<int> status;
+    std::string message;
     SatelliteTable table{};
     table.count = 2;
     try {
       ReadElementsFile(machine, (directory_ / c.name).string(), table);
     } catch (const platform::ProgramEnd& end) {
       status = end.status;
+      message = end.message;
     }
-    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, platform::kExitFatal);
+    EXPECT_EQ(message, c.message);
     EXPECT_EQ(table.count, 2);
-    EXPECT_EQ(host.endStatus, platform::kExitFatal);
     EXPECT_EQ(LastPrintedRow(machine), c.message);
   }
 }

@@ -55,7 +55,7 @@ class ScriptedHost : public platform::Host {
   std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
     ++keyRequests;
     if (keys.empty()) {
-      if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted};
+      if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted, {}};
       return std::nullopt;
     }
     std::string key = keys.front();
@@ -63,6 +63,7 @@ class ScriptedHost : public platform::Host {
     return key;
   }
   void ScreenChanged(const platform::Machine&) override { ++changes; }
+  void Notice(std::string_view message) override { notices.emplace_back(message); }
   void ProgramEnds(const platform::Machine&, int status) override {
     endStatuses.push_back(status);
     endStatus = status;
@@ -75,6 +76,7 @@ class ScriptedHost : public platform::Host {
   std::vector<bool> waitReading;                      // reading an answer line at each wait
   std::vector<std::vector<std::string>> waitScreens;  // the text rows at each wait
   std::vector<std::string> waitRows;                  // the cursor's row at each wait
+  std::vector<std::string> notices;
   std::vector<int> endStatuses;
   std::optional<int> endStatus;  // the last of endStatuses
 };
