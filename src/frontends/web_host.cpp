@@ -159,7 +159,9 @@ void WebHost::ScreenChanged(const platform::Machine& machine) {
   Yield(now_ms);
 }
 
-void WebHost::Notice(std::string_view message) { Report(message); }
+void WebHost::Notice(std::string_view message) {
+  Report(message);
+}
 
 void WebHost::ProgramEnds(const platform::Machine& machine, int status) {
   cursorShown_ = false;
