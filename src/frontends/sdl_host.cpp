@@ -12,6 +12,7 @@
 
 #include "frontends/picture_fit.hpp"
 #include "frontends/snapshot_writer.hpp"
+#include "frontends/window_manager.hpp"
 #include "platform/cp437.hpp"
 #include "platform/keys.hpp"
 #include "platform/machine.hpp"
@@ -148,6 +149,10 @@ struct SdlHost::Window {
   bool dirty = true;
   bool cursorShown = false;  // as last presented
   bool fullScreen = false;
+  // Whether full screen is the window manager's job; else the window covers the display
+  // itself, and `windowed` keeps its place and size for the way back.
+  bool managedFullScreen = true;
+  SDL_Rect windowed{0, 0, 0, 0};
 
   ~Window() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -169,8 +174,35 @@ struct SdlHost::Window {
 
   void ToggleFullScreen() {
     fullScreen = !fullScreen;
-    SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (managedFullScreen) {
+      SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (fullScreen) {
+      SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+      SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+      SDL_Rect display{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) != 0) {
+        fullScreen = false;
+        return;
+      }
+      SDL_SetWindowBordered(window, SDL_FALSE);
+      SDL_SetWindowPosition(window, display.x, display.y);
+      SDL_SetWindowSize(window, display.w, display.h);
+      SDL_RaiseWindow(window);
+    } else {
+      SDL_SetWindowSize(window, windowed.w, windowed.h);
+      SDL_SetWindowPosition(window, windowed.x, windowed.y);
+      SDL_SetWindowBordered(window, SDL_TRUE);
+    }
     dirty = true;
+  }
+
+  // Without a window manager nothing holds the window to its minimum size: a resize by
+  // another client is undone here.
+  void KeepMinimumSize(const SDL_WindowEvent& event) {
+    if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED || fullScreen) return;
+    if (event.data1 >= kScreenWidth && event.data2 >= kScreenHeight) return;
+    SDL_SetWindowSize(window, std::max(event.data1, kScreenWidth),
+                      std::max(event.data2, kScreenHeight));
   }
 
   // Handles one event; a close ends the program.
@@ -194,6 +226,7 @@ struct SdlHost::Window {
         }
         break;
       case SDL_WINDOWEVENT:
+        KeepMinimumSize(event.window);
         dirty = true;  // exposed, resized, restored: draw again
         break;
       default:
@@ -308,6 +341,9 @@ SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
   w.window = SDL_CreateWindow("ORBIGON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (w.window == nullptr) throw DisplayUnavailable(SDL_GetError());
+  // The screen at scale 1 is the smallest window in which every text stays readable.
+  SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
+  w.managedFullScreen = WindowManagerRunning(w.window);
   // No vsync: a present must never hold up the computation.
   w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
@@ -373,7 +409,10 @@ void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
       }
       dismissed = true;
     }
-    if (event.type == SDL_WINDOWEVENT) w.dirty = true;
+    if (event.type == SDL_WINDOWEVENT) {
+      w.KeepMinimumSize(event.window);
+      w.dirty = true;
+    }
     if (dismissed) return;
   }
 }
