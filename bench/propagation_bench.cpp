@@ -11,18 +11,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
 #include "orbit/orbit_derivative.hpp"
 #include "orbit/rkf78.hpp"
-#include "platform/host.hpp"
-#include "platform/machine.hpp"
-#include "platform/program_end.hpp"
+#include "platform/item_scanner.hpp"
 
 namespace {
 
@@ -37,22 +36,24 @@ constexpr double kReferenceStep_s = 5.0;  // fixed steps of the accuracy referen
 
 using Satellites = std::vector<StateVector>;
 
-class QuietHost : public orbigon::platform::Host {
- public:
-  void WaitBegins(const orbigon::platform::Machine&) override {}
-  std::optional<std::string> NextKey(const orbigon::platform::Machine&, bool) override {
-    return std::nullopt;
-  }
-  void ScreenChanged(const orbigon::platform::Machine&) override {}
-  void ProgramEnds(const orbigon::platform::Machine&, int) override {}
-};
-
 // The epoch states of data/FIVESAT.DAT.
 Satellites SampleSatellites() {
-  QuietHost host;
-  orbigon::platform::Machine machine(host);
-  orbigon::orbit::SatelliteTable table;
-  orbigon::orbit::ReadElementsFile(machine, ORBIGON_SOURCE_DIR "/data/FIVESAT.DAT", table);
+  std::FILE* file = std::fopen(ORBIGON_SOURCE_DIR "/data/FIVESAT.DAT", "rb");
+  if (!file) {
+    std::perror("data/FIVESAT.DAT");
+    std::exit(1);
+  }
+  orbigon::platform::FileSource source(file);
+  orbigon::platform::ItemScanner items(source);
+  const auto read = orbigon::orbit::ReadElementsItems(items, {});
+  std::fclose(file);
+  if (const auto* fault = std::get_if<orbigon::orbit::ElementsFault>(&read)) {
+    std::fprintf(stderr, "data/FIVESAT.DAT: %s\n",
+                 orbigon::orbit::ElementsFaultMessage(*fault).c_str());
+    std::exit(1);
+  }
+  const orbigon::orbit::SatelliteTable& table =
+      std::get<orbigon::orbit::ElementsFileContents>(read).table;
   Satellites states;
   for (int k = 1; k <= table.count; ++k) {
     states.push_back(orbigon::orbit::ElementsToState(table.record(k).elements).value());
@@ -165,12 +166,7 @@ double Distance(const StateVector& a, const StateVector& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    EpochStates();
-  } catch (const orbigon::platform::ProgramEnd&) {
-    std::fprintf(stderr, "cannot read %s/data/FIVESAT.DAT\n", ORBIGON_SOURCE_DIR);
-    return 1;
-  }
+  EpochStates();  // read the file before any timing, and end here if it cannot be
   // The two alternate, so that a disturbance of the machine shows in both; the best run
   // of each is its cost.
   for (int run = 0; run < kRuns; ++run) {

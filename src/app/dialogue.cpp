@@ -103,11 +103,7 @@ void PressAnyKey(Machine& machine) {
   machine.Locate(25, 1);
   machine.MoveToColumn(CentredColumn(static_cast<int>(kPrompt.size())));
   machine.Print(kPrompt);
-  WaitForKey(machine);
-}
-
-std::string WaitForKey(Machine& machine) {
-  return machine.WaitKey();
+  machine.WaitKey();
 }
 
 void AskSelectionQuestions(Program& program) {

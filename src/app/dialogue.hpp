@@ -26,10 +26,6 @@ void AskSelectionQuestions(Program& program);
 // Shows the title screen's prompt on row 25, then waits for a key.
 void PressAnyKey(platform::Machine& machine);
 
-// Returns the next key (one character, or NUL + scan code); a key typed earlier ends the
-// wait at once.
-std::string WaitForKey(platform::Machine& machine);
-
 // The column, counted from 1, at which a title text of `length` characters starts.
 constexpr int CentredColumn(int length) {
   return (80 - length) / 2;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/dialogue.hpp"
-#include "app/earth_fixed.hpp"
 #include "app/ephemeris.hpp"
 #include "common/constants.hpp"
 #include "display/marker.hpp"
+#include "orbit/earth_fixed.hpp"
 #include "orbit/rkf78.hpp"
 #include "platform/text.hpp"
 #include "time/captions.hpp"
@@ -32,9 +32,9 @@ void PrintStepCaption(Program& program, double stepEnd_s) {
   const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
   const time::CalendarDate date = time::JulianToCalendar(jd);
   const double wholeDay = std::floor(date.day);
-  program.caption.Print(program.machine,
-                        time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
-                        time::ClockCaption((date.day - wholeDay) * 24, 1), kLoopDateBlank);
+  program.caption.Print(
+      program.machine, time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
+      time::ClockCaption((date.day - wholeDay) * 24, time::ClockForm::Units), kLoopDateBlank);
 }
 
 const char* Describe(orbit::IntegrationOutcome outcome) {
@@ -89,7 +89,7 @@ void RunDisplayLoop(Program& program) {
       if (isLost) continue;
 
       const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
-      const auto position = EarthFixedPosition(satellite.state, theta);
+      const auto position = orbit::EarthFixedPosition(satellite.state, theta);
       const bool drawn = inWindow && display::PlotMarker(machine, program.viewMatrix,
                                                          markers[static_cast<std::size_t>(k - 1)],
                                                          position, satellite.colour);
@@ -102,7 +102,7 @@ void RunDisplayLoop(Program& program) {
     machine.host().ScreenChanged(machine);
 
     if (s.singleStep && inWindow) {
-      if (platform::UpperCase(WaitForKey(machine)) == "X") return;
+      if (platform::UpperCase(machine.WaitKey()) == "X") return;
     }
     if (stepEnd == s.finalTime) return;
   }

@@ -6,11 +6,11 @@
 
 #include "app/dialogue.hpp"
 #include "app/display_loop.hpp"
-#include "app/earth_fixed.hpp"
 #include "app/ephemeris.hpp"
 #include "display/globe.hpp"
 #include "display/marker.hpp"
 #include "display/view.hpp"
+#include "orbit/earth_fixed.hpp"
 #include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
 #include "time/captions.hpp"
@@ -37,7 +37,7 @@ bool DrawEpochMarker(Program& program, const std::array<double, 3>& position, st
   display::MarkerState fresh{};
   program.caption.Print(
       program.machine, time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
-      time::ClockCaption(s.epochUtHours, 1), 0);
+      time::ClockCaption(s.epochUtHours, time::ClockForm::Units), 0);
   return display::PlotMarker(program.machine, program.viewMatrix, fresh, position, colour);
 }
 
@@ -60,8 +60,6 @@ void RunSelectionDisplay(Program& program) {
   s.aspectRatio = orbit::ReadElementsFile(machine, s.elementsFileName, program.satellites);
   const display::View view =
       display::SetUpView(machine, program.templates, program.colours, s.zoom, s.aspectRatio);
-  s.viewLatitude = view.viewLatitude;
-  s.viewLongitude = view.viewLongitude;
   program.viewMatrix = view.matrix;
 
   if (s.worldMap) display::DrawWorldMap(machine, program.viewMatrix, program.colours);
@@ -76,16 +74,16 @@ void RunSelectionDisplay(Program& program) {
     }
     satellite.state = *state;
     // The epoch angle is used as it is, without a further reduction.
-    const auto position = EarthFixedPosition(satellite.state, s.epochSiderealAngle);
+    const auto position = orbit::EarthFixedPosition(satellite.state, s.epochSiderealAngle);
     const bool drawn = startsAtEpoch && DrawEpochMarker(program, position, satellite.colour);
     if (program.ephemeris)
       program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn);
   }
-  if (startsAtEpoch && s.singleStep) WaitForKey(machine);
+  if (startsAtEpoch && s.singleStep) machine.WaitKey();
 
   RunDisplayLoop(program);
 
-  if (!s.singleStep) WaitForKey(machine);
+  if (!s.singleStep) machine.WaitKey();
   machine.ShowTextScreen();
 }
 

@@ -31,10 +31,8 @@ struct SelectionSettings {
   // Questions 1 and 9.
   bool worldMap = false;
   bool singleStep = false;
-  // Set by the elements file and the viewpoint questions.
+  // Set by the elements file.
   double aspectRatio = 0;
-  double viewLatitude = 0;
-  double viewLongitude = 0;
 };
 
 }  // namespace orbigon::app

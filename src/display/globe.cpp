@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/constants.hpp"
+#include "display/view_point.hpp"
 #include "platform/sequential_file.hpp"
 
 namespace orbigon::display {
@@ -71,28 +72,19 @@ void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const Glob
     // counter keeps last = 32767 from overflowing; at most 65536 points follow a header.
     const int first = file.ReadInteger();
     const int last = file.ReadInteger();
-    double lastEast = 0.0;
-    double lastNorth = 0.0;
-    double lastDepth = 0.0;
-    double lastRadius = 0.0;
+    ViewPoint previous;
     for (int j = first; j <= last; ++j) {
       RealVector point;
       point(1) = file.ReadReal();
       point(2) = file.ReadReal();
       point(3) = file.ReadReal();
-      RealVector w;
-      MatrixTimesVector(view, point, w, 3, 3);
-      const double radius = std::sqrt(w(2) * w(2) + w(3) * w(3));
-      const bool bothInFront = w(1) >= 0.0 && lastDepth >= 0.0;
-      const bool bothOutsideLimb = radius >= 1.0 && lastRadius >= 1.0;
-      if (j > first && (bothInFront || bothOutsideLimb)) {
-        machine.Line(static_cast<float>(lastEast), static_cast<float>(lastNorth),
-                     static_cast<float>(w(2)), static_cast<float>(w(3)), colours.gridColour);
+      const ViewPoint current = ToViewPoint(view, point);
+      if (j > first && BothInFrontOrClearOfDisc(previous, current)) {
+        machine.Line(static_cast<float>(previous.east), static_cast<float>(previous.north),
+                     static_cast<float>(current.east), static_cast<float>(current.north),
+                     colours.gridColour);
       }
-      lastEast = w(2);
-      lastNorth = w(3);
-      lastDepth = w(1);
-      lastRadius = radius;
+      previous = current;
     }
   }
   file.Close();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "display/matrix.hpp"
+#include "display/view_point.hpp"
 #include "platform/machine.hpp"
 
 namespace orbigon::display {
@@ -12,13 +13,13 @@ namespace orbigon::display {
 // The previous position of one satellite in view coordinates, as the last PlotMarker left
 // it. All zero before a display's first call, which counts as in front and within the disc.
 struct MarkerState {
-  double lastEast = 0, lastNorth = 0, lastDepth = 0, lastRadius = 0;
+  ViewPoint last;
 };
 
 // Marks the Earth-fixed `position` (Earth radii) at window coordinates (view axis 2, view
-// axis 3) when it and the previous position are both in front (depth >= 0), or both clear
-// of the disc (distance from the centre >= 1). Always records the position in `state`.
-// Returns whether the point was set.
+// axis 3) when it and the previous position are both in front or both clear of the disc
+// (BothInFrontOrClearOfDisc). Always records the position in `state`. Returns whether the
+// point was set.
 bool PlotMarker(platform::Machine& machine, const ViewMatrix& view, MarkerState& state,
                 const std::array<double, 3>& position, std::int16_t colour);
 

@@ -4,7 +4,6 @@
 
 #include "common/constants.hpp"
 #include "platform/cp437.hpp"
-#include "platform/picture.hpp"
 
 namespace orbigon::display {
 
@@ -47,6 +46,25 @@ double AskLongitude(platform::Machine& machine) {
   }
 }
 
+// The texts that follow the pictures in the caption: the degree sign (code page 437) with
+// " N" / " S" (" E" / " W"), or the degree sign alone on the equator (prime meridian).
+std::string LatitudeMark(double viewLatitude) {
+  if (viewLatitude > 0.0) return DegreeSignWith(" N");
+  if (viewLatitude < 0.0) return DegreeSignWith(" S");
+  return DegreeSignWith("");
+}
+
+std::string LongitudeMark(double viewLongitude) {
+  if (viewLongitude > 180.0) return DegreeSignWith(" W");
+  if (viewLongitude > 0.0) return DegreeSignWith(" E");
+  return DegreeSignWith("");
+}
+
+// The longitude as the caption shows it: 0 .. 180 degrees east or west.
+double CaptionLongitude(double viewLongitude) {
+  return viewLongitude > 180.0 ? 360.0 - viewLongitude : viewLongitude;
+}
+
 void PrintCaption(platform::Machine& machine, double viewLatitude, double viewLongitude) {
   machine.Locate(1, 65);
   machine.PrintLine("Viewpoint");
@@ -70,32 +88,6 @@ ViewMatrix MakeViewMatrix(double viewLatitude, double viewLongitude) {
   ViewMatrix view;
   MatrixProduct(tilt, turn, view, 3, 3, 3);
   return view;
-}
-
-std::string LatitudeMark(double viewLatitude) {
-  if (viewLatitude > 0.0) return DegreeSignWith(" N");
-  if (viewLatitude < 0.0) return DegreeSignWith(" S");
-  return DegreeSignWith("");
-}
-
-std::string LongitudeMark(double viewLongitude) {
-  if (viewLongitude > 180.0) return DegreeSignWith(" W");
-  if (viewLongitude > 0.0) return DegreeSignWith(" E");
-  return DegreeSignWith("");
-}
-
-double CaptionLongitude(double viewLongitude) {
-  return viewLongitude > 180.0 ? 360.0 - viewLongitude : viewLongitude;
-}
-
-std::string LatitudeCaption(double viewLatitude) {
-  return platform::FormatPicture(kLatitudePicture, std::fabs(viewLatitude)) +
-         LatitudeMark(viewLatitude);
-}
-
-std::string LongitudeCaption(double viewLongitude) {
-  return platform::FormatPicture(kLongitudePicture, CaptionLongitude(viewLongitude)) +
-         LongitudeMark(viewLongitude);
 }
 
 WindowCorners DisplayWindowCorners(double zoom, double aspectRatio) {

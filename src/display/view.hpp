@@ -27,16 +27,6 @@ inline constexpr std::string_view kLongitudePicture = "Longitude####.##";
 // viewpoint lies on view axis 1, east at the viewpoint on axis 2 and north on axis 3.
 ViewMatrix MakeViewMatrix(double viewLatitude, double viewLongitude);
 
-// The texts that follow the pictures in the caption: the degree sign (code page 437) with
-// " N" / " S" (" E" / " W"), or the degree sign alone on the equator (prime meridian).
-std::string LatitudeMark(double viewLatitude);
-std::string LongitudeMark(double viewLongitude);
-// The longitude as the caption shows it: 0 .. 180 degrees east or west.
-double CaptionLongitude(double viewLongitude);
-// Caption rows 2 and 3 as they read from column 61.
-std::string LatitudeCaption(double viewLatitude);
-std::string LongitudeCaption(double viewLongitude);
-
 // The window's corners (-a z, -z) and (a z, z), each product formed in double precision
 // and handed over in single precision.
 struct WindowCorners {

@@ -49,7 +49,7 @@ std::variant<std::string, std::string> ReadScriptBytes(const std::string& name) 
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const Program& program) {
+int RunProgram(int argc, char** argv, const ProgramBody& program) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 

@@ -11,7 +11,8 @@ class Machine;
 
 namespace orbigon::frontends {
 
-using Program = std::function<void(platform::Machine&, const Options&)>;
+// The program proper: what runs on the machine once the front end is up.
+using ProgramBody = std::function<void(platform::Machine&, const Options&)>;
 
 // Runs `program` on a machine shown by the front end the command line asks for, and
 // returns the exit status: --help and --version print and give 0; a bad command line or
@@ -19,6 +20,6 @@ using Program = std::function<void(platform::Machine&, const Options&)>;
 // snapshot directory that cannot be used, no display, or an exception other than
 // ProgramEnd gives 1 after a message on standard error. Otherwise the status is that of
 // the ProgramEnd that ends the program (0 when `program` simply returns).
-int RunProgram(int argc, char** argv, const Program& program);
+int RunProgram(int argc, char** argv, const ProgramBody& program);
 
 }  // namespace orbigon::frontends

@@ -1,9 +1,12 @@
 // The orbital elements file: the display's aspect ratio and up to five satellites.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "orbit/satellite_table.hpp"
+#include "platform/item_scanner.hpp"
 #include "platform/machine.hpp"
 
 namespace orbigon::orbit {
@@ -16,20 +19,39 @@ namespace orbigon::orbit {
 //   real: semimajor axis (km), eccentricity, inclination, argument of perigee, right
 //   ascension of the ascending node, true anomaly (all four in degrees).
 //
-// Items follow the platform's sequential input (platform::SequentialFile): an item ends
-// at a comma or a line end, a number also at a blank, so a label with a comma in it is
-// two items and shifts every later value. Whole numbers are reals rounded to the nearest
-// integer, half to even. Nothing after the last item of satellite n is read.
-//
-// Fills `count` and entries 1 to n of `table` (colour and elements, the angles converted
-// to radians); entries above n and every `state` are left alone. Returns the aspect
-// ratio (display window width over height).
-//
-// Fatal errors (through Machine::Fatal): the platform's for a file that cannot be
-// opened, a read past the end of the file and a number out of range; "Aspect ratio must
-// be greater than zero" right after a ratio <= 0 is read; "Subscript out of range" right
-// after a negative count is read, and "Too many satellites: at most 5" after a count
-// above MaxSatellites.
+// Items follow the platform's sequential input (platform::ItemScanner): an item ends at a
+// comma or a line end, a number also at a blank, so a label with a comma in it is two items
+// and shifts every later value. Whole numbers are reals rounded to the nearest integer,
+// half to even. Nothing after the last item of satellite n is read.
+
+// Why the items do not make an elements file, in the order the reading meets them.
+enum class ElementsFault {
+  InputPastEnd,            // the items end before the last value
+  Overflow,                // a number out of range (a whole number outside 16 bits)
+  AspectRatioNotPositive,  // right after a ratio <= 0 is read
+  NegativeCount,           // right after a negative count is read
+  TooManySatellites,       // right after a count above MaxSatellites is read
+};
+
+// The message that ends the program for `fault`: "Input past end of file", "Overflow",
+// "Aspect ratio must be greater than zero", "Subscript out of range", "Too many
+// satellites: at most 5".
+std::string ElementsFaultMessage(ElementsFault fault);
+
+struct ElementsFileContents {
+  double aspectRatio = 0.0;  // display window width over height, > 0
+  SatelliteTable table{};
+};
+
+// The contents that `items` hold: `table` with its count and entries 1 to n replaced
+// (colour and elements, the angles converted to radians), entries above n and every
+// `state` as they were; or the first fault met.
+std::variant<ElementsFileContents, ElementsFault> ReadElementsItems(platform::ItemScanner& items,
+                                                                    const SatelliteTable& table);
+
+// Reads the file `fileName` into `table` as ReadElementsItems does and returns the aspect
+// ratio. Fatal errors (through Machine::Fatal): the platform's for a file that cannot be
+// opened or read, and the message of any ElementsFault; `table` is then unchanged.
 double ReadElementsFile(platform::Machine& machine, std::string_view fileName,
                         SatelliteTable& table);
 

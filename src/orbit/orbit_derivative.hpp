@@ -4,14 +4,16 @@
 #include <array>
 #include <cmath>
 
+#include "common/constants.hpp"
 #include "orbit/state_vector.hpp"
 
 namespace orbigon::orbit {
 
-// -3 J2 Re^2 in km^2 (J2 = 0.00108263, Re = 6378.14 km), held as the one constant that
-// enters the formula so that every build evaluates the same bits.
-inline constexpr double kJ2Factor_km2 = -132126.34083029625;
-inline constexpr double kNegativeGravParameter = -398600.5;  // -mu, km^3/s^2
+// -3 J2 Re^2 in km^2, the one constant of the J2 term that enters the formula, folded at
+// compile time so that every build evaluates the same bits.
+inline constexpr double kJ2Factor_km2 = -3 * J2 * EarthRadius * EarthRadius;
+static_assert(kJ2Factor_km2 == -132126.34083029625, "-3 J2 Re^2 must fold to its known bits");
+inline constexpr double kNegativeGravParameter = -EarthGravParameter;  // -mu, km^3/s^2
 
 using Vector3 = std::array<double, 3>;
 

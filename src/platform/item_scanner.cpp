@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/rounding.hpp"
 #include "platform/number_syntax.hpp"
 
 namespace orbigon::platform {
@@ -12,9 +13,6 @@ constexpr int kControlZ = 0x1A;
 
 bool IsLineEnd(int c) {
   return c == '\r' || c == '\n';
-}
-bool IsBlankByte(int c) {
-  return c == ' ' || c == '\t';
 }
 
 }  // namespace
@@ -55,11 +53,11 @@ int ItemScanner::Peek() {
 }
 
 void ItemScanner::SkipBlanks() {
-  while (IsBlankByte(Peek())) Advance();
+  while (IsBlank(Peek())) Advance();
 }
 
 void ItemScanner::SkipSeparators() {
-  for (int c = Peek(); IsBlankByte(c) || IsLineEnd(c); c = Peek()) Advance();
+  for (int c = Peek(); IsBlank(c) || IsLineEnd(c); c = Peek()) Advance();
 }
 
 bool ItemScanner::TakeLineEnd() {
@@ -117,7 +115,7 @@ std::optional<std::string> ItemScanner::ScanText() {
   for (; c != kEnd && c != ',' && !IsLineEnd(c); c = Peek()) {
     if (text.size() < kMaxTextLength) {
       text += static_cast<char>(c);
-    } else if (!IsBlankByte(c)) {
+    } else if (!IsBlank(c)) {
       droppedNonBlank = true;
     }
     Advance();
@@ -128,7 +126,7 @@ std::optional<std::string> ItemScanner::ScanText() {
     TakeLineEnd();
   }
   if (!droppedNonBlank) {
-    while (!text.empty() && IsBlankByte(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && IsBlank(static_cast<unsigned char>(text.back()))) text.pop_back();
   }
   return text;
 }
@@ -139,7 +137,7 @@ NumberItem ItemScanner::ScanNumber() {
   if (c == kEnd) return {ScanStatus::PastEnd, 0.0};
 
   std::string item;
-  for (; c != kEnd && c != ',' && !IsBlankByte(c) && !IsLineEnd(c); c = Peek()) {
+  for (; c != kEnd && c != ',' && !IsBlank(c) && !IsLineEnd(c); c = Peek()) {
     if (item.size() < kMaxNumberLength) item += static_cast<char>(c);
     Advance();
   }
@@ -155,6 +153,14 @@ NumberItem ItemScanner::ScanNumber() {
   const std::optional<double> value = ConvertNumber(std::string_view(item).substr(0, length));
   if (!value) return {ScanStatus::Overflow, 0.0};
   return {ScanStatus::Ok, *value};
+}
+
+WholeNumberItem ItemScanner::ScanWholeNumber() {
+  const NumberItem item = ScanNumber();
+  if (item.status != ScanStatus::Ok) return {item.status, 0};
+  const double rounded = RoundHalfToEven(item.value);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return {ScanStatus::Overflow, 0};
+  return {ScanStatus::Ok, static_cast<std::int16_t>(rounded)};
 }
 
 }  // namespace orbigon::platform

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -53,6 +54,11 @@ struct NumberItem {
   double value = 0.0;
 };
 
+struct WholeNumberItem {
+  ScanStatus status = ScanStatus::Ok;
+  std::int16_t value = 0;
+};
+
 class ItemScanner {
  public:
   // Text items keep at most this many characters; the rest of a longer one is dropped.
@@ -67,6 +73,9 @@ class ItemScanner {
   // The next number item; PastEnd when only blanks and line ends are left, Overflow when
   // its number does not fit a double.
   NumberItem ScanNumber();
+  // The next number item rounded to the nearest whole number, a half to the even one;
+  // Overflow also when that lies outside -32768 to 32767.
+  WholeNumberItem ScanWholeNumber();
   // Nothing but blanks, tabs and line ends is left (skipping them, as any next item would).
   bool AtEnd();
 

@@ -15,8 +15,6 @@ namespace orbigon::platform {
 namespace {
 
 constexpr unsigned char kBlank = ' ';
-constexpr std::uint8_t kTextBackground = 0;
-constexpr std::uint8_t kTextForeground = 15;
 constexpr char kIllegalFunctionCall[] = "Illegal function call";
 
 // Colours come from the low 8 bits; anything above the palette is drawn in its last entry.
@@ -178,7 +176,7 @@ void Machine::DrawCell(int row, int column) {
     std::array<std::array<std::uint8_t, kCellWidth>, 256> rows{};
     for (int bits = 0; bits < 256; ++bits) {
       for (int x = 0; x < kCellWidth; ++x) {
-        rows[bits][x] = (bits & (0x80 >> x)) != 0 ? kTextForeground : kTextBackground;
+        rows[bits][x] = (bits & (0x80 >> x)) != 0 ? kGraphicsTextForeground : kTextBackground;
       }
     }
     return rows;

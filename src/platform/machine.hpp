@@ -25,6 +25,11 @@ inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 inline constexpr int kCellWidth = 8;
 inline constexpr int kCellHeight = 16;
+// Palette indices of the text: light grey on black on the text screen, white on black in
+// the graphics screen's text grid.
+inline constexpr std::uint8_t kTextBackground = 0;
+inline constexpr std::uint8_t kTextScreenForeground = 7;
+inline constexpr std::uint8_t kGraphicsTextForeground = 15;
 
 enum class ScreenMode { Text, Graphics };
 

@@ -9,7 +9,9 @@
 
 namespace orbigon::platform {
 
-inline bool IsBlank(char c) {
+// A blank, as answer lines and file items both skip it: a space or a tab. `c` is a
+// character or a byte value.
+constexpr bool IsBlank(int c) {
   return c == ' ' || c == '\t';
 }
 

@@ -33,16 +33,13 @@ constexpr std::array<Rgb, 16> kPalette = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
-constexpr int kTextForeground = 7;
-constexpr int kTextBackground = 0;
-
 RgbImage RenderText(const Machine& machine) {
   RgbImage image;
   image.width = kScreenWidth;
   image.height = kTextRows * kCellHeight;
   image.pixels.assign(static_cast<std::size_t>(image.width) * image.height,
                       kPalette[kTextBackground]);
-  const Rgb& ink = kPalette[kTextForeground];
+  const Rgb& ink = kPalette[kTextScreenForeground];
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const Glyph& glyph = GlyphOf(machine.text()[row][column]);

@@ -87,15 +87,6 @@ Located FindFile(std::string_view name) {
   return {reached, {}};
 }
 
-// Rounds half to even, whatever the floating-point rounding mode.
-double RoundHalfToEven(double value) {
-  const double below = std::floor(value);
-  const double fraction = value - below;
-  if (fraction < 0.5) return below;
-  if (fraction > 0.5) return below + 1.0;
-  return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
-}
-
 }  // namespace
 
 SequentialFile::SequentialFile(Machine& machine, std::string_view name) : machine_(machine) {
@@ -126,7 +117,7 @@ void SequentialFile::Close() {
   }
 }
 
-ItemScanner& SequentialFile::Scanner() {
+ItemScanner& SequentialFile::Items() {
   if (!scanner_) machine_.Fatal("Bad file number");
   return *scanner_;
 }
@@ -136,22 +127,21 @@ void SequentialFile::CheckReadError() {
 }
 
 bool SequentialFile::AtEnd() {
-  const bool atEnd = Scanner().AtEnd();
+  const bool atEnd = Items().AtEnd();
   CheckReadError();
   return atEnd;
 }
 
 std::string SequentialFile::ReadText() {
-  std::optional<std::string> text = Scanner().ScanText();
+  std::optional<std::string> text = Items().ScanText();
   CheckReadError();
   if (!text) machine_.Fatal("Input past end of file");
   return std::move(*text);
 }
 
-double SequentialFile::ReadReal() {
-  const NumberItem item = Scanner().ScanNumber();
+void SequentialFile::CheckScan(ScanStatus status) {
   CheckReadError();
-  switch (item.status) {
+  switch (status) {
     case ScanStatus::PastEnd:
       machine_.Fatal("Input past end of file");
     case ScanStatus::Overflow:
@@ -159,13 +149,18 @@ double SequentialFile::ReadReal() {
     case ScanStatus::Ok:
       break;
   }
+}
+
+double SequentialFile::ReadReal() {
+  const NumberItem item = Items().ScanNumber();
+  CheckScan(item.status);
   return item.value;
 }
 
 std::int16_t SequentialFile::ReadInteger() {
-  const double rounded = RoundHalfToEven(ReadReal());
-  if (rounded < -32768.0 || rounded > 32767.0) machine_.Fatal("Overflow");
-  return static_cast<std::int16_t>(rounded);
+  const WholeNumberItem item = Items().ScanWholeNumber();
+  CheckScan(item.status);
+  return item.value;
 }
 
 }  // namespace orbigon::platform

@@ -34,9 +34,15 @@ class SequentialFile {
   bool AtEnd();
   void Close();
 
+  // The open file's items, for a reader that reports its own faults as values; a fatal
+  // error once closed. Such a reader calls CheckReadError when it has done, before it
+  // reports a fault: a failed read of the disk looks like the end of the file to it.
+  ItemScanner& Items();
+  // A failed read of the disk is fatal ("Device I/O error"), not an end of file.
+  void CheckReadError();
+
  private:
-  ItemScanner& Scanner();  // the open file's scanner; a fatal error once closed
-  void CheckReadError();   // a failed read of the disk is fatal, not an end of file
+  void CheckScan(ScanStatus status);  // CheckReadError, then the item's own fault
 
   Machine& machine_;
   std::FILE* file_ = nullptr;

@@ -3,21 +3,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "common/rounding.hpp"
+
 namespace orbigon::time {
-
-namespace {
-
-// x to the nearest whole number, a half going to the even neighbour, independent of the
-// floating-point rounding mode.
-double RoundHalfEven(double x) {
-  const double below = std::floor(x);
-  const double rest = x - below;  // exact for every finite x
-  if (rest < 0.5) return below;
-  if (rest > 0.5) return below + 1;
-  return std::fmod(below, 2) == 0 ? below : below + 1;
-}
-
-}  // namespace
 
 MonthNames StandardMonthNames() {
   return {"January", "February", "March",     "April",   "May",      "June",
@@ -34,7 +22,7 @@ std::string ZeroPad(double x, std::int16_t width) {
   return padded.substr(padded.size() - n);
 }
 
-std::string ClockCaption(double hours, std::int16_t form) {
+std::string ClockCaption(double hours, ClockForm form) {
   double r = hours - std::trunc(hours / 24) * 24;
   if (r < 0) r = r + 24;
   double h = std::trunc(r);
@@ -52,12 +40,12 @@ std::string ClockCaption(double hours, std::int16_t form) {
   const std::string hh = ZeroPad(h, 2);
   const std::string mm = ZeroPad(m, 2);
   const std::string ss = ZeroPad(s, 2);
-  if (form == 1) return hh + " h  " + mm + " m  " + ss + " s";
+  if (form == ClockForm::Units) return hh + " h  " + mm + " m  " + ss + " s";
   return hh + ":" + mm + ":" + ss;
 }
 
 std::string DateCaption(const MonthNames& names, double month, double day, double year) {
-  const double i = RoundHalfEven(month);
+  const double i = RoundHalfToEven(month);
   std::string caption;
   if (i >= 1 && i <= 12) caption = names[static_cast<std::size_t>(i) - 1];
   return caption + NumberText(day) + "," + NumberText(year);

@@ -6,20 +6,20 @@ namespace orbigon::time {
 
 namespace {
 
-enum class Calendar { kJulian, kGregorian, kMissing };
+enum class Calendar { Julian, Gregorian, Missing };
 
 // The calendar a date belongs to, decided on the date as given (before January and February
 // are moved to the end of the previous year).
 Calendar CalendarOf(double month, double day, double year) {
-  if (year < 1582) return Calendar::kJulian;
-  if (year > 1582) return Calendar::kGregorian;
-  if (month < 10) return Calendar::kJulian;
-  if (month > 10) return Calendar::kGregorian;
-  if (day <= 4) return Calendar::kJulian;
-  if (day > 14) return Calendar::kGregorian;
-  if (year == 1582 && month == 10) return Calendar::kMissing;
+  if (year < 1582) return Calendar::Julian;
+  if (year > 1582) return Calendar::Gregorian;
+  if (month < 10) return Calendar::Julian;
+  if (month > 10) return Calendar::Gregorian;
+  if (day <= 4) return Calendar::Julian;
+  if (day > 14) return Calendar::Gregorian;
+  if (year == 1582 && month == 10) return Calendar::Missing;
   // Only a NaN year or month gets here; the Julian date comes out NaN whichever is chosen.
-  return Calendar::kGregorian;
+  return Calendar::Gregorian;
 }
 
 }  // namespace
@@ -39,11 +39,11 @@ std::optional<double> CalendarToJulian(double month, double day, double year) {
 
   double b = 0.0;
   switch (CalendarOf(month, day, year)) {
-    case Calendar::kMissing:
+    case Calendar::Missing:
       return std::nullopt;
-    case Calendar::kJulian:
+    case Calendar::Julian:
       break;
-    case Calendar::kGregorian: {
+    case Calendar::Gregorian: {
       // Century years not divisible by 400 are not leap years in the Gregorian calendar.
       const double a = std::trunc(y / 100);
       b = 2 - a + std::trunc(a / 4);

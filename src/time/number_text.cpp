@@ -1,11 +1,11 @@
+#include "time/number_text.hpp"
+
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <system_error>
-
-#include "time/captions.hpp"
 
 namespace orbigon::time {
 
@@ -27,18 +27,18 @@ DecimalDigits CutToSixteenDigits(double magnitude) {
   const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                      std::chars_format::scientific, kSignificantDigits);
   const std::string text(buffer.data(), written.ptr);
-  const std::size_t exponent_at = text.find('e');
+  const std::size_t exponentAt = text.find('e');
   int exponent = 0;
-  std::from_chars(text.data() + exponent_at + 1 + (text[exponent_at + 1] == '+' ? 1 : 0),
+  std::from_chars(text.data() + exponentAt + 1 + (text[exponentAt + 1] == '+' ? 1 : 0),
                   text.data() + text.size(), exponent);
 
-  std::string digits = text.substr(0, 1) + text.substr(2, exponent_at - 2);
+  std::string digits = text.substr(0, 1) + text.substr(2, exponentAt - 2);
   DecimalDigits result;
   result.point = exponent + 1;
 
-  const bool round_up = digits[kSignificantDigits] >= '5';
+  const bool roundUp = digits[kSignificantDigits] >= '5';
   digits.resize(kSignificantDigits);
-  if (round_up) {
+  if (roundUp) {
     int i = kSignificantDigits - 1;
     while (i >= 0 && digits[i] == '9') {
       digits[i] = '0';

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/earth_fixed.hpp"
 #include "common/constants.hpp"
+#include "orbit/earth_fixed.hpp"
 
 namespace orbigon::app {
 namespace {
@@ -41,7 +41,7 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
   // A satellite over the equator at 90 degrees east, 1000 km up, after a quarter turn.
   const double r = EarthRadius + 1000;
   const orbit::StateVector state{r, 0, 0, 0, 7.5, 0};
-  const auto fixed = EarthFixedPosition(state, 3 * kFullTurn / 4);
+  const auto fixed = orbit::EarthFixedPosition(state, 3 * kFullTurn / 4);
   const std::vector<std::string> f = Fields(EphemerisRow(600, 2451545.0, 2, state, fixed, true));
   ASSERT_EQ(f.size(), 17u);
   EXPECT_EQ(f[0], "600");
@@ -58,18 +58,6 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
   EXPECT_EQ(f[16], "1");
   // Reals carry 17 significant digits, so they read back exactly.
   EXPECT_EQ(std::stod(f[11]), fixed[1]);
-}
-
-TEST(EarthFixedPosition, TurnsThePositionAboutThePolarAxis) {
-  const orbit::StateVector state{EarthRadius, 0, 2 * EarthRadius, 0, 0, 0};
-  const auto atZero = EarthFixedPosition(state, 0);
-  EXPECT_DOUBLE_EQ(atZero[0], 1);
-  EXPECT_DOUBLE_EQ(atZero[2], 2);
-  // After the Earth turned 90 degrees east, the inertial x axis lies at 90 degrees west.
-  const auto turned = EarthFixedPosition(state, kFullTurn / 4);
-  EXPECT_NEAR(turned[0], 0, 1e-15);
-  EXPECT_NEAR(turned[1], -1, 1e-15);
-  EXPECT_DOUBLE_EQ(turned[2], 2);
 }
 
 }  // namespace

@@ -96,10 +96,10 @@ TEST_F(MarkerTest, RecordsTheViewCoordinatesOfEveryPosition) {
     const double east = -std::sin(lambda) * p[0] + std::cos(lambda) * p[1];
     const double north = -std::sin(phi) * std::cos(lambda) * p[0] -
                          std::sin(phi) * std::sin(lambda) * p[1] + std::cos(phi) * p[2];
-    EXPECT_NEAR(state.lastDepth, depth, 1e-15);
-    EXPECT_NEAR(state.lastEast, east, 1e-15);
-    EXPECT_NEAR(state.lastNorth, north, 1e-15);
-    EXPECT_NEAR(state.lastRadius, std::hypot(east, north), 1e-15);
+    EXPECT_NEAR(state.last.depth, depth, 1e-15);
+    EXPECT_NEAR(state.last.east, east, 1e-15);
+    EXPECT_NEAR(state.last.north, north, 1e-15);
+    EXPECT_NEAR(state.last.radius, std::hypot(east, north), 1e-15);
   }
   // The first position was in front (depth > 0), so it was set where the view puts it.
   const double east = -std::sin(lambda) * 1.2 + std::cos(lambda) * -0.4;

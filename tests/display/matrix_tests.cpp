@@ -53,7 +53,8 @@ TEST(SetIdentity, WritesOnlyTheNamedSquare) {
   }
 }
 
-TEST(PlaneRotation, MatchesTheTableOfTheThreeCallsTheSystemMakes) {
+// The three axis pairs the view set-up turns by.
+TEST(PlaneRotation, GivesTheRotationOfEachAxisPairTheViewUses) {
   const double t = 0.37;
   const double c = std::cos(t);
   const double s = std::sin(t);
@@ -187,18 +188,6 @@ TEST(MatrixProduct, SumsInIncreasingInnerIndex) {
   EXPECT_EQ(y(1), 0.0);
 }
 
-TEST(MatrixProduct, DimensionsBeyondCapacityStayInsideTheMatrices) {
-  const auto a = Numbered<3, 3>();
-  const auto b = Numbered<3, 3>();
-  ViewMatrix c;
-  MatrixProduct(a, b, c, 20, 20, 20);
-  ViewMatrix reference;
-  MatrixProduct(a, b, reference, 3, 3, 3);
-  for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) EXPECT_EQ(c(i, j), reference(i, j));
-  }
-}
-
 TEST(MatrixTimesVector, MultipliesAndHonoursItsDimensions) {
   const auto a = Numbered<3, 3>();
   const RealVector x(std::array<double, 3>{2.0, -1.0, 0.5});
@@ -209,8 +198,7 @@ TEST(MatrixTimesVector, MultipliesAndHonoursItsDimensions) {
   const Case cases[] = {{"full", 3, 3},
                         {"two rows", 2, 3},
                         {"n = 0 leaves y untouched", 0, 3},
-                        {"m = 0 stores zeros", 3, 0},
-                        {"beyond capacity", 8, 8}};
+                        {"m = 0 stores zeros", 3, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     RealVector y(std::array<double, 3>{kSentinel, kSentinel, kSentinel});

@@ -60,32 +60,6 @@ TEST(MakeViewMatrix, EquatorAndPrimeMeridianGiveTheIdentity) {
   }
 }
 
-TEST(Caption, ShowsMagnitudeAndHemisphere) {
-  struct Case {
-    double latitude;
-    std::string text;
-  };
-  for (const Case& c :
-       {Case{-33.5, "Latitude   33.50" + kDegree + " S"}, Case{0.0, "Latitude    0.00" + kDegree},
-        Case{90.0, "Latitude   90.00" + kDegree + " N"},
-        Case{-90.0, "Latitude   90.00" + kDegree + " S"},
-        Case{0.004, "Latitude    0.00" + kDegree + " N"}}) {
-    EXPECT_EQ(LatitudeCaption(c.latitude), c.text) << c.latitude;
-  }
-  struct LongitudeCase {
-    double longitude;
-    std::string text;
-  };
-  for (const LongitudeCase& c : {LongitudeCase{250.0, "Longitude 110.00" + kDegree + " W"},
-                                 LongitudeCase{180.0, "Longitude 180.00" + kDegree + " E"},
-                                 LongitudeCase{180.01, "Longitude 179.99" + kDegree + " W"},
-                                 LongitudeCase{360.0, "Longitude   0.00" + kDegree + " W"},
-                                 LongitudeCase{0.0, "Longitude   0.00" + kDegree},
-                                 LongitudeCase{45.126, "Longitude  45.13" + kDegree + " E"}}) {
-    EXPECT_EQ(LongitudeCaption(c.longitude), c.text) << c.longitude;
-  }
-}
-
 TEST(WindowFault, RefusesCornersThatMakeNoWindow) {
   struct Case {
     double zoom, aspectRatio;
@@ -159,6 +133,34 @@ TEST_F(SetUpViewTest, AsksBothQuestionsThenShowsTheCaptionOnTheGraphicsScreen) {
   EXPECT_EQ(rows[1], std::string(60, ' ') + "Latitude   33.50" + kDegree + " S");
   EXPECT_EQ(rows[2], std::string(60, ' ') + "Longitude 110.00" + kDegree + " W");
   for (std::size_t r = 3; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r + 1;
+}
+
+// Rows 2 and 3 of the caption from column 61: the magnitude and the hemisphere, the
+// longitude as 0 to 180 degrees east or west.
+TEST_F(SetUpViewTest, CaptionShowsMagnitudeAndHemisphere) {
+  struct Case {
+    const char* latitude;
+    const char* longitude;
+    std::string latitudeText, longitudeText;
+  };
+  const Case cases[] = {
+      {"-33.5", "250", "Latitude   33.50" + kDegree + " S", "Longitude 110.00" + kDegree + " W"},
+      {"0", "180", "Latitude    0.00" + kDegree, "Longitude 180.00" + kDegree + " E"},
+      {"90", "180.01", "Latitude   90.00" + kDegree + " N", "Longitude 179.99" + kDegree + " W"},
+      {"-90", "360", "Latitude   90.00" + kDegree + " S", "Longitude   0.00" + kDegree + " W"},
+      {"0.004", "0", "Latitude    0.00" + kDegree + " N", "Longitude   0.00" + kDegree},
+      {"0", "45.126", "Latitude    0.00" + kDegree, "Longitude  45.13" + kDegree + " E"},
+  };
+  for (const Case& c : cases) {
+    FakeHost h;
+    platform::Machine m{h};
+    h.TypeLine(c.latitude);
+    h.TypeLine(c.longitude);
+    SetUpView(m, templates, colours, 1.0, 4.0 / 3.0);
+    const auto rows = ScreenRows(m);
+    EXPECT_EQ(rows[1], std::string(60, ' ') + c.latitudeText) << c.latitude;
+    EXPECT_EQ(rows[2], std::string(60, ' ') + c.longitudeText) << c.longitude;
+  }
 }
 
 TEST_F(SetUpViewTest, RefusedLatitudesClearTheScreenAndAskAgain) {

@@ -27,7 +27,7 @@ struct Outcome {
   bool programRan = false;
 };
 
-Outcome RunWith(std::vector<std::string> arguments, const Program& program) {
+Outcome RunWith(std::vector<std::string> arguments, const ProgramBody& program) {
   arguments.insert(arguments.begin(), "orbigon");
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
@@ -50,7 +50,7 @@ void Nothing(platform::Machine&, const Options&) {}
 TEST(RunProgram, ExitStatusIsThatOfTheProgramsEnd) {
   struct Case {
     const char* name;
-    Program program;
+    ProgramBody program;
     int status;
     std::string err;
   };
@@ -103,7 +103,7 @@ TEST(RunProgram, KeyScriptFromAFileOrStandardInput) {
   const std::filesystem::path script = temporary.path() / "keys.txt";
   WriteFile(script, "y\r\n{Up}");
   std::vector<std::string> typed;
-  const Program readAll = [&typed](platform::Machine& m, const Options&) {
+  const ProgramBody readAll = [&typed](platform::Machine& m, const Options&) {
     typed.clear();
     for (;;) typed.push_back(m.WaitKey());
   };

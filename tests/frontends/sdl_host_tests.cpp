@@ -31,7 +31,7 @@ class SdlHostTest : public ::testing::Test {
   void TearDown() override { ::unsetenv("SDL_VIDEODRIVER"); }
 };
 
-int RunWindowed(std::vector<std::string> arguments, const Program& program) {
+int RunWindowed(std::vector<std::string> arguments, const ProgramBody& program) {
   arguments.insert(arguments.begin(), "orbigon");
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());

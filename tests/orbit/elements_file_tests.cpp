@@ -7,10 +7,12 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "common/constants.hpp"
 #include "orbit_test_support.hpp"
 #include "platform/host.hpp"
+#include "platform/item_scanner.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
 
@@ -72,6 +74,24 @@ class ElementsFileTest : public ::testing::Test {
   SatelliteTable table_{};
 };
 
+// The items of `text` as an elements file, or its fault.
+std::variant<ElementsFileContents, ElementsFault> ReadText(const std::string& text,
+                                                           const SatelliteTable& table = {}) {
+  platform::StringSource source(text);
+  platform::ItemScanner items(source);
+  return ReadElementsItems(items, table);
+}
+
+// The contents of `text`, which must read whole.
+ElementsFileContents Contents(const std::string& text, const SatelliteTable& table = {}) {
+  auto read = ReadText(text, table);
+  if (const ElementsFault* fault = std::get_if<ElementsFault>(&read)) {
+    ADD_FAILURE() << "fault: " << ElementsFaultMessage(*fault);
+    return {};
+  }
+  return std::get<ElementsFileContents>(read);
+}
+
 // One satellite's 14 items, one per line.
 std::string Satellite(int colour, const std::string& elements) {
   std::string text = "Colour\n" + std::to_string(colour) + "\n";
@@ -99,41 +119,45 @@ void ExpectElements(const ElementSet& e, const ElementSet& expected, const std::
   EXPECT_DOUBLE_EQ(e.trueAnomaly, expected.trueAnomaly) << what;
 }
 
-TEST_F(ElementsFileTest, ReadsTheSatellitesInFileOrderWithAnglesInRadians) {
-  const std::string path =
-      Write("TWO.DAT", Header("1.25", "2") + Satellite(14, "6796 0.0005 51.6 90 120 -30") +
-                           Satellite(3, "42164 0 0 0 0 400") + "text after the last item\n");
-  EXPECT_EQ(Read(path), 1.25);
-  ASSERT_EQ(table_.count, 2);
-  EXPECT_EQ(table_.record(1).colour, 14);
-  EXPECT_EQ(table_.record(2).colour, 3);
-  ExpectElements(table_.record(1).elements,
+TEST(ReadElementsItems, ReadsTheSatellitesInFileOrderWithAnglesInRadians) {
+  const ElementsFileContents read =
+      Contents(Header("1.25", "2") + Satellite(14, "6796 0.0005 51.6 90 120 -30") +
+               Satellite(3, "42164 0 0 0 0 400") + "text after the last item\n");
+  EXPECT_EQ(read.aspectRatio, 1.25);
+  ASSERT_EQ(read.table.count, 2);
+  EXPECT_EQ(read.table.record(1).colour, 14);
+  EXPECT_EQ(read.table.record(2).colour, 3);
+  ExpectElements(read.table.record(1).elements,
                  {6796.0, 0.0005, 51.6 * kDeg, 90.0 * kDeg, 120.0 * kDeg, -30.0 * kDeg}, "1");
   // Angles of a turn or more are converted as they are.
-  ExpectElements(table_.record(2).elements, {42164.0, 0.0, 0.0, 0.0, 0.0, 400.0 * kDeg}, "2");
+  ExpectElements(read.table.record(2).elements, {42164.0, 0.0, 0.0, 0.0, 0.0, 400.0 * kDeg}, "2");
 }
 
-TEST_F(ElementsFileTest, ACountOfZeroNeedsNothingAfterIt) {
-  table_.count = 3;
-  EXPECT_EQ(Read(Write("NONE.DAT", Header("1.5", "0"))), 1.5);
-  EXPECT_EQ(table_.count, 0);
+TEST(ReadElementsItems, ACountOfZeroNeedsNothingAfterIt) {
+  SatelliteTable table{};
+  table.count = 3;
+  const ElementsFileContents read = Contents(Header("1.5", "0"), table);
+  EXPECT_EQ(read.aspectRatio, 1.5);
+  EXPECT_EQ(read.table.count, 0);
 }
 
-TEST_F(ElementsFileTest, LeavesEntriesAboveTheNewCountAndEveryStateAlone) {
-  table_.count = 3;
-  table_.record(1).state = {1, 2, 3, 4, 5, 6};
-  table_.record(3).colour = 9;
-  table_.record(3).elements.semimajorAxis = 9999.0;
-  Read(Write("ONE.DAT", Header("1", "1") + Satellite(2, "7000 0.1 10 20 30 40")));
-  EXPECT_EQ(table_.count, 1);
-  EXPECT_EQ(table_.record(1).state, (StateVector{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(table_.record(3).colour, 9);
-  EXPECT_EQ(table_.record(3).elements.semimajorAxis, 9999.0);
+TEST(ReadElementsItems, LeavesEntriesAboveTheNewCountAndEveryStateAlone) {
+  SatelliteTable table{};
+  table.count = 3;
+  table.record(1).state = {1, 2, 3, 4, 5, 6};
+  table.record(3).colour = 9;
+  table.record(3).elements.semimajorAxis = 9999.0;
+  const SatelliteTable read =
+      Contents(Header("1", "1") + Satellite(2, "7000 0.1 10 20 30 40"), table).table;
+  EXPECT_EQ(read.count, 1);
+  EXPECT_EQ(read.record(1).state, (StateVector{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(read.record(3).colour, 9);
+  EXPECT_EQ(read.record(3).elements.semimajorAxis, 9999.0);
 }
 
 // How the items of sequential input meet the file's layout. The fixtures use one-word
 // labels so that every shifted item is easy to follow.
-TEST_F(ElementsFileTest, TakesItemsNotLines) {
+TEST(ReadElementsItems, TakesItemsNotLines) {
   const std::string header = "Aspect\n1.25\nCount\n1\nColour\n4\nAxis\n7000\n";
   struct Case {
     const char* what;
@@ -165,20 +189,55 @@ TEST_F(ElementsFileTest, TakesItemsNotLines) {
        {7000.0, 0.1, 0.0, 0.0, 0.0, 0.0}},
   };
   for (const Case& c : cases) {
-    table_ = {};
-    Read(Write("ITEMS.DAT", header + c.rest));
-    ASSERT_EQ(table_.count, 1) << c.what;
-    EXPECT_EQ(table_.record(1).colour, 4) << c.what;
-    ExpectElements(table_.record(1).elements, c.expected, c.what);
+    const SatelliteTable read = Contents(header + c.rest).table;
+    ASSERT_EQ(read.count, 1) << c.what;
+    EXPECT_EQ(read.record(1).colour, 4) << c.what;
+    ExpectElements(read.record(1).elements, c.expected, c.what);
   }
 }
 
-TEST_F(ElementsFileTest, WholeNumbersAreRealsRoundedHalfToEven) {
-  Read(Write("ROUND.DAT", Header("1", "1.5") + Satellite(-3, "7000 0 0 0 0 0") + "Colour\n12.5\n" +
-                              "Axis\n8000\nE\n0\nI\n0\nW\n0\nO\n0\nN\n0\n"));
-  EXPECT_EQ(table_.count, 2);
-  EXPECT_EQ(table_.record(1).colour, -3);
-  EXPECT_EQ(table_.record(2).colour, 12);
+TEST(ReadElementsItems, WholeNumbersAreRealsRoundedHalfToEven) {
+  const SatelliteTable read =
+      Contents(Header("1", "1.5") + Satellite(-3, "7000 0 0 0 0 0") + "Colour\n12.5\n" +
+               "Axis\n8000\nE\n0\nI\n0\nW\n0\nO\n0\nN\n0\n")
+          .table;
+  EXPECT_EQ(read.count, 2);
+  EXPECT_EQ(read.record(1).colour, -3);
+  EXPECT_EQ(read.record(2).colour, 12);
+}
+
+// Each fault is the first one met: a refusal comes right after its value, so these
+// items end there, and nothing after a fault is read.
+TEST(ReadElementsItems, ReportsTheFirstFault) {
+  const std::string oneSatellite = Header("1.3", "1") + Satellite(4, "7000 0.1 10 20 30 40");
+  struct Case {
+    const char* what;
+    std::string text;
+    ElementsFault fault;
+  };
+  const Case cases[] = {
+      {"no items", "", ElementsFault::InputPastEnd},
+      {"ends after the aspect ratio", "Aspect\n1.3\n", ElementsFault::InputPastEnd},
+      {"ends inside a satellite", oneSatellite.substr(0, oneSatellite.find("Inclination")),
+       ElementsFault::InputPastEnd},
+      {"ends before the last value", oneSatellite.substr(0, oneSatellite.rfind("40")),
+       ElementsFault::InputPastEnd},
+      {"one satellite short", Header("1.3", "2") + Satellite(4, "7000 0.1 10 20 30 40"),
+       ElementsFault::InputPastEnd},
+      {"negative count", Header("1.3", "-1"), ElementsFault::NegativeCount},
+      {"count above five", Header("1.3", "6"), ElementsFault::TooManySatellites},
+      {"zero aspect ratio", "Aspect\n0\n", ElementsFault::AspectRatioNotPositive},
+      {"negative aspect ratio, then a bad count", "Aspect\n-1.3333\nCount\n-1\n",
+       ElementsFault::AspectRatioNotPositive},
+      {"count out of range", Header("1.3", "40000"), ElementsFault::Overflow},
+      {"real out of range", Header("1.3", "1") + Satellite(4, "7000 1e999 10 20 30 40"),
+       ElementsFault::Overflow},
+  };
+  for (const Case& c : cases) {
+    const auto read = ReadText(c.text);
+    ASSERT_TRUE(std::holds_alternative<ElementsFault>(read)) << c.what;
+    EXPECT_EQ(std::get<ElementsFault>(read), c.fault) << c.what;
+  }
 }
 
 TEST_F(ElementsFileTest, FindsTheUpperCasedNameInAnyCase) {
@@ -186,8 +245,9 @@ TEST_F(ElementsFileTest, FindsTheUpperCasedNameInAnyCase) {
   EXPECT_EQ(Read((directory_ / "LOWER.DAT").string()), 2.0);
 }
 
+// The file's own faults and every ElementsFault end the program with their message, and
+// leave the table as it was.
 TEST_F(ElementsFileTest, FatalErrors) {
-  const std::string oneSatellite = Header("1.3", "1") + Satellite(4, "7000 0.1 10 20 30 40");
   struct Case {
     const char* what;
     std::optional<std::string> contents;  // no file at all when empty
@@ -198,18 +258,9 @@ TEST_F(ElementsFileTest, FatalErrors) {
       {"no such file", std::nullopt, "File not found"},
       {"no such directory", std::nullopt, "Path not found", "NODIR/BAD.DAT"},
       {"empty file", "", "Input past end of file"},
-      {"ends after the aspect ratio", "Aspect\n1.3\n", "Input past end of file"},
-      {"ends inside a satellite", oneSatellite.substr(0, oneSatellite.find("Inclination")),
-       "Input past end of file"},
-      {"ends before the last value", oneSatellite.substr(0, oneSatellite.rfind("40")),
-       "Input past end of file"},
-      {"one satellite short", Header("1.3", "2") + Satellite(4, "7000 0.1 10 20 30 40"),
-       "Input past end of file"},
-      // Each refusal comes right after its value: these files end there.
       {"negative count", Header("1.3", "-1"), "Subscript out of range"},
       {"count above five", Header("1.3", "6"), "Too many satellites: at most 5"},
       {"zero aspect ratio", "Aspect\n0\n", "Aspect ratio must be greater than zero"},
-      {"negative aspect ratio", "Aspect\n-1.3333\n", "Aspect ratio must be greater than zero"},
       {"count out of range", Header("1.3", "40000"), "Overflow"},
   };
   for (const Case& c : cases) {
@@ -219,14 +270,16 @@ TEST_F(ElementsFileTest, FatalErrors) {
     platform::Machine machine(host);
     ::testing::internal::CaptureStderr();
     std::optional<int> status;
+    SatelliteTable table{};
+    table.count = 2;
     try {
-      SatelliteTable table{};
       ReadElementsFile(machine, (directory_ / c.name).string(), table);
     } catch (const platform::ProgramEnd& end) {
       status = end.status;
     }
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, platform::kExitFatal);
+    EXPECT_EQ(table.count, 2);
     EXPECT_EQ(host.endStatus, platform::kExitFatal);
     EXPECT_EQ(LastPrintedRow(machine), c.message);
   }
@@ -259,7 +312,7 @@ TEST_F(ElementsFileTest, SampleFilesLoadTheSampleOrbits) {
   // Sun-synchronous: the node turns once a year.
   const ElementSet& sso = table_.record(2).elements;
   const double p = sso.semimajorAxis * (1.0 - sso.eccentricity * sso.eccentricity);
-  const double nodeRate = -1.5 * kFullTurn / period_s(sso) * testing::kJ2 * (EarthRadius / p) *
+  const double nodeRate = -1.5 * kFullTurn / period_s(sso) * J2 * (EarthRadius / p) *
                           (EarthRadius / p) * std::cos(sso.inclination);
   EXPECT_NEAR(nodeRate * 365.2422 * 86400.0 / kFullTurn, 1.0, 0.002);
 

@@ -10,8 +10,9 @@
 namespace orbigon::orbit {
 namespace {
 
-constexpr double kMu = 398600.5;
-constexpr double kJ2Re2 = 132126.34083029625 / 3.0;  // J2 Re^2, km^2
+constexpr double kMu = EarthGravParameter;
+constexpr double kJ2Re2 = J2 * EarthRadius * EarthRadius;           // km^2
+constexpr double kThreeJ2Re2 = 3 * J2 * EarthRadius * EarthRadius;  // km^2
 
 StateVector Derivative(const StateVector& y) {
   StateVector dydt{};
@@ -38,8 +39,8 @@ TEST(OrbitDerivative, AccelerationOnTheAxes) {
     std::array<double, 3> acceleration;
   };
   const double r = 7000.0, r2 = r * r;
-  const double equator = -(kMu / r2) * (1.0 + 0.5 * 132126.34083029625 / r2);
-  const double pole = -(kMu / r2) * (1.0 - 132126.34083029625 / r2);
+  const double equator = -(kMu / r2) * (1.0 + 0.5 * kThreeJ2Re2 / r2);
+  const double pole = -(kMu / r2) * (1.0 - kThreeJ2Re2 / r2);
   const Case cases[] = {
       {{r, 0, 0, 0, 7.5, 0}, {equator, 0.0, 0.0}},
       {{0, -r, 0, 7.5, 0, 0}, {0.0, -equator, 0.0}},

@@ -16,7 +16,6 @@
 namespace orbigon::orbit::testing {
 
 inline constexpr double kDeg = kRadiansPerDegree;
-inline constexpr double kJ2 = 0.00108263;
 // The one-minute display steps of a day, with the loop's initial guess and tolerance.
 inline constexpr double kDisplayStep_s = 60.0;
 inline constexpr int kStepsPerDay = 1440;
@@ -98,7 +97,7 @@ inline double J2Energy(const StateVector& s) {
   const double v2 = s[3] * s[3] + s[4] * s[4] + s[5] * s[5];
   const double mu = EarthGravParameter;
   return 0.5 * v2 - mu / r +
-         mu * kJ2 * EarthRadius * EarthRadius * (3.0 * s[2] * s[2] / (r * r) - 1.0) /
+         mu * J2 * EarthRadius * EarthRadius * (3.0 * s[2] * s[2] / (r * r) - 1.0) /
              (2.0 * r * r * r);
 }
 

@@ -142,8 +142,8 @@ TEST(Rkf78Reference, NodeRegressesAtTheAnalyticSecularRate) {
     const double a = elements.semimajorAxis, e = elements.eccentricity;
     const double p = a * (1.0 - e * e);
     const double n = std::sqrt(EarthGravParameter / (a * a * a));
-    const double analytic = -1.5 * n * testing::kJ2 * (EarthRadius / p) * (EarthRadius / p) *
-                            std::cos(elements.inclination);
+    const double analytic =
+        -1.5 * n * J2 * (EarthRadius / p) * (EarthRadius / p) * std::cos(elements.inclination);
 
     StateVector x = testing::StateOf(elements);
     // Least-squares line through the unwrapped node angle.

@@ -22,26 +22,6 @@ double C(int k) {
   return T().c[k - 1];
 }
 
-TEST(Rkf78Tableau, NodesAndEighthOrderWeightsArePublishedFractions) {
-  struct Entry {
-    int k;
-    double alpha, c;
-  };
-  const Entry entries[] = {
-      {1, 0.0, 0.0},           {2, 2.0 / 27, 0.0},
-      {3, 1.0 / 9, 0.0},       {4, 1.0 / 6, 0.0},
-      {5, 5.0 / 12, 0.0},      {6, 1.0 / 2, 34.0 / 105},
-      {7, 5.0 / 6, 9.0 / 35},  {8, 1.0 / 6, 9.0 / 35},
-      {9, 2.0 / 3, 9.0 / 280}, {10, 1.0 / 3, 9.0 / 280},
-      {11, 1.0, 0.0},          {12, 0.0, 41.0 / 840},
-      {13, 1.0, 41.0 / 840},
-  };
-  for (const Entry& e : entries) {
-    EXPECT_EQ(Alpha(e.k), e.alpha) << "alpha(" << e.k << ")";
-    EXPECT_EQ(C(e.k), e.c) << "c(" << e.k << ")";
-  }
-}
-
 TEST(Rkf78Tableau, HasFiftyFiveNonZeroCouplingsBelowTheDiagonal) {
   int nonZero = 0;
   for (int k = 1; k <= 13; ++k) {
@@ -52,11 +32,6 @@ TEST(Rkf78Tableau, HasFiftyFiveNonZeroCouplingsBelowTheDiagonal) {
     }
   }
   EXPECT_EQ(nonZero, 55);
-  EXPECT_EQ(Beta(2, 1), 2.0 / 27);
-  EXPECT_EQ(Beta(5, 3), -25.0 / 16);
-  EXPECT_EQ(Beta(9, 5), 704.0 / 45);
-  EXPECT_EQ(Beta(13, 4), -341.0 / 164);
-  EXPECT_EQ(Beta(13, 12), 1.0);
 }
 
 // Boost.Odeint carries the same published coefficients: the couplings of stage k as

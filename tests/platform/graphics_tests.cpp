@@ -185,14 +185,5 @@ TEST_F(Graphics, ANewGraphicsScreenForgetsTheWindow) {
   EXPECT_EQ(Pixel(10, 20), 6);
 }
 
-TEST_F(Graphics, DrawingTellsTheHost) {
-  int before = host.changes;
-  machine.Line(0, 0, 10, 10, 1);
-  EXPECT_GT(host.changes, before);
-  before = host.changes;
-  machine.SetPoint(1000, 1000, 1);  // even when nothing is drawn
-  EXPECT_GT(host.changes, before);
-}
-
 }  // namespace
 }  // namespace orbigon::platform

@@ -122,12 +122,6 @@ TEST_F(TextScreen, ClearScreenBlanksAndHomesTheCursor) {
   EXPECT_EQ(machine.cursorColumn(), 1);
 }
 
-TEST_F(TextScreen, PrintingTellsTheHost) {
-  const int before = host.changes;
-  machine.Print("x");
-  EXPECT_GT(host.changes, before);
-}
-
 TEST_F(TextScreen, CursorOutsideTheScreenIsFatal) {
   struct Place {
     int row, column;

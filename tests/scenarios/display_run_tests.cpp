@@ -8,9 +8,8 @@
 
 #include "common/constants.hpp"
 #include "ephemeris_csv.hpp"
-#include "orbit/elements_to_state.hpp"
+#include "orbit/earth_fixed.hpp"
 #include "orbit/rkf78.hpp"
-#include "orbit/satellite_table.hpp"
 #include "scenario.hpp"
 #include "time/julian_date.hpp"
 #include "time/sidereal_time.hpp"
@@ -255,40 +254,33 @@ TEST(Ephemeris, RowsAreThoseOfTheTimeAndOrbitFunctions) {
   // The epoch: 1995 June 15, 23:50 UT; the elements as the sample file gives them.
   const double epochJd = (50.0 / 60 + 23) / 24 + *time::CalendarToJulian(6, 15, 1995);
   const double sidereal = time::GreenwichSiderealTime(epochJd);
-  std::vector<orbit::StateVector> states;
   for (int k = 1; k <= 5; ++k) {
-    const EphemerisRow& row = rows[static_cast<std::size_t>(k - 1)];
-    EXPECT_EQ(row.jd, epochJd);
-    EXPECT_EQ(row.utc, "1995-06-15T23:50:00.000");
-    states.push_back(
-        {row.values[0], row.values[1], row.values[2], row.values[3], row.values[4], row.values[5]});
-  }
-  // Every step: the integrator from the previous step end, the Earth turned by the
-  // sidereal time plus the rotation since the epoch, exactly.
-  double stepEnd = 0;
-  for (std::size_t i = 5; i < rows.size(); i += 5) {
-    const double stepStart = stepEnd;
-    stepEnd = std::min(stepStart + 420, 5400.0);
-    for (int k = 1; k <= 5; ++k) {
-      const EphemerisRow& row = rows[i + static_cast<std::size_t>(k - 1)];
-      auto& state = states[static_cast<std::size_t>(k - 1)];
-      double t = stepStart;
-      ASSERT_EQ(orbit::IntegrateRkf78(t, stepEnd, 30, 1e-10, state),
+    const EphemerisRow& epoch = rows[static_cast<std::size_t>(k - 1)];
+    EXPECT_EQ(epoch.jd, epochJd);
+    EXPECT_EQ(epoch.utc, "1995-06-15T23:50:00.000");
+    orbit::StateVector state{epoch.values[0], epoch.values[1], epoch.values[2],
+                             epoch.values[3], epoch.values[4], epoch.values[5]};
+    // Each later row: the integrator from the previous row's time to its own, and the
+    // Earth turned by the sidereal time plus the rotation since the epoch, exactly.
+    double previous_s = 0;
+    for (std::size_t i = 5 + static_cast<std::size_t>(k - 1); i < rows.size(); i += 5) {
+      const EphemerisRow& row = rows[i];
+      ASSERT_EQ(row.satellite, k);
+      double t = previous_s;
+      ASSERT_EQ(orbit::IntegrateRkf78(t, row.time_s, 30, 1e-10, state),
                 orbit::IntegrationOutcome::Reached);
-      EXPECT_EQ(row.time_s, stepEnd);
-      EXPECT_EQ(row.jd, stepEnd / 86400 + epochJd);
+      EXPECT_EQ(row.jd, row.time_s / 86400 + epochJd);
       for (int c = 0; c < 6; ++c) EXPECT_EQ(row.values[c], state[static_cast<std::size_t>(c)]);
-      const double theta = time::ReduceAngle(sidereal + EarthRotationRate * stepEnd);
-      const double e1 = (state[0] * std::cos(theta) + state[1] * std::sin(theta)) / EarthRadius;
-      const double e2 = (state[1] * std::cos(theta) - state[0] * std::sin(theta)) / EarthRadius;
-      EXPECT_EQ(row.values[6], e1);
-      EXPECT_EQ(row.values[7], e2);
-      EXPECT_EQ(row.values[8], state[2] / EarthRadius);
+      const auto fixed = orbit::EarthFixedPosition(
+          state, time::ReduceAngle(sidereal + EarthRotationRate * row.time_s));
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(row.values[6 + c], fixed[static_cast<std::size_t>(c)]);
       const double radius =
           std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
       EXPECT_NEAR(row.values[11], radius - EarthRadius, 1e-9);
-      EXPECT_NEAR(row.values[10], std::atan2(e2, e1) / kRadiansPerDegree, 1e-9);
+      EXPECT_NEAR(row.values[10], std::atan2(fixed[1], fixed[0]) / kRadiansPerDegree, 1e-9);
+      previous_s = row.time_s;
     }
+    EXPECT_EQ(previous_s, 5400.0);
   }
   EXPECT_EQ(rows.back().utc, "1995-06-16T01:20:00.000");
 }

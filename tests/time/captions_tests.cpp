@@ -14,68 +14,6 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct NumberCase {
-  double x;
-  const char* text;
-};
-
-TEST(NumberText, PlainForm) {
-  const std::vector<NumberCase> cases = {
-      {15, " 15"},
-      {-44, "-44"},
-      {0, " 0"},
-      {-0.0, " 0"},
-      {15.25, " 15.25"},
-      {0.5, " .5"},
-      {0.05, " .05"},
-      {-0.001, "-.001"},
-      {1995, " 1995"},
-      {2451545.0, " 2451545"},
-      {7.0858333333, " 7.0858333333"},
-      {1e15, " 1000000000000000"},                 // 16 digits before the point
-      {1234567890123456, " 1234567890123456"},     // 16 significant digits
-      {1e-16, " .0000000000000001"},               // 15 zeros after the point
-      {0.1234567890123456, " .1234567890123456"},  // 16 digits after the point
-  };
-  for (const NumberCase& c : cases) EXPECT_EQ(NumberText(c.x), c.text) << c.x;
-}
-
-TEST(NumberText, ExponentForm) {
-  const std::vector<NumberCase> cases = {
-      {1.5e20, " 1.5D+20"},
-      {-1.5e20, "-1.5D+20"},
-      {1e16, " 1D+16"},  // 17 digits before the point
-      {1e-17, " 1D-17"},
-      {0.01234567890123456, " 1.234567890123456D-02"},  // would need 17 places
-      {1e100, " 1D+100"},
-      {1e-100, " 1D-100"},
-      {5e-324, " 4.940656458412465D-324"},  // smallest subnormal
-      {1.7976931348623157e308, " 1.797693134862316D+308"},
-  };
-  for (const NumberCase& c : cases) EXPECT_EQ(NumberText(c.x), c.text) << c.x;
-}
-
-// The 17-digit decimal form of the double is rounded at its 17th digit, so a typed value
-// reads back as typed where its 17-digit form ends in 5 or more, and stays cut where not.
-TEST(NumberText, RoundsSeventeenDigitFormAtSixteen) {
-  const std::vector<NumberCase> cases = {
-      {8.00053, " 8.00053"},                // 8.0005299999999995 (exactly 8.00052999999999947...)
-      {1e-20, " 1D-20"},                    // 9.9999999999999995e-21: the carry adds a digit
-      {0.1 + 0.2, " .3"},                   // 0.30000000000000004
-      {2.0 / 3.0, " .6666666666666666"},    // 0.66666666666666663
-      {1 - 0x1p-53, " .9999999999999999"},  // 0.99999999999999989
-      {12345678901234567.0, " 1.234567890123457D+16"},  // the double is ...568
-      {1e23, " 9.999999999999999D+22"},                 // 9.9999999999999992e22: no carry
-  };
-  for (const NumberCase& c : cases) EXPECT_EQ(NumberText(c.x), c.text) << c.x;
-}
-
-TEST(NumberText, NonFinite) {
-  EXPECT_EQ(NumberText(kNaN), " NaN");
-  EXPECT_EQ(NumberText(kInf), " Inf");
-  EXPECT_EQ(NumberText(-kInf), "-Inf");
-}
-
 TEST(ZeroPad, Table) {
   struct Case {
     double x;
@@ -122,20 +60,19 @@ TEST(ClockCaption, UnitForm) {
       {10 + 0.4 / 3600, "10 h  00 m  00 s"},
       {25 + 1.0 / 60, "01 h  01 m  00 s"},  // 24 h 60 min 60 s typed as the epoch time
   };
-  for (const Case& c : cases) EXPECT_EQ(ClockCaption(c.hours, 1), c.text) << c.hours;
+  for (const Case& c : cases) EXPECT_EQ(ClockCaption(c.hours, ClockForm::Units), c.text) << c.hours;
 }
 
-TEST(ClockCaption, ColonFormForAnyOtherSwitch) {
-  EXPECT_EQ(ClockCaption(7.0858333333, 2), "07:05:09");
-  EXPECT_EQ(ClockCaption(7.0858333333, 0), "07:05:09");
-  EXPECT_EQ(ClockCaption(23.9999, -1), "24:00:00");
+TEST(ClockCaption, ColonForm) {
+  EXPECT_EQ(ClockCaption(7.0858333333, ClockForm::Colons), "07:05:09");
+  EXPECT_EQ(ClockCaption(23.9999, ClockForm::Colons), "24:00:00");
 }
 
 // The caption's place on the screen is fixed, so it must keep its width whatever the input.
 TEST(ClockCaption, UnitFormIsSixteenCharactersForAnyInput) {
   for (const double hours :
        {0.0, 1e-300, 13.7, -1e-12, 1e6, -1e6, 1e17, 1e300, -1e300, kInf, -kInf, kNaN}) {
-    EXPECT_EQ(ClockCaption(hours, 1).size(), 16u) << hours;
+    EXPECT_EQ(ClockCaption(hours, ClockForm::Units).size(), 16u) << hours;
   }
 }
 

@@ -1,4 +1,4 @@
-// From the inertial frame to the frame that turns with the Earth.
+// From the inertial frame to the frame that turns with the Earth, in Earth radii.
 #pragma once
 
 #include <array>
@@ -7,12 +7,12 @@
 #include "common/constants.hpp"
 #include "orbit/state_vector.hpp"
 
-namespace orbigon::app {
+namespace orbigon::orbit {
 
 // The position of `state` (km, inertial) turned about the polar axis by the sidereal
 // angle `theta_rad`, in Earth radii: axis 1 toward latitude 0 / longitude 0, axis 2
 // toward 90 degrees east, axis 3 north.
-inline std::array<double, 3> EarthFixedPosition(const orbit::StateVector& state, double theta_rad) {
+inline std::array<double, 3> EarthFixedPosition(const StateVector& state, double theta_rad) {
   const double c = std::cos(theta_rad);
   const double s = std::sin(theta_rad);
   const double x = state[0];
@@ -21,4 +21,4 @@ inline std::array<double, 3> EarthFixedPosition(const orbit::StateVector& state,
   return {(x * c + y * s) / EarthRadius, (y * c - x * s) / EarthRadius, z / EarthRadius};
 }
 
-}  // namespace orbigon::app
+}  // namespace orbigon::orbit
