@@ -98,11 +98,11 @@ void RunDisplayLoop(Program& program) {
                                   position, drawn);
       }
     }
-    // Keep the window responsive even when a step draws nothing.
-    machine.host().ScreenChanged(machine);
+    // Keep the window responsive even when a step draws nothing, and say how far the run is.
+    machine.Refresh(stepEnd / s.finalTime);
 
     if (s.singleStep && inWindow) {
-      if (platform::UpperCase(machine.WaitKey()) == "X") return;
+      if (platform::UpperCase(machine.WaitKey(platform::KeyWait::NextStep)) == "X") return;
     }
     if (stepEnd == s.finalTime) return;
   }

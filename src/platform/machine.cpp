@@ -200,6 +200,7 @@ void Machine::ShowGraphicsScreen() {
   windowX2_ = kScreenWidth - 1;
   windowY2_ = kScreenHeight - 1;
   readingLine_ = false;
+  progress_ = 0.0;
   ClearScreen();
 }
 
@@ -207,6 +208,7 @@ void Machine::ShowTextScreen() {
   mode_ = ScreenMode::Text;
   std::fill(frame_.begin(), frame_.end(), 0);
   readingLine_ = false;
+  progress_.reset();
   ClearScreen();
 }
 
@@ -275,6 +277,13 @@ void Machine::SetPoint(float x, float y, int colour) {
   Changed();
 }
 
+// ---- Refresh point
+
+void Machine::Refresh(double shareDone) {
+  progress_ = shareDone >= 0 ? std::min(shareDone, 1.0) : 0.0;  // NaN too
+  Changed();
+}
+
 // ---- Ending
 
 void Machine::End() {
@@ -292,6 +301,7 @@ void Machine::Fatal(std::string_view message) {
 
 void Machine::EndWithMessage(std::string_view message) {
   readingLine_ = false;
+  keyWait_.reset();
   if (LogicalColumn() > 1) EndLine();
   for (char c : message) PutCharacter(static_cast<unsigned char>(c));
   EndLine();
