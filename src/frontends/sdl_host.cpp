@@ -13,6 +13,7 @@
 #include "frontends/picture_fit.hpp"
 #include "frontends/snapshot_writer.hpp"
 #include "frontends/window_manager.hpp"
+#include "frontends/window_title.hpp"
 #include "platform/cp437.hpp"
 #include "platform/keys.hpp"
 #include "platform/machine.hpp"
@@ -28,6 +29,8 @@ using platform::kScreenWidth;
 constexpr Uint64 kFrameInterval_ms = 16;      // about 60 presents a second at most
 constexpr Uint64 kCursorHalfPeriod_ms = 267;  // the PC's cursor blinks at about 1.9 Hz
 constexpr int kIdleTimeout_ms = 500;
+constexpr Uint64 kTitleInterval_ms = 250;  // the progress in the title, four times a second
+constexpr Uint64 kNoticeTime_ms = 3000;    // a screenshot's name stays this long
 constexpr int kTextScreenHeight = platform::kTextRows * platform::kCellHeight;  // 400
 
 std::uint32_t Argb(const platform::Rgb& colour) {
@@ -153,6 +156,10 @@ struct SdlHost::Window {
   // itself, and `windowed` keeps its place and size for the way back.
   bool managedFullScreen = true;
   SDL_Rect windowed{0, 0, 0, 0};
+  std::string shownTitle{kWindowName};
+  Uint64 lastTitle_ms = 0;
+  std::string notice;  // shown in the title instead of the state until noticeUntil_ms
+  Uint64 noticeUntil_ms = 0;
 
   ~Window() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -205,19 +212,35 @@ struct SdlHost::Window {
                       std::max(event.data2, kScreenHeight));
   }
 
-  // Handles one event; a close ends the program.
-  void Handle(const platform::Machine& machine, const SDL_Event& event) {
+  // The program's state in the title: a wait's at once (`atOnce`), the progress at most
+  // every kTitleInterval_ms, a notice over either while it lasts.
+  void ShowTitle(const platform::Machine& machine, bool atOnce) {
+    const Uint64 now_ms = SDL_GetTicks64();
+    if (!atOnce && now_ms - lastTitle_ms < kTitleInterval_ms) return;
+    lastTitle_ms = now_ms;
+    std::string title = now_ms < noticeUntil_ms ? notice : StateTitle(machine);
+    if (title == shownTitle) return;
+    SDL_SetWindowTitle(window, title.c_str());
+    shownTitle = std::move(title);
+  }
+
+  // Handles one event; a close ends the program. Keys typed while the program wants none
+  // (`keysWanted` false) are dropped; the window's own keys act whenever they come.
+  void Handle(const platform::Machine& machine, const SDL_Event& event, bool keysWanted) {
     switch (event.type) {
       case SDL_QUIT:
         EndProgram(machine, platform::kExitNormal);
       case SDL_KEYDOWN:
         if (IsFullScreenToggle(event.key.keysym)) {
           if (event.key.repeat == 0) ToggleFullScreen();
+        } else if (!keysWanted && event.key.keysym.sym != SDLK_F12) {
+          break;
         } else if (std::optional<std::string> key = KeyOfKeyDown(event.key.keysym)) {
           keyboardKeys.push_back(std::move(*key));
         }
         break;
       case SDL_TEXTINPUT:
+        if (!keysWanted) break;
         for (const char32_t codePoint : DecodeUtf8(event.text.text)) {
           // Characters the code page lacks cannot be typed on the PC either.
           if (std::optional<unsigned char> c = platform::UnicodeToCp437(codePoint)) {
@@ -234,10 +257,18 @@ struct SdlHost::Window {
     }
   }
 
-  void PumpEvents(const platform::Machine& machine) {
+  void PumpEvents(const platform::Machine& machine, bool keysWanted) {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(machine, event);
+    while (SDL_PollEvent(&event) != 0) Handle(machine, event, keysWanted);
     lastPump_ms = SDL_GetTicks64();
+  }
+
+  // Whether the program is ready for keys: in the dialogue (where every pause is a wait
+  // for input), at a key wait, or reading an answer line between its keys. Not while the
+  // picture is drawn: a key typed then would end the wait for the finished picture unseen.
+  static bool WantsKeys(const platform::Machine& machine) {
+    return machine.mode() == platform::ScreenMode::Text || machine.keyWait() ||
+           machine.readingLine();
   }
 
   void FillPixels(const platform::Machine& machine, bool withCursor) {
@@ -297,8 +328,9 @@ struct SdlHost::Window {
   template <typename Done>
   void WaitUntil(const platform::Machine& machine, Done done) {
     for (;;) {
-      PumpEvents(machine);
+      PumpEvents(machine, true);
       if (done()) return;
+      ShowTitle(machine, false);
       const Uint64 now_ms = SDL_GetTicks64();
       if (dirty || CursorWanted(machine, now_ms) != cursorShown) Present(machine);
       int timeout_ms = kIdleTimeout_ms;
@@ -307,7 +339,7 @@ struct SdlHost::Window {
         timeout_ms = static_cast<int>(untilBlink_ms);
       }
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(machine, event);
+      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(machine, event, true);
       if (done()) return;
     }
   }
@@ -338,7 +370,7 @@ SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = InitialWindowScale(usable.w, usable.h);
   }
-  w.window = SDL_CreateWindow("ORBIGON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  w.window = SDL_CreateWindow(w.shownTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (w.window == nullptr) throw DisplayUnavailable(SDL_GetError());
   // The screen at scale 1 is the smallest window in which every text stays readable.
@@ -358,8 +390,12 @@ SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
 SdlHost::~SdlHost() = default;
 
 void SdlHost::WaitBegins(const platform::Machine& machine) {
-  if (window_->snapshots != nullptr) window_->snapshots->Write(machine);
-  window_->dirty = true;
+  Window& w = *window_;
+  if (w.snapshots != nullptr) w.snapshots->Write(machine);
+  // Keys typed on the picture since the last look at the queue came before this wait.
+  if (machine.mode() == platform::ScreenMode::Graphics) w.PumpEvents(machine, false);
+  w.ShowTitle(machine, true);
+  w.dirty = true;
 }
 
 std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bool wait) {
@@ -373,7 +409,7 @@ std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bo
     w.WaitUntil(machine, [&w] { return !w.keyboardKeys.empty(); });
   } else if (SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
     // A program that polls the keyboard in a loop still sees the window and its keys.
-    w.PumpEvents(machine);
+    w.PumpEvents(machine, true);
     if (w.dirty) w.Present(machine);
   }
   if (w.keyboardKeys.empty()) return std::nullopt;
@@ -386,7 +422,8 @@ void SdlHost::ScreenChanged(const platform::Machine& machine) {
   Window& w = *window_;
   w.dirty = true;
   if (SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
-  w.PumpEvents(machine);
+  w.PumpEvents(machine, Window::WantsKeys(machine));
+  w.ShowTitle(machine, false);
   w.Present(machine);
 }
 
@@ -395,6 +432,7 @@ void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
   if (w.snapshots != nullptr) w.snapshots->Write(machine);
   if (status != platform::kExitFatal) return;
   // Keep the message readable until a key press or the window's close.
+  SDL_SetWindowTitle(w.window, std::string(kEndTitle).c_str());
   w.dirty = true;
   bool dismissed = false;
   for (;;) {

@@ -42,7 +42,7 @@ make_run_folder() {
 start_program() {
   (cd "$work/run" && exec "$binary" "$@") >"$work/program.out" 2>"$work/program.log" &
   program_pid=$!
-  window=$(xdotool search --sync --onlyvisible --name '^ORBIGON$' | head -1)
+  window=$(xdotool search --sync --onlyvisible --name '^ORBIGON' | head -1)
   [ -n "$window" ] || fail "no window"
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 }
@@ -61,16 +61,18 @@ wait_title() {
   fail "title never matched '$1'; it reads '$(title)'"
 }
 
+# press KEY...: each pressed and released. A key that ends the program closes the window
+# before its release, which then fails: what follows checks what the key did.
 press() {
-  xdotool key --window "$window" --delay 50 "$@"
+  xdotool key --window "$window" --delay 50 "$@" 2>/dev/null || true
 }
 
 # answer TEXT...: each text typed, then Enter.
 answer() {
   local text
   for text in "$@"; do
-    xdotool type --window "$window" --delay 30 "$text"
-    xdotool key --window "$window" Return
+    xdotool type --window "$window" --delay 30 "$text" 2>/dev/null &&
+      xdotool key --window "$window" Return 2>/dev/null || fail "no window to type $text in"
   done
 }
 
