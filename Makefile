@@ -30,7 +30,9 @@ sanitize: deps
 	cmake --build --preset sanitize
 	ctest --preset sanitize -j $(CTEST_JOBS)
 
+# orbigon_bench last: its last line is the integrator's speedup over Boost.Odeint.
 bench: build
+	$(BUILD_DIR)/bench/orbigon_sun_bench
 	$(BUILD_DIR)/bench/orbigon_bench
 
 fuzz: deps

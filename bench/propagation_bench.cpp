@@ -1,13 +1,19 @@
-// One day of the five sample satellites in one-minute display steps, propagated as the
-// display loop does it (every display step from the last, initial guess 30 s, tolerance
-// 1e-10), by IntegrateRkf78 and by Boost.Odeint's controlled Fehlberg 7(8) with the
-// same force model, tolerance and display steps. Prints the time per display step of
-// both, their derivative evaluations, how far apart they end, and last the speedup.
+// The speed of the program, every figure measured in this run:
+// - one day of the five sample satellites in one-minute display steps, propagated as the
+//   display loop does it (every display step from the last, initial guess 30 s, tolerance
+//   1e-10) by the AVX2 lanes (where the processor has them), by IntegrateRkf78 one
+//   satellite after the other, and by Boost.Odeint's controlled Fehlberg 7(8) with the
+//   same force model, tolerance and display steps: ns per satellite step, derivative
+//   evaluations, how far apart they end;
+// - three whole headless runs of the program against their pure propagation;
+// - the cost of an ephemeris row;
+// - last, the speedup over Odeint of the path the program takes on this machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <boost/numeric/odeint.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +27,9 @@
 #include "orbit/elements_to_state.hpp"
 #include "orbit/orbit_derivative.hpp"
 #include "orbit/rkf78.hpp"
+#include "orbit/rkf78_lanes.hpp"
 #include "platform/item_scanner.hpp"
+#include "whole_runs.hpp"
 
 namespace {
 
@@ -93,6 +101,26 @@ bool PropagateOurs(Satellites& states, orbigon::orbit::Rkf78Counts* counts) {
   return true;
 }
 
+// All satellites display step by display step, together, by `path`. `displayStep_s` and
+// `steps` default to the day in one-minute steps.
+bool PropagateTogether(Satellites& states, orbigon::orbit::Rkf78Path path,
+                       double displayStep_s = kDisplayStep_s, long steps = kDisplaySteps) {
+  std::vector<orbigon::orbit::Rkf78Job> jobs(states.size());
+  for (std::size_t k = 0; k < states.size(); ++k) jobs[k].x = states[k];
+  for (long n = 1; n <= steps; ++n) {
+    for (orbigon::orbit::Rkf78Job& job : jobs) {
+      job.t_s = static_cast<double>(n - 1) * displayStep_s;
+      job.tf_s = static_cast<double>(n) * displayStep_s;
+    }
+    orbigon::orbit::IntegrateRkf78Together(jobs, kInitialGuess_s, kTolerance, path);
+    for (const orbigon::orbit::Rkf78Job& job : jobs) {
+      if (job.outcome != orbigon::orbit::IntegrationOutcome::Reached) return false;
+    }
+  }
+  for (std::size_t k = 0; k < states.size(); ++k) states[k] = jobs[k].x;
+  return true;
+}
+
 void PropagateOdeint(Satellites& states, double tolerance, std::int64_t* calls) {
   for (StateVector& x : states) {
     auto stepper =
@@ -126,6 +154,17 @@ void BM_DayOfSampleSatellites_IntegrateRkf78(benchmark::State& state) {
   }
 }
 
+void BM_DayOfSampleSatellites_Lanes(benchmark::State& state) {
+  for (auto _ : state) {
+    Satellites states = EpochStates();
+    if (!PropagateTogether(states, orbigon::orbit::Rkf78Path::Avx2Lanes)) {
+      state.SkipWithError("a satellite did not reach tf");
+    }
+    benchmark::DoNotOptimize(states.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 void BM_DayOfSampleSatellites_Odeint(benchmark::State& state) {
   for (auto _ : state) {
     Satellites states = EpochStates();
@@ -136,6 +175,7 @@ void BM_DayOfSampleSatellites_Odeint(benchmark::State& state) {
 }
 
 constexpr int kRuns = 7;
+constexpr char kLanes[] = "DayOfSampleSatellites/Lanes";
 constexpr char kOurs[] = "DayOfSampleSatellites/IntegrateRkf78";
 constexpr char kOdeint[] = "DayOfSampleSatellites/Odeint";
 
@@ -167,9 +207,15 @@ double Distance(const StateVector& a, const StateVector& b) {
 
 int main(int argc, char** argv) {
   EpochStates();  // read the file before any timing, and end here if it cannot be
-  // The two alternate, so that a disturbance of the machine shows in both; the best run
+  // The runs alternate, so that a disturbance of the machine shows in both; the best run
   // of each is its cost.
+  const bool lanes = orbigon::orbit::Avx2LanesSupported();
   for (int run = 0; run < kRuns; ++run) {
+    if (lanes) {
+      benchmark::RegisterBenchmark(kLanes, BM_DayOfSampleSatellites_Lanes)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.3);
+    }
     benchmark::RegisterBenchmark(kOurs, BM_DayOfSampleSatellites_IntegrateRkf78)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.3);
@@ -215,18 +261,87 @@ int main(int argc, char** argv) {
                 Distance(ours[k], reference[k]), Distance(theirs[k], reference[k]));
   }
 
+  Satellites together = epoch;
+  if (lanes &&
+      (!PropagateTogether(together, orbigon::orbit::Rkf78Path::Avx2Lanes) || together != ours)) {
+    std::fprintf(stderr, "the lanes did not give IntegrateRkf78's bits\n");
+    return 1;
+  }
+
   const auto oursTimes = reporter.seconds.find(kOurs);
   const auto odeintTimes = reporter.seconds.find(kOdeint);
-  if (oursTimes == reporter.seconds.end() || odeintTimes == reporter.seconds.end()) {
-    std::printf("speedup vs odeint: not measured (both benchmarks must run)\n");
+  const auto lanesTimes = reporter.seconds.find(kLanes);
+  if (oursTimes == reporter.seconds.end() || odeintTimes == reporter.seconds.end() ||
+      (lanes && lanesTimes == reporter.seconds.end())) {
+    std::printf("speedup vs odeint: not measured (every integrator benchmark must run)\n");
     return 0;
   }
-  const double oursStep_s = Best(oursTimes->second) / kDisplaySteps;
-  const double odeintStep_s = Best(odeintTimes->second) / kDisplaySteps;
+  const double scalarStep_ns = Best(oursTimes->second) / satelliteSteps * 1e9;
+  const double odeintStep_ns = Best(odeintTimes->second) / satelliteSteps * 1e9;
+  const double lanesStep_ns = lanes ? Best(lanesTimes->second) / satelliteSteps * 1e9 : 0.0;
   std::printf(
-      "time per display step (all %zu satellites, best of %zu alternating runs): "
-      "IntegrateRkf78 %.3f us, odeint %.3f us\n",
-      epoch.size(), oursTimes->second.size(), oursStep_s * 1e6, odeintStep_s * 1e6);
-  std::printf("speedup vs odeint: %.2f\n", odeintStep_s / oursStep_s);
+      "\nns per satellite step (one satellite over one display step, %.3f integrator steps; "
+      "best of %zu alternating runs):\n",
+      static_cast<double>(counts.attempts) / satelliteSteps, oursTimes->second.size());
+  if (lanes) {
+    std::printf("  lanes %.1f, scalar %.1f, odeint %.1f\n", lanesStep_ns, scalarStep_ns,
+                odeintStep_ns);
+    std::printf("  lanes vs scalar %.2fx, lanes vs odeint %.2fx, scalar vs odeint %.2fx\n",
+                scalarStep_ns / lanesStep_ns, odeintStep_ns / lanesStep_ns,
+                odeintStep_ns / scalarStep_ns);
+  } else {
+    std::printf("  lanes not run (no AVX2), scalar %.1f, odeint %.1f; scalar vs odeint %.2fx\n",
+                scalarStep_ns, odeintStep_ns, odeintStep_ns / scalarStep_ns);
+  }
+  const double programStep_ns = lanes ? lanesStep_ns : scalarStep_ns;
+
+  // Whole runs against the propagation alone, over the same display steps with the
+  // program's path; the best of two of each.
+  struct WholeRun {
+    const char* what;
+    orbigon::bench::Selection selection;
+    double displayStep_s;
+    long steps;
+  };
+  const WholeRun wholeRuns[] = {
+      {"a day, 1-minute steps, world map", {"1440", "1", true}, 60.0, 1440},
+      {"a year, 1-minute steps", {"525600", "1", false}, 60.0, 525600},
+      {"a day, 0.001-minute steps", {"1440", "0.001", false}, 0.06, 1440000},
+  };
+  constexpr int kWholeRuns = 2;
+  std::printf("\nwhole headless runs of the five samples (best of %d) against their propagation:\n",
+              kWholeRuns);
+  const orbigon::orbit::Rkf78Path path = orbigon::orbit::FastestRkf78Path();
+  for (const WholeRun& run : wholeRuns) {
+    double whole_s = 1e300, propagation_s = 1e300;
+    for (int n = 0; n < kWholeRuns; ++n) {
+      const double seconds = orbigon::bench::TimeWholeRun(run.selection, false);
+      if (seconds < 0) {
+        std::fprintf(stderr, "the whole run \"%s\" did not end normally\n", run.what);
+        return 1;
+      }
+      whole_s = std::min(whole_s, seconds);
+      Satellites states = epoch;
+      const auto start = std::chrono::steady_clock::now();
+      PropagateTogether(states, path, run.displayStep_s, run.steps);
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+      propagation_s = std::min(propagation_s, elapsed.count());
+    }
+    std::printf("  %-34s whole %9.1f ms, propagation %8.1f ms, ratio %5.2f\n", run.what,
+                whole_s * 1e3, propagation_s * 1e3, whole_s / propagation_s);
+  }
+
+  // The ephemeris: ten days in one-minute steps with and without it.
+  const orbigon::bench::Selection tenDays{"14400", "1", false};
+  double with_s = 1e300, without_s = 1e300;
+  for (int n = 0; n < kWholeRuns; ++n) {
+    with_s = std::min(with_s, orbigon::bench::TimeWholeRun(tenDays, true));
+    without_s = std::min(without_s, orbigon::bench::TimeWholeRun(tenDays, false));
+  }
+  const double rows = satellites * (14400 + 1);
+  std::printf("ephemeris: %.0f rows (ten days, 1-minute steps), %.3f us per row\n", rows,
+              (with_s - without_s) / rows * 1e6);
+
+  std::printf("speedup vs odeint: %.2f\n", odeintStep_ns / programStep_ns);
   return 0;
 }

@@ -2,19 +2,26 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <iostream>
+#include <span>
 #include <string>
 
 #include "app/dialogue.hpp"
+#include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
+#include "app/shadow_tally.hpp"
+#include "app/sunlight.hpp"
 #include "common/constants.hpp"
 #include "display/marker.hpp"
 #include "orbit/earth_fixed.hpp"
 #include "orbit/rkf78.hpp"
+#include "orbit/rkf78_lanes.hpp"
 #include "platform/text.hpp"
 #include "time/captions.hpp"
 #include "time/julian_date.hpp"
 #include "time/sidereal_time.hpp"
+#include "time/sun.hpp"
 
 namespace orbigon::app {
 namespace {
@@ -23,9 +30,6 @@ constexpr double kInitialStepGuess_s = 30;
 constexpr double kTolerance = 1e-10;
 // The loop's caption blanks at least this many columns of the date row.
 constexpr std::size_t kLoopDateBlank = 17;
-// A step end closer to the final time than this fraction of a step is the final time:
-// no sliver step shows an instant twice.
-constexpr double kSliverFraction = 1e-6;
 
 // The caption of the step that ends at `stepEnd_s`.
 void PrintStepCaption(Program& program, double stepEnd_s) {
@@ -54,57 +58,112 @@ void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome
             << Describe(outcome) << "); it is no longer drawn\n";
 }
 
+void ReportLostElementSet(int k, double time_s, orbit::Sgp4Error error) {
+  std::cerr << "orbigon: satellite " << k << " cannot be propagated by SGP4 to t = " << time_s
+            << " s (" << orbit::Describe(error) << "); it is no longer drawn\n";
+}
+
+// Carries every satellite not yet lost from stepStart to stepEnd: those that follow their
+// element set at every step by SGP4, the others all together by the integrator. A
+// satellite that cannot be carried there is reported and marked lost.
+void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
+                        std::array<bool, orbit::MaxSatellites>& lost) {
+  std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
+  std::array<int, orbit::MaxSatellites> satelliteOfJob{};
+  std::size_t count = 0;
+  for (int k = 1; k <= program.satellites.count; ++k) {
+    bool& isLost = lost[static_cast<std::size_t>(k - 1)];
+    if (isLost) continue;
+    orbit::SatelliteRecord& satellite = program.satellites.record(k);
+    const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+    if (elementSet && program.sgp4AtEveryStep) {
+      const Sgp4State next = ElementSetState(*elementSet, program.settings.epochJd, stepEnd);
+      satellite.state = next.state;
+      if (next.error != orbit::Sgp4Error::None) {
+        isLost = true;
+        ReportLostElementSet(k, stepEnd, next.error);
+      }
+      continue;
+    }
+    jobs[count] = {stepStart, stepEnd, satellite.state, orbit::IntegrationOutcome::Reached};
+    satelliteOfJob[count++] = k;
+  }
+  orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
+  for (std::size_t n = 0; n < count; ++n) {
+    const int k = satelliteOfJob[n];
+    program.satellites.record(k).state = jobs[n].x;
+    if (jobs[n].outcome != orbit::IntegrationOutcome::Reached) {
+      lost[static_cast<std::size_t>(k - 1)] = true;
+      ReportLostSatellite(k, jobs[n].t_s, jobs[n].outcome);
+    }
+  }
+}
+
 }  // namespace
+
+double StepEnd(const SelectionSettings& s, double step) {
+  // A step end closer to the final time than this fraction of a step is the final time:
+  // no sliver step shows an instant twice.
+  constexpr double kSliverFraction = 1e-6;
+  const double end = step * s.stepTime;
+  return s.finalTime - end < kSliverFraction * s.stepTime ? s.finalTime : end;
+}
 
 void RunDisplayLoop(Program& program) {
   platform::Machine& machine = program.machine;
   const SelectionSettings& s = program.settings;
   std::array<display::MarkerState, orbit::MaxSatellites> markers{};
   std::array<bool, orbit::MaxSatellites> lost{};
+  std::array<ShadowTally, orbit::MaxSatellites> shadows{};
+  // The Sun serves the shadows of --sun and the ephemeris' sunlit column.
+  const bool needsSun = program.sun || program.ephemeris != nullptr;
 
   // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
   // whole multiples of the step in the window, and the final time.
   double stepEnd = 0;
   for (double step = 1;; ++step) {
     const double stepStart = stepEnd;
-    stepEnd = step * s.stepTime;
-    if (s.finalTime - stepEnd < kSliverFraction * s.stepTime) stepEnd = s.finalTime;
+    stepEnd = StepEnd(s, step);
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
+    const double jd = stepEnd / kSecondsPerDay + s.epochJd;
+    const std::array<double, 3> sun = needsSun ? time::SunPosition(jd) : std::array<double, 3>{};
 
+    // The caption depends on the step end alone, so propagating every satellite before
+    // it leaves the screen as it was when each satellite was propagated in its turn.
+    PropagateToStepEnd(program, stepStart, stepEnd, lost);
+    if (program.satellites.count > 0) PrintStepCaption(program, stepEnd);
     for (int k = 1; k <= program.satellites.count; ++k) {
-      orbit::SatelliteRecord& satellite = program.satellites.record(k);
-      bool& isLost = lost[static_cast<std::size_t>(k - 1)];
-      if (!isLost) {
-        double integrationStart = stepStart;
-        orbit::StateVector working = satellite.state;
-        const auto outcome = orbit::IntegrateRkf78(integrationStart, stepEnd, kInitialStepGuess_s,
-                                                   kTolerance, working);
-        satellite.state = working;
-        if (outcome != orbit::IntegrationOutcome::Reached) {
-          isLost = true;
-          ReportLostSatellite(k, integrationStart, outcome);
-        }
-      }
-      if (k == 1) PrintStepCaption(program, stepEnd);
-      if (isLost) continue;
+      const orbit::SatelliteRecord& satellite = program.satellites.record(k);
+      const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+      if (lost[static_cast<std::size_t>(k - 1)]) continue;
 
       const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
       const auto position = orbit::EarthFixedPosition(satellite.state, theta);
-      const bool drawn = inWindow && display::PlotMarker(machine, program.viewMatrix,
-                                                         markers[static_cast<std::size_t>(k - 1)],
-                                                         position, satellite.colour);
+      const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
+      const bool drawn =
+          inWindow &&
+          display::PlotMarker(machine, program.viewMatrix, markers[static_cast<std::size_t>(k - 1)],
+                              position, MarkerColour(program.sun, satellite.colour, sunlit));
+      if (program.sun && inWindow)
+        shadows[static_cast<std::size_t>(k - 1)].Add(stepEnd - stepStart, sunlit);
       if (program.ephemeris) {
-        program.ephemeris->Record(stepEnd, stepEnd / kSecondsPerDay + s.epochJd, k, satellite.state,
-                                  position, drawn);
+        program.ephemeris->Record(stepEnd, jd, k, satellite.state, position, drawn,
+                                  elementSet ? elementSet->name : "", sunlit);
       }
     }
     // Keep the window responsive even when a step draws nothing, and say how far the run is.
     machine.Refresh(stepEnd / s.finalTime);
 
     if (s.singleStep && inWindow) {
-      if (platform::UpperCase(machine.WaitKey(platform::KeyWait::NextStep)) == "X") return;
+      if (platform::UpperCase(machine.WaitKey(platform::KeyWait::NextStep)) == "X") break;
     }
-    if (stepEnd == s.finalTime) return;
+    if (stepEnd == s.finalTime) break;
+  }
+  if (program.sun) {
+    for (int k = 1; k <= program.satellites.count; ++k) {
+      std::cerr << "orbigon: " << ShadowSummary(k, shadows[static_cast<std::size_t>(k - 1)])
+                << '\n';
+    }
   }
 }
 

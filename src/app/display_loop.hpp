@@ -6,13 +6,18 @@
 namespace orbigon::app {
 
 // Steps time from the epoch to `finalTime` in steps of `stepTime` (the last one cut to
-// end at `finalTime`), propagates every satellite over each step, refreshes the date and
-// clock caption, and marks each satellite inside the display window. In single-step mode
-// it waits for a key after every displayed step and ends on "X".
+// end at `finalTime`), propagates all the satellites over each step together, then
+// refreshes the date and clock caption and marks each satellite inside the display
+// window. In single-step mode it waits for a key after every displayed step and ends on
+// "X".
 //
 // A satellite whose orbit the integrator cannot carry to the step end (an orbit through
 // the Earth's centre, say) keeps its last good state and is neither propagated nor
 // marked again in this selection; the others go on.
 void RunDisplayLoop(Program& program);
+
+// The end of step `step` (1, 2, ...) of the loop, seconds after the epoch: `step` times
+// `stepTime`, or `finalTime` for the step that reaches it or comes within a sliver of it.
+double StepEnd(const SelectionSettings& s, double step);
 
 }  // namespace orbigon::app

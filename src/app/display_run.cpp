@@ -1,21 +1,26 @@
 #include "app/display_run.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "app/dialogue.hpp"
 #include "app/display_loop.hpp"
+#include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
+#include "app/sunlight.hpp"
+#include "display/day_night.hpp"
 #include "display/globe.hpp"
 #include "display/marker.hpp"
 #include "display/view.hpp"
 #include "orbit/earth_fixed.hpp"
-#include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
 #include "time/captions.hpp"
 #include "time/julian_date.hpp"
 #include "time/sidereal_time.hpp"
+#include "time/sun.hpp"
 
 namespace orbigon::app {
 namespace {
@@ -41,6 +46,28 @@ bool DrawEpochMarker(Program& program, const std::array<double, 3>& position, st
   return display::PlotMarker(program.machine, program.viewMatrix, fresh, position, colour);
 }
 
+// Seconds after the epoch of the first displayed step: the epoch itself when the display
+// starts there, else the first of the loop's step ends inside the window.
+double FirstDisplayedTime(const SelectionSettings& s) {
+  if (s.initialTime == 0) return 0;
+  double step = std::max(1.0, std::ceil(s.initialTime / s.stepTime));
+  if (StepEnd(s, step) < s.initialTime) ++step;
+  return StepEnd(s, step);
+}
+
+// The day-night line as it stands at the first displayed step, in the frame that turns
+// with the Earth.
+void DrawDayNight(Program& program) {
+  const SelectionSettings& s = program.settings;
+  const double time_s = FirstDisplayedTime(s);
+  const double theta = time_s == 0
+                           ? s.epochSiderealAngle
+                           : time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * time_s);
+  const auto sun = time::SunPosition(time_s / kSecondsPerDay + s.epochJd);
+  display::DrawDayNightLine(program.machine, program.viewMatrix,
+                            orbit::EarthFixedPosition(sun, theta));
+}
+
 }  // namespace
 
 void StopForMissingDate(platform::Machine& machine) {
@@ -57,27 +84,38 @@ void RunSelectionDisplay(Program& program) {
   DeriveEpochValues(program);
   program.caption = CaptionPrinter{};
 
-  s.aspectRatio = orbit::ReadElementsFile(machine, s.elementsFileName, program.satellites);
+  s.aspectRatio = LoadSatellites(program);
   const display::View view =
       display::SetUpView(machine, program.templates, program.colours, s.zoom, s.aspectRatio);
   program.viewMatrix = view.matrix;
 
   if (s.worldMap) display::DrawWorldMap(machine, program.viewMatrix, program.colours);
   display::DrawLimb(machine, program.colours);
+  if (program.sun) DrawDayNight(program);
 
   const bool startsAtEpoch = s.initialTime == 0;
+  const bool needsSun = program.sun || program.ephemeris != nullptr;
+  const auto sun = needsSun ? time::SunPosition(s.epochJd) : std::array<double, 3>{};
   for (int k = 1; k <= program.satellites.count; ++k) {
     orbit::SatelliteRecord& satellite = program.satellites.record(k);
-    const auto state = orbit::ElementsToState(satellite.elements);
-    if (!state) {
-      machine.Fatal("Satellite " + std::to_string(k) + ": its elements give no orbit");
+    const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+    // A satellite from an element set has its epoch state from LoadSatellites.
+    if (!elementSet) {
+      const auto state = orbit::ElementsToState(satellite.elements);
+      if (!state) {
+        machine.Fatal("Satellite " + std::to_string(k) + ": its elements give no orbit");
+      }
+      satellite.state = *state;
     }
-    satellite.state = *state;
     // The epoch angle is used as it is, without a further reduction.
     const auto position = orbit::EarthFixedPosition(satellite.state, s.epochSiderealAngle);
-    const bool drawn = startsAtEpoch && DrawEpochMarker(program, position, satellite.colour);
+    const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
+    const bool drawn =
+        startsAtEpoch &&
+        DrawEpochMarker(program, position, MarkerColour(program.sun, satellite.colour, sunlit));
     if (program.ephemeris)
-      program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn);
+      program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn,
+                                elementSet ? elementSet->name : "", sunlit);
   }
   if (startsAtEpoch && s.singleStep) machine.WaitKey();
 

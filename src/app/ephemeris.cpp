@@ -38,8 +38,16 @@ std::string UtcText(double jd) {
   return text;
 }
 
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn) {
+                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
+                         double sunlit) {
   const double radius_km =
       std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
   const double latitude =
@@ -51,6 +59,8 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
   for (double value : earthFixed) row += "," + Real(value);
   row += "," + Real(latitude) + "," + Real(longitude) + "," + Real(radius_km - EarthRadius);
   row += drawn ? ",1" : ",0";
+  row += "," + CsvField(name);
+  row += "," + Real(sunlit);
   return row;
 }
 
@@ -63,8 +73,9 @@ std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
 }
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                          const std::array<double, 3>& earthFixed, bool drawn) {
-  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn) << '\n';
+                          const std::array<double, 3>& earthFixed, bool drawn,
+                          std::string_view name, double sunlit) {
+  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) << '\n';
 }
 
 }  // namespace orbigon::app

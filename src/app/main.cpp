@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
             throw platform::ProgramEnd{platform::kExitUsage};
           }
         }
-        app::Program program{.machine = machine, .ephemeris = ephemeris ? &*ephemeris : nullptr};
+        app::Program program{.machine = machine,
+                             .ephemeris = ephemeris ? &*ephemeris : nullptr,
+                             .sgp4AtEveryStep = options.propagator == "sgp4",
+                             .sun = options.sun};
         app::StartUp(program);
       });
 }

@@ -2,7 +2,11 @@
 // at start-up, and the state of the current selection.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "app/caption.hpp"
+#include "app/element_set_satellites.hpp"
 #include "app/selection_settings.hpp"
 #include "display/globe.hpp"
 #include "display/matrix.hpp"
@@ -17,6 +21,8 @@ class EphemerisLog;
 struct Program {
   platform::Machine& machine;
   EphemerisLog* ephemeris = nullptr;  // the --ephemeris file, when asked for
+  bool sgp4AtEveryStep = false;       // --propagator sgp4
+  bool sun = false;                   // --sun: eclipsed markers darker, the day-night line
 
   // Set once by StartUp.
   time::MonthNames monthNames{};
@@ -26,6 +32,8 @@ struct Program {
   // Overwritten by every selection.
   SelectionSettings settings{};
   orbit::SatelliteTable satellites{};
+  // Entry k - 1 for satellite k when it came from an element set.
+  std::array<std::optional<ElementSetSatellite>, orbit::MaxSatellites> elementSets{};
   display::ViewMatrix viewMatrix{};
   CaptionPrinter caption{};  // the top-left caption of the selection's picture
 };

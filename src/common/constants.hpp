@@ -12,5 +12,6 @@ inline constexpr double EarthRadius = 6378.14;                 // km, equatorial
 inline constexpr double EarthGravParameter = 398600.5;         // km^3/s^2
 inline constexpr double EarthRotationRate = 7.2921151467e-05;  // rad/s
 inline constexpr double J2 = 0.00108263;                       // the oblateness term
+inline constexpr double SunRadius = 696000.0;                  // km
 
 }  // namespace orbigon

@@ -23,4 +23,11 @@ struct MarkerState {
 bool PlotMarker(platform::Machine& machine, const ViewMatrix& view, MarkerState& state,
                 const std::array<double, 3>& position, std::int16_t colour);
 
+// The colour a satellite of `colour` is marked in while the Earth hides any of the Sun from
+// it: the bright colours 9 to 15 become their dark counterparts 1 to 7, and every other
+// colour (0 and the dark colours 1 to 8, which have no darker one but black) becomes dark
+// grey 8, so no eclipsed marker is black on the black sky. A colour outside 0 to 15 is
+// first taken as the point operation draws it (its low 8 bits, anything above 15 as 15).
+std::int16_t EclipsedColour(std::int16_t colour);
+
 }  // namespace orbigon::display

@@ -17,11 +17,13 @@ struct KnownOption {
   std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<KnownOption, 6> kKnownOptions{{
+constexpr std::array<KnownOption, 8> kKnownOptions{{
     {"--headless", &Options::headless, nullptr},
     {"--keys", nullptr, &Options::keysFile},
     {"--snapshots", nullptr, &Options::snapshotDir},
     {"--ephemeris", nullptr, &Options::ephemerisFile},
+    {"--propagator", nullptr, &Options::propagator},
+    {"--sun", &Options::sun, nullptr},
     {"--help", &Options::help, nullptr},
     {"--version", &Options::version, nullptr},
 }};
@@ -76,11 +78,16 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
     }
     slot = std::string(value);
   }
+  if (options.propagator && *options.propagator != "sgp4" && *options.propagator != "j2") {
+    return CommandLineError{"option '--propagator' takes sgp4 or j2, not '" + *options.propagator +
+                            "'"};
+  }
   return options;
 }
 
 std::string ShortUsage() {
   return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--ephemeris FILE]\n"
+         "               [--propagator sgp4|j2] [--sun]\n"
          "       orbigon --help | --version\n";
 }
 
@@ -100,6 +107,12 @@ std::string HelpText() {
          "  --snapshots DIR   at every wait for input, and once at the end, write\n"
          "                    DIR/NNNN.txt (the visible text) and DIR/NNNN.png (the screen)\n"
          "  --ephemeris FILE  write the numbers behind the picture to FILE (CSV)\n"
+         "  --propagator sgp4 satellites from element sets (TLE or OMM) follow SGP4 at\n"
+         "                    every step instead of the J2 integration (j2, the default);\n"
+         "                    a classical elements file named in the dialogue is then\n"
+         "                    refused when it is read, with exit status 1\n"
+         "  --sun             darker markers in the Earth's shadow, the day-night line,\n"
+         "                    and each satellite's eclipses on standard error\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "An option's value may also be given as --option=VALUE.\n"

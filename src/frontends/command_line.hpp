@@ -13,6 +13,8 @@ struct Options {
   std::optional<std::string> keysFile;  // "-" is standard input
   std::optional<std::string> snapshotDir;
   std::optional<std::string> ephemerisFile;  // written by the app; carried here only
+  std::optional<std::string> propagator;     // "sgp4" or "j2"; used by the app
+  bool sun = false;                          // read by the app; carried here only
   bool help = false;
   bool version = false;
 
@@ -25,9 +27,10 @@ struct CommandLineError {
 };
 
 // Parses the arguments that follow the program's name. Options are --headless, --keys FILE,
-// --snapshots DIR, --ephemeris FILE, --help and --version; a value may also be given as
-// --keys=FILE. An unknown option, a missing or empty value, a value option given twice and
-// any positional argument are refused.
+// --snapshots DIR, --ephemeris FILE, --propagator sgp4|j2, --sun, --help and --version; a
+// value may also be given as --keys=FILE. An unknown option, a missing or empty value, a
+// value option given twice, a propagator other than sgp4 or j2 and any positional argument
+// are refused.
 std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::string> arguments);
 
 // One or two lines of usage, printed after a command-line error.

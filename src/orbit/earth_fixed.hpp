@@ -9,16 +9,23 @@
 
 namespace orbigon::orbit {
 
-// The position of `state` (km, inertial) turned about the polar axis by the sidereal
-// angle `theta_rad`, in Earth radii: axis 1 toward latitude 0 / longitude 0, axis 2
-// toward 90 degrees east, axis 3 north.
-inline std::array<double, 3> EarthFixedPosition(const StateVector& state, double theta_rad) {
+// The inertial position `position_km` turned about the polar axis by the sidereal angle
+// `theta_rad`, in Earth radii: axis 1 toward latitude 0 / longitude 0, axis 2 toward
+// 90 degrees east, axis 3 north.
+inline std::array<double, 3> EarthFixedPosition(const std::array<double, 3>& position_km,
+                                                double theta_rad) {
   const double c = std::cos(theta_rad);
   const double s = std::sin(theta_rad);
-  const double x = state[0];
-  const double y = state[1];
-  const double z = state[2];
+  const double x = position_km[0];
+  const double y = position_km[1];
+  const double z = position_km[2];
   return {(x * c + y * s) / EarthRadius, (y * c - x * s) / EarthRadius, z / EarthRadius};
+}
+
+// The position of `state` (km, inertial) in Earth radii in the frame that turns with the
+// Earth, as above.
+inline std::array<double, 3> EarthFixedPosition(const StateVector& state, double theta_rad) {
+  return EarthFixedPosition(std::array<double, 3>{state[0], state[1], state[2]}, theta_rad);
 }
 
 }  // namespace orbigon::orbit

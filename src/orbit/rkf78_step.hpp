@@ -59,6 +59,17 @@ struct StepTrial {
   double next_s;  // the size of the step to try next
 };
 
+// The end of TryStep for a finite trial step of h_s from (t_s, x) with new state `next` and
+// scaled error errmax: taken when errmax <= 1 (x becomes `next`, t_s the time of stage 13),
+// rejected otherwise, and the next step NextStep of errmax either way.
+inline StepTrial TakeOrReject(double errmax, const StateVector& next, double& t_s, StateVector& x,
+                              double h_s, double tf_s) {
+  if (errmax > 1.0) return {StepResult::Rejected, NextStep(errmax, h_s, tf_s - t_s)};
+  x = next;
+  t_s = t_s + kRkf78Tableau.alpha[kRkf78Stages - 1] * h_s;
+  return {StepResult::Accepted, NextStep(errmax, h_s, tf_s - t_s)};
+}
+
 // A stepper makes the stages of one trial step:
 //   bool Begin(double t, const StateVector& x): stage 1, the derivative at the start of
 //     a step; false if it is not finite.
@@ -81,11 +92,7 @@ StepTrial TryStep(Stepper& stepper, double& t_s, StateVector& x, double h_s, dou
   if (!stepper.Attempt(t_s, h_s, x, next, errorTerms)) {
     return {StepResult::NonFinite, h_s * kNonFiniteShrink};
   }
-  const double errmax = ScaledError(errorTerms, next, h_s, tol);
-  if (errmax > 1.0) return {StepResult::Rejected, NextStep(errmax, h_s, tf_s - t_s)};
-  x = next;
-  t_s = t_s + kRkf78Tableau.alpha[kRkf78Stages - 1] * h_s;
-  return {StepResult::Accepted, NextStep(errmax, h_s, tf_s - t_s)};
+  return TakeOrReject(ScaledError(errorTerms, next, h_s, tol), next, t_s, x, h_s, tf_s);
 }
 
 }  // namespace orbigon::orbit

@@ -1,5 +1,6 @@
 #include "platform/sequential_file.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -87,19 +88,41 @@ Located FindFile(std::string_view name) {
   return {reached, {}};
 }
 
-}  // namespace
-
-SequentialFile::SequentialFile(Machine& machine, std::string_view name) : machine_(machine) {
+// The named file open for reading, or the end of the program with the reason.
+std::FILE* OpenForReading(Machine& machine, std::string_view name) {
   const Located located = FindFile(name);
-  if (!located.failure.empty()) machine_.Fatal(located.failure);
+  if (!located.failure.empty()) machine.Fatal(located.failure);
   std::error_code error;
   const fs::file_status status = fs::status(located.path, error);
-  if (!fs::exists(status)) machine_.Fatal(kFileNotFound);  // e.g. a dangling link
+  if (!fs::exists(status)) machine.Fatal(kFileNotFound);  // e.g. a dangling link
   // Only plain files: a directory cannot be read, and a device or pipe could block or
   // never end.
-  if (!fs::is_regular_file(status)) machine_.Fatal(kAccessError);
-  file_ = std::fopen(located.path.c_str(), "rb");
-  if (!file_) machine_.Fatal(kAccessError);
+  if (!fs::is_regular_file(status)) machine.Fatal(kAccessError);
+  std::FILE* file = std::fopen(located.path.c_str(), "rb");
+  if (!file) machine.Fatal(kAccessError);
+  return file;
+}
+
+}  // namespace
+
+std::string ReadFileStart(Machine& machine, std::string_view name, std::size_t maxBytes) {
+  std::FILE* file = OpenForReading(machine, name);
+  std::string text;
+  char buffer[65536];
+  while (text.size() < maxBytes) {
+    const std::size_t got =
+        std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - text.size()), file);
+    if (got == 0) break;
+    text.append(buffer, got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) machine.Fatal("Device I/O error");
+  return text;
+}
+
+SequentialFile::SequentialFile(Machine& machine, std::string_view name) : machine_(machine) {
+  file_ = OpenForReading(machine_, name);
   source_ = std::make_unique<FileSource>(file_);
   scanner_ = std::make_unique<ItemScanner>(*source_);
 }

@@ -17,6 +17,10 @@ class Machine;
 // leading number, 0 if it has none. Every failure (cannot open, read past the end, a
 // number out of range) ends the program through Machine::Fatal with its message.
 // The file is streamed: nothing but a read buffer is held in memory.
+// The first `maxBytes` bytes of the file `name` (all of a shorter file), found and opened
+// as SequentialFile does, with its failures; a failed read is "Device I/O error".
+std::string ReadFileStart(Machine& machine, std::string_view name, std::size_t maxBytes);
+
 class SequentialFile {
  public:
   // Opens `name` for reading: the name as given first, then a unique case-insensitive

@@ -42,8 +42,9 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
   const double r = EarthRadius + 1000;
   const orbit::StateVector state{r, 0, 0, 0, 7.5, 0};
   const auto fixed = orbit::EarthFixedPosition(state, 3 * kFullTurn / 4);
-  const std::vector<std::string> f = Fields(EphemerisRow(600, 2451545.0, 2, state, fixed, true));
-  ASSERT_EQ(f.size(), 17u);
+  const std::vector<std::string> f =
+      Fields(EphemerisRow(600, 2451545.0, 2, state, fixed, true, "ISS (ZARYA)", 0.25));
+  ASSERT_EQ(f.size(), 19u);
   EXPECT_EQ(f[0], "600");
   EXPECT_EQ(f[1], "2451545");
   EXPECT_EQ(f[2], "2000-01-01T12:00:00.000");
@@ -56,8 +57,18 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
   EXPECT_NEAR(std::stod(f[14]), 90, 1e-9);  // east longitude
   EXPECT_NEAR(std::stod(f[15]), 1000, 1e-9);
   EXPECT_EQ(f[16], "1");
+  EXPECT_EQ(f[17], "ISS (ZARYA)");
+  EXPECT_EQ(f[18], "0.25");
   // Reals carry 17 significant digits, so they read back exactly.
   EXPECT_EQ(std::stod(f[11]), fixed[1]);
+}
+
+TEST(CsvField, QuotesOnlyWhatWouldSplitTheRow) {
+  EXPECT_EQ(CsvField(""), "");
+  EXPECT_EQ(CsvField("ISS (ZARYA)"), "ISS (ZARYA)");
+  EXPECT_EQ(CsvField("A, B"), "\"A, B\"");
+  EXPECT_EQ(CsvField("SAY \"HI\""), "\"SAY \"\"HI\"\"\"");
+  EXPECT_EQ(CsvField("TWO\nLINES"), "\"TWO\nLINES\"");
 }
 
 }  // namespace

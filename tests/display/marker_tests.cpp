@@ -114,5 +114,29 @@ TEST_F(MarkerTest, APointOutsideTheWindowIsClipped) {
   EXPECT_EQ(testing::CountLit(machine), 0);
 }
 
+TEST(EclipsedColour, BrightColoursDarkenAndNoneTurnsBlack) {
+  const std::vector<std::pair<std::int16_t, std::int16_t>> cases = {
+      {9, 1},
+      {10, 2},
+      {11, 3},
+      {12, 4},
+      {13, 5},
+      {14, 6},
+      {15, 7},
+      {0, 8},
+      {1, 8},
+      {7, 8},
+      {8, 8},
+      // As the point operation draws them: above 15 as 15, else by the low 8 bits.
+      {16, 7},
+      {300, 7},
+      {256, 8},
+      {265, 1},
+      {-1, 7},
+  };
+  for (const auto& [colour, eclipsed] : cases)
+    EXPECT_EQ(EclipsedColour(colour), eclipsed) << colour;
+}
+
 }  // namespace
 }  // namespace orbigon::display

@@ -49,6 +49,9 @@ TEST(CommandLine, AcceptsEachOptionInBothForms) {
       {{"--snapshots=out"}, With([](Options& o) { o.snapshotDir = "out"; })},
       {{"--ephemeris", "track.csv"}, With([](Options& o) { o.ephemerisFile = "track.csv"; })},
       {{"--ephemeris=track.csv"}, With([](Options& o) { o.ephemerisFile = "track.csv"; })},
+      {{"--propagator", "sgp4"}, With([](Options& o) { o.propagator = "sgp4"; })},
+      {{"--propagator=j2"}, With([](Options& o) { o.propagator = "j2"; })},
+      {{"--sun"}, With([](Options& o) { o.sun = true; })},
       {{"--help"}, With([](Options& o) { o.help = true; })},
       {{"--version"}, With([](Options& o) { o.version = true; })},
       {{"--headless", "--headless"}, With([](Options& o) { o.headless = true; })},
@@ -88,7 +91,10 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
       {{"--keys", "--headless"}, "option '--keys' needs a value"},
       {{"--headless=yes"}, "option '--headless' takes no value"},
       {{"--help="}, "option '--help' takes no value"},
+      {{"--sun=yes"}, "option '--sun' takes no value"},
       {{"--keys", "a", "--keys=b"}, "option '--keys' given more than once"},
+      {{"--propagator", "SGP4"}, "option '--propagator' takes sgp4 or j2, not 'SGP4'"},
+      {{"--propagator"}, "option '--propagator' needs a value"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -99,9 +105,10 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
 
 TEST(CommandLine, HelpTellsTheOptionsTheWindowKeysAndTheExitStatuses) {
   const std::string help = HelpText();
-  for (const char* text : {"--headless", "--keys FILE", "--snapshots DIR", "--ephemeris FILE",
-                           "--help", "--version", "Alt+Enter", "F11", "F12", "{{", "{F1}..{F12}",
-                           "exit status", "  0 ", "  1 ", "  3 ", "  64 "}) {
+  for (const char* text :
+       {"--headless", "--keys FILE", "--snapshots DIR", "--ephemeris FILE", "--propagator sgp4",
+        "--sun", "--help", "--version", "Alt+Enter", "F11", "F12", "{{", "{F1}..{F12}",
+        "exit status", "  0 ", "  1 ", "  3 ", "  64 "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.find(ShortUsage()) != std::string::npos, true);

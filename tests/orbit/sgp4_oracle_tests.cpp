@@ -3,6 +3,7 @@
 // element sets at random times within ten days of their epochs, compared error for error
 // and state for state.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -78,7 +79,9 @@ struct OracleAnswer {
 };
 
 std::vector<OracleAnswer> AskPythonSgp4(const std::vector<Case>& cases) {
-  const std::string input = ::testing::TempDir() + "sgp4_oracle_cases.txt";
+  // One file per process: suites of several checkouts may run side by side.
+  const std::string input =
+      ::testing::TempDir() + "sgp4_oracle_cases-" + std::to_string(::getpid()) + ".txt";
   {
     std::ofstream out(input);
     out.precision(17);

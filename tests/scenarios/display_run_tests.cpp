@@ -10,9 +10,11 @@
 #include "ephemeris_csv.hpp"
 #include "orbit/earth_fixed.hpp"
 #include "orbit/rkf78.hpp"
+#include "orbit/shadow.hpp"
 #include "scenario.hpp"
 #include "time/julian_date.hpp"
 #include "time/sidereal_time.hpp"
+#include "time/sun.hpp"
 
 namespace orbigon::scenarios {
 namespace {
@@ -247,7 +249,7 @@ TEST(Ephemeris, RowsAreThoseOfTheTimeAndOrbitFunctions) {
   const auto rows = ReadEphemeris(run.directory / "eph.csv", &header);
   EXPECT_EQ(header,
             "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
-            "latitude_deg,longitude_deg,altitude_km,drawn");
+            "latitude_deg,longitude_deg,altitude_km,drawn,name,sunlit");
   // 5 epoch rows, then 13 steps (7, 14, ..., 84, 90 minutes) of 5 rows.
   ASSERT_EQ(rows.size(), 5u + 13u * 5u);
 
@@ -279,6 +281,8 @@ TEST(Ephemeris, RowsAreThoseOfTheTimeAndOrbitFunctions) {
       EXPECT_NEAR(row.values[11], radius - EarthRadius, 1e-9);
       EXPECT_NEAR(row.values[10], std::atan2(fixed[1], fixed[0]) / kRadiansPerDegree, 1e-9);
       previous_s = row.time_s;
+      EXPECT_EQ(row.sunlit,
+                orbit::SunlitFraction({state[0], state[1], state[2]}, time::SunPosition(row.jd)));
     }
     EXPECT_EQ(previous_s, 5400.0);
   }

@@ -16,6 +16,8 @@ struct EphemerisRow {
   int satellite = 0;
   double values[12] = {};  // x y z vx vy vz e1 e2 e3 latitude longitude altitude
   bool drawn = false;
+  std::string name;   // empty for a classical elements file
+  double sunlit = 0;  // the share of the Sun's disc the satellite sees
 };
 
 inline std::vector<EphemerisRow> ReadEphemeris(const std::filesystem::path& path,
@@ -29,7 +31,8 @@ inline std::vector<EphemerisRow> ReadEphemeris(const std::filesystem::path& path
     std::vector<std::string> f;
     std::istringstream fields(line);
     for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
-    if (f.size() != 17) continue;
+    // The name is empty for a classical satellite; no test name holds a comma.
+    if (f.size() != 19) continue;
     EphemerisRow row;
     row.time_s = std::stod(f[0]);
     row.jd = std::stod(f[1]);
@@ -37,6 +40,8 @@ inline std::vector<EphemerisRow> ReadEphemeris(const std::filesystem::path& path
     row.satellite = std::stoi(f[3]);
     for (int i = 0; i < 12; ++i) row.values[i] = std::stod(f[static_cast<std::size_t>(4 + i)]);
     row.drawn = f[16] == "1";
+    row.name = f[17];
+    row.sunlit = std::stod(f[18]);
     rows.push_back(row);
   }
   return rows;

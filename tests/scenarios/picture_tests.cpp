@@ -61,26 +61,39 @@ TEST(Picture, SeenFromZeroZeroTheMeridianAndEquatorCrossAtTheCentre) {
   EXPECT_TRUE(NearColour(p, 350, 300, kDarkGrey));
 }
 
-TEST(Picture, DemoSelectionDrawsTheReadmePictureExactly) {
+// The pixels of a README picture that differ from a fresh headless run of `keysFile` on
+// `elementsFile` (both in data/) with `arguments`; -1 if the run does not get there.
+int PixelsDifferingFromGolden(const std::string& keysFile, const std::string& elementsFile,
+                              const std::string& arguments, const std::string& golden) {
   Scenario scenario;
-  scenario.WithWorldMap().WithDataFile("FIVESAT.DAT").WithDataFile("DEMO.KEYS");
-  const std::string keys = [] {
-    std::ifstream in(std::string(ORBIGON_SOURCE_DIR) + "/data/DEMO.KEYS", std::ios::binary);
+  scenario.WithWorldMap().WithDataFile(elementsFile).WithDataFile(keysFile);
+  scenario.WithArguments(arguments);
+  const std::string keys = [&] {
+    std::ifstream in(std::string(ORBIGON_SOURCE_DIR) + "/data/" + keysFile, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
   const RunResult run = scenario.Run(keys);
-  // The demo script ends at the wait after the picture.
-  EXPECT_EQ(run.exitStatus, 3);
-  ASSERT_GE(run.snapshots.size(), 2u);
+  // The script ends at the wait after the picture.
+  EXPECT_EQ(run.exitStatus, 3) << run.standardError;
+  if (run.snapshots.size() < 2) return -1;
   const Pixels shown = ReadPng(run.snapshots[run.snapshots.size() - 2].png);
-  const Pixels golden = ReadPng(std::string(ORBIGON_SOURCE_DIR) + "/docs/demo.png");
-  ASSERT_EQ(shown.width, 640);
-  ASSERT_EQ(golden.width, 640);
+  const Pixels expected = ReadPng(std::string(ORBIGON_SOURCE_DIR) + "/docs/" + golden);
+  if (shown.width != 640 || expected.width != 640) return -1;
   int differing = 0;
   for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) differing += shown.At(x, y) != golden.At(x, y);
+    for (int x = 0; x < 640; ++x) differing += shown.At(x, y) != expected.At(x, y);
   }
-  EXPECT_EQ(differing, 0) << "pixels differ from docs/demo.png (tools/make-demo-picture makes it)";
+  return differing;
+}
+
+TEST(Picture, DemoSelectionDrawsTheReadmePictureExactly) {
+  EXPECT_EQ(PixelsDifferingFromGolden("DEMO.KEYS", "FIVESAT.DAT", "", "demo.png"), 0)
+      << "pixels differ from docs/demo.png (tools/make-demo-picture makes it)";
+}
+
+TEST(Picture, SunSelectionDrawsTheReadmeSunPictureExactly) {
+  EXPECT_EQ(PixelsDifferingFromGolden("SUN.KEYS", "SUNLIT.DAT", "--sun", "sun.png"), 0)
+      << "pixels differ from docs/sun.png (tools/make-sun-picture makes it)";
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+// The cost of --sun: a whole selection (the five sample satellites over one day in
+// one-minute steps, no world map) run in-process, with and without the Sun's shadows, the
+// eclipsed colours and the day-night line. Prints the processor time of both and their
+// ratio.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/dialogue.hpp"
+#include "app/program.hpp"
+#include "orbit/elements_file.hpp"
+#include "orbit/elements_to_state.hpp"
+#include "orbit/shadow.hpp"
+#include "platform/host.hpp"
+#include "platform/machine.hpp"
+#include "platform/program_end.hpp"
+#include "time/sun.hpp"
+
+namespace {
+
+using orbigon::platform::Machine;
+
+constexpr int kSteps = 1440;
+constexpr double kEpochJd = 2461396.5;  // 2026 December 22, 0 h, the selection's epoch
+
+// The answers of the selection, the key after the picture and the closing question.
+constexpr char kSelection[] =
+    " n\n12,22,2026\n0,0,0\n0\n1440\n1\n4.5\nfivesat.dat\nn\n35\n330\n n\n";
+
+class ScriptHost : public orbigon::platform::Host {
+ public:
+  explicit ScriptHost(const std::string& keys) {
+    for (char c : keys) keys_.emplace_back(1, c == '\n' ? '\r' : c);
+  }
+  void WaitBegins(const Machine&) override {}
+  std::optional<std::string> NextKey(const Machine&, bool wait) override {
+    if (keys_.empty()) {
+      if (wait) throw orbigon::platform::ProgramEnd{orbigon::platform::kExitScriptExhausted};
+      return std::nullopt;
+    }
+    std::string key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void ScreenChanged(const Machine&) override {}
+  void ProgramEnds(const Machine&, int) override {}
+
+ private:
+  std::deque<std::string> keys_;
+};
+
+// One whole selection; false if it did not run to the closing question.
+bool RunOneSelection(bool sun) {
+  ScriptHost host(kSelection);
+  Machine machine(host);
+  orbigon::app::Program program{.machine = machine, .sun = sun};
+  program.colours = orbigon::display::GlobeColours{.gridColour = 8, .outlineColour = 7};
+  program.monthNames = orbigon::time::StandardMonthNames();
+  program.templates = orbigon::display::BuildTemplates();
+  try {
+    return !orbigon::app::RunSelection(program);
+  } catch (const orbigon::platform::ProgramEnd&) {
+    return false;
+  }
+}
+
+void BM_Selection(benchmark::State& state, bool sun) {
+  for (auto _ : state) {
+    if (!RunOneSelection(sun)) state.SkipWithError("the selection did not finish");
+  }
+}
+
+// What --sun adds to each step, alone: the Sun once, then the shadow of each of the five
+// sample satellites (at their epoch positions, which is what the work depends on).
+void BM_SunWork(benchmark::State& state) {
+  ScriptHost host("");
+  Machine machine(host);
+  orbigon::orbit::SatelliteTable table;
+  orbigon::orbit::ReadElementsFile(machine, "FIVESAT.DAT", table);
+  std::vector<std::array<double, 3>> positions;
+  for (int k = 1; k <= table.count; ++k) {
+    const auto s = orbigon::orbit::ElementsToState(table.record(k).elements).value();
+    positions.push_back({s[0], s[1], s[2]});
+  }
+  for (auto _ : state) {
+    double sum = 0;
+    for (int step = 1; step <= kSteps; ++step) {
+      const auto sun = orbigon::time::SunPosition(kEpochJd + step / 1440.0);
+      for (const auto& p : positions) sum += orbigon::orbit::SunlitFraction(p, sun);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+constexpr int kRuns = 11;
+constexpr char kPlain[] = "DayOfSampleSatellites/Selection";
+constexpr char kSun[] = "DayOfSampleSatellites/SelectionWithSun";
+constexpr char kSunWork[] = "DayOfSampleSatellites/SunAndShadowsAlone";
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+        // Processor time: on a shared machine it is what the selection itself costs.
+        seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time /
+                                                      static_cast<double>(run.iterations));
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::vector<double>> seconds;
+};
+
+double Best(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The dialogue looks the elements file up in the working directory.
+  std::filesystem::current_path(ORBIGON_SOURCE_DIR "/data");
+  // --sun ends every selection with its eclipse lines; keep them off the report.
+  std::ostringstream eclipseLines;
+  std::streambuf* standardError = std::cerr.rdbuf(eclipseLines.rdbuf());
+  const bool runs = RunOneSelection(false) && RunOneSelection(true);
+  std::cerr.rdbuf(standardError);
+  if (!runs) {
+    std::fprintf(stderr, "the sample selection does not run in %s/data\n", ORBIGON_SOURCE_DIR);
+    return 1;
+  }
+
+  // The two alternate, so that a disturbance of the machine shows in both; the best run
+  // of each is its cost.
+  for (int run = 0; run < kRuns; ++run) {
+    benchmark::RegisterBenchmark(kPlain, BM_Selection, false)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3);
+    benchmark::RegisterBenchmark(kSun, BM_Selection, true)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3);
+  }
+  benchmark::RegisterBenchmark(kSunWork, BM_SunWork)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 64;
+  RecordingReporter reporter;
+  std::cerr.rdbuf(eclipseLines.rdbuf());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::cerr.rdbuf(standardError);
+
+  const auto plain = reporter.seconds.find(kPlain);
+  const auto sun = reporter.seconds.find(kSun);
+  if (plain == reporter.seconds.end() || sun == reporter.seconds.end()) {
+    std::printf("--sun cost: not measured (both benchmarks must run)\n");
+    return 0;
+  }
+  std::printf(
+      "\na whole selection, 1440 one-minute steps of the 5 sample satellites (processor time, "
+      "best of %zu alternating runs): %.2f ms, with --sun %.2f ms\n",
+      plain->second.size(), Best(plain->second) * 1e3, Best(sun->second) * 1e3);
+  const auto work = reporter.seconds.find(kSunWork);
+  if (work != reporter.seconds.end()) {
+    std::printf("the Sun and the shadows alone: %.3f ms, %.1f %% of the selection without --sun\n",
+                Best(work->second) * 1e3, 100 * Best(work->second) / Best(plain->second));
+  }
+  std::printf("--sun / without: %.3f\n", Best(sun->second) / Best(plain->second));
+  return 0;
+}

@@ -1,0 +1,130 @@
+#include "app/element_set_satellites.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "app/program.hpp"
+#include "common/constants.hpp"
+#include "orbit/element_set_file.hpp"
+#include "orbit/elements_file.hpp"
+#include "orbit/teme_frame.hpp"
+#include "platform/sequential_file.hpp"
+#include "time/sidereal_time.hpp"
+
+namespace orbigon::app {
+namespace {
+
+// Larger than any catalogue of the whole sky in any layout; a larger file is refused
+// rather than held in memory.
+constexpr std::size_t kLargestElementSetFile = 256u << 20;
+// Enough of a file to tell its layout; a classical elements file is not read further here.
+constexpr std::size_t kLayoutPrefix = 64u << 10;
+constexpr double kMinutesPerDay = 1440;
+
+// "Satellite 2 (ISS (ZARYA))", or "Satellite 2" for a set without a name or number.
+std::string SatelliteLabel(int k, const ElementSetSatellite& satellite) {
+  const std::string name = MessageName(satellite);
+  return "Satellite " + std::to_string(k) + (name.empty() ? "" : " (" + name + ")");
+}
+
+std::string DaysText(double days) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", days);
+  return text;
+}
+
+// Standard error names the sets after the fifth, which are not shown.
+void ReportLeftOut(const std::string& fileName, const std::vector<orbit::MeanElements>& sets) {
+  const std::size_t leftOut = sets.size() - orbit::MaxSatellites;
+  std::cerr << "orbigon: " << fileName << " holds " << sets.size() << " element sets; the first "
+            << orbit::MaxSatellites << " are shown and " << leftOut
+            << (leftOut == 1 ? " is" : " are") << " left out:";
+  for (std::size_t i = orbit::MaxSatellites; i < sets.size(); ++i) {
+    const orbit::MeanElements& set = sets[i];
+    const std::string name = !set.name.empty()            ? set.name
+                             : !set.catalogNumber.empty() ? set.catalogNumber
+                                                          : "set " + std::to_string(i + 1);
+    std::cerr << (i == orbit::MaxSatellites ? " " : ", ") << name;
+  }
+  std::cerr << '\n';
+}
+
+}  // namespace
+
+std::string MessageName(const ElementSetSatellite& satellite) {
+  return satellite.name.empty() ? satellite.catalogNumber : satellite.name;
+}
+
+Sgp4State ElementSetState(const ElementSetSatellite& satellite, double epochJd, double time_s) {
+  const orbit::TemeState teme =
+      orbit::PropagateSgp4(satellite.model, satellite.epochFromSet_min + time_s / 60);
+  const double jd = epochJd + time_s / kSecondsPerDay;
+  return {orbit::TemeToTrueEquinox(teme, time::EquationOfEquinoxes(jd)), teme.error};
+}
+
+double LoadSatellites(Program& program) {
+  platform::Machine& machine = program.machine;
+  const std::string& fileName = program.settings.elementsFileName;
+  program.elementSets = {};
+
+  std::string text = platform::ReadFileStart(machine, fileName, kLayoutPrefix);
+  const orbit::ElementSetLayout layout = orbit::RecogniseLayout(text);
+  if (layout == orbit::ElementSetLayout::Classical) {
+    if (program.sgp4AtEveryStep) {
+      machine.Fatal("--propagator sgp4 needs element sets (TLE or OMM); " + fileName +
+                    " holds classical elements");
+    }
+    return orbit::ReadElementsFile(machine, fileName, program.satellites);
+  }
+  if (text.size() == kLayoutPrefix) {
+    text = platform::ReadFileStart(machine, fileName, kLargestElementSetFile + 1);
+    if (text.size() > kLargestElementSetFile) machine.Fatal("File too large");
+  }
+
+  const orbit::ElementSetRead read = orbit::ReadElementSets(text, layout);
+  for (const std::string& warning : read.warnings) {
+    std::cerr << "orbigon: " << fileName << ": " << warning << '\n';
+  }
+  if (!read.ok()) {
+    machine.Fatal(std::string(orbit::LayoutName(layout)) + " file " + fileName + ": " + read.error);
+  }
+  if (read.sets.size() > orbit::MaxSatellites) ReportLeftOut(fileName, read.sets);
+
+  const double epochJd = program.settings.epochJd;
+  const int count = static_cast<int>(std::min<std::size_t>(read.sets.size(), orbit::MaxSatellites));
+  program.satellites.count = static_cast<std::int16_t>(count);
+  for (int k = 1; k <= count; ++k) {
+    const orbit::MeanElements& set = read.sets[static_cast<std::size_t>(k - 1)];
+    ElementSetSatellite satellite{
+        .name = set.name,
+        .catalogNumber = set.catalogNumber,
+        .model = orbit::InitializeSgp4(set),
+        .epochFromSet_min = ((epochJd - set.epochJd) - set.epochJdFraction) * kMinutesPerDay,
+    };
+    const double days = satellite.epochFromSet_min / kMinutesPerDay;
+    if (std::fabs(days) > kElementSetFreshDays) {
+      std::cerr << "orbigon: " << SatelliteLabel(k, satellite) << ": the epoch is "
+                << DaysText(std::fabs(days)) << " days " << (days > 0 ? "after" : "before")
+                << " that of its element set (more than " << kElementSetFreshDays
+                << "): expect errors of kilometres or more\n";
+    }
+    const Sgp4State epochState = ElementSetState(satellite, epochJd, 0);
+    if (epochState.error != orbit::Sgp4Error::None) {
+      machine.Fatal(SatelliteLabel(k, satellite) +
+                    ": its element set cannot be propagated to the epoch (" +
+                    orbit::Describe(epochState.error) + ")");
+    }
+    orbit::SatelliteRecord& record = program.satellites.record(k);
+    record.colour = kElementSetColours[static_cast<std::size_t>(k - 1)];
+    record.elements = {};
+    record.state = epochState.state;
+    program.elementSets[static_cast<std::size_t>(k - 1)] = std::move(satellite);
+  }
+  return kElementSetAspectRatio;
+}
+
+}  // namespace orbigon::app

@@ -1,0 +1,56 @@
+// Satellites that come from element sets (TLE or OMM): loading them from the file the
+// user named, and their SGP4 states in the program's inertial frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "orbit/sgp4.hpp"
+#include "orbit/state_vector.hpp"
+
+namespace orbigon::app {
+
+struct Program;
+
+// The palette colours of satellites 1 to 5 of an element-set file, in file order: yellow,
+// light green, light red, light cyan, light magenta.
+inline constexpr std::array<std::int16_t, 5> kElementSetColours{14, 10, 12, 11, 13};
+
+// Width over height of the display window for an element-set file, which has no ratio.
+inline constexpr double kElementSetAspectRatio = 4.0 / 3.0;
+
+// Within this many days of its epoch an element set is taken without a warning.
+inline constexpr double kElementSetFreshDays = 14;
+
+struct ElementSetSatellite {
+  std::string name;           // from the set; may be empty
+  std::string catalogNumber;  // from the set; may be empty
+  orbit::Sgp4Model model;
+  double epochFromSet_min;  // the dialogue's epoch, minutes after the set's epoch
+};
+
+// "NAME" for messages: the set's name, else its catalogue number, else "".
+std::string MessageName(const ElementSetSatellite& satellite);
+
+struct Sgp4State {
+  orbit::StateVector state;  // km, km/s, in the program's inertial frame
+  orbit::Sgp4Error error;
+};
+
+// The state of `satellite` at `time_s` seconds after the dialogue's epoch `epochJd`: SGP4
+// in TEME, turned by the equation of the equinoxes of that instant (orbit/teme_frame.hpp).
+Sgp4State ElementSetState(const ElementSetSatellite& satellite, double epochJd, double time_s);
+
+// Loads the satellites of the selection's elements file (SelectionSettings::elementsFileName)
+// and returns the display's aspect ratio. A classical elements file goes to ReadElementsFile
+// as it always did (and is refused with --propagator sgp4). A TLE or OMM file gives up to
+// five satellites, the first five sets of the file, in the colours above and with the
+// ratio above; each one's epoch state (SGP4 to the dialogue's epoch, in the program's
+// frame) is set here, so that nothing is drawn before every set has been found good.
+// Standard error hears of checksum warnings, of the sets left out and of sets more than
+// kElementSetFreshDays from the epoch. A file that cannot be read, a refused set and a set
+// that SGP4 cannot carry to the epoch end the program through Machine::Fatal.
+double LoadSatellites(Program& program);
+
+}  // namespace orbigon::app

@@ -1,0 +1,32 @@
+// An Orbit Mean-Elements Message (OMM, CCSDS 502.0) as its fields by name, whatever the
+// layout it came in, and the element set those fields give.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "orbit/element_set_read.hpp"
+
+namespace orbigon::orbit {
+
+// Keyword (upper case, e.g. "MEAN_MOTION") to its value as written.
+using OmmFields = std::map<std::string, std::string>;
+
+// The messages of one file, or why the file's layout could not be read.
+struct OmmRecords {
+  std::vector<OmmFields> records;
+  std::string error;  // empty when read
+};
+
+// The element sets of `records`, in order. Each needs EPOCH, MEAN_MOTION, ECCENTRICITY,
+// INCLINATION, RA_OF_ASC_NODE, ARG_OF_PERICENTER, MEAN_ANOMALY and BSTAR; OBJECT_NAME,
+// OBJECT_ID, NORAD_CAT_ID, CLASSIFICATION_TYPE, ELEMENT_SET_NO, REV_AT_EPOCH,
+// MEAN_MOTION_DOT and MEAN_MOTION_DDOT are read when present. A message whose
+// MEAN_ELEMENT_THEORY is not SGP4 or whose EPHEMERIS_TYPE is not 0 is refused, as is a
+// missing or malformed field. Values are not judged: a set that describes no orbit (an
+// eccentricity of 1.2, a mean motion of 0) is SGP4's to refuse, with its error code.
+// Messages name the record by number and object name.
+ElementSetRead ElementSetsFromOmm(const OmmRecords& records);
+
+}  // namespace orbigon::orbit

@@ -1,0 +1,42 @@
+// Several orbits carried over their spans together: the Fehlberg 7(8) steps of up to
+// four satellites at once in the lanes of AVX2 vectors, with the same bits as
+// IntegrateRkf78 gives each of them alone.
+#pragma once
+
+#include <span>
+
+#include "orbit/rkf78.hpp"
+#include "orbit/state_vector.hpp"
+
+namespace orbigon::orbit {
+
+// One orbit's share of IntegrateRkf78Together: the arguments and results of
+// IntegrateRkf78(t_s, tf_s, h0, tol, x).
+struct Rkf78Job {
+  double t_s = 0.0;
+  double tf_s = 0.0;
+  StateVector x{};
+  IntegrationOutcome outcome = IntegrationOutcome::Reached;
+};
+
+enum class Rkf78Path {
+  Scalar,     // IntegrateRkf78, one job after the other
+  Avx2Lanes,  // the jobs' steps side by side in AVX2 lanes
+};
+
+// Whether this processor (and its operating system) runs AVX2 code.
+bool Avx2LanesSupported();
+
+// Avx2Lanes where the processor supports it, else Scalar.
+Rkf78Path FastestRkf78Path();
+
+// Carries every job from t_s to tf_s exactly as IntegrateRkf78(job.t_s, job.tf_s, h0_s,
+// tol, job.x) would: the same steps, outcomes and bits, whichever path runs. Each lane
+// keeps its own step size, acceptance and end; lanes whose orbits take steps of similar
+// size share a vector, so that one slow orbit does not hold up the others. Avx2Lanes on
+// a processor without AVX2 runs the scalar path. `tol` must be positive and finite
+// (std::invalid_argument otherwise).
+void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol,
+                            Rkf78Path path = FastestRkf78Path());
+
+}  // namespace orbigon::orbit
