@@ -43,9 +43,8 @@ TEST(DisplayLoop, RefreshPointsCarryTheShareOfTheRunAndWaitsAreSingleStepWaits) 
     host.Type(c.keys);
     RunDisplayLoop(program);
     EXPECT_EQ(host.progressSeen, c.progress) << c.name;
-    EXPECT_EQ(host.waitPurposes,
-              std::vector<std::optional<KeyWait>>(static_cast<std::size_t>(c.waits),
-                                                  KeyWait::NextStep))
+    EXPECT_EQ(host.waitPurposes, std::vector<std::optional<KeyWait>>(
+                                     static_cast<std::size_t>(c.waits), KeyWait::NextStep))
         << c.name;
   }
 }
