@@ -78,9 +78,10 @@ class ScriptedHost : public platform::Host {
   int waits = 0;
   int keyRequests = 0;
   int changes = 0;
-  std::vector<bool> waitReading;  // reading an answer line at each wait
-  std::vector<std::optional<platform::KeyWait>> waitPurposes;  // the key wait's, at each wait
-  std::vector<std::optional<double>> progressSeen;    // the progress at changes, as it changed
+  std::vector<bool> waitReading;                    // reading an answer line at each wait
+  std::vector<std::optional<double>> progressSeen;  // the progress at changes, as it changed
+  // What each wait's key was for (none for an answer line).
+  std::vector<std::optional<platform::KeyWait>> waitPurposes;
   std::vector<std::vector<std::string>> waitScreens;  // the text rows at each wait
   std::vector<std::string> waitRows;                  // the cursor's row at each wait
   std::vector<int> endStatuses;
