@@ -1,26 +1,34 @@
 #include "app/ephemeris.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "common/constants.hpp"
+#include "common/real_chars.hpp"
 #include "time/julian_date.hpp"
 
 namespace orbigon::app {
 namespace {
 
-std::string Real(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+constexpr double kDegreesPerRadian = 1 / kRadiansPerDegree;
+constexpr std::size_t kUtcCapacity = 80;
+// Room for the numbers of a row before its name: thirteen reals, the time text, the
+// satellite, the flag and their commas.
+constexpr std::size_t kNumbersCapacity = 13 * (kRealTextCapacity + 1) + kUtcCapacity + 32;
+
+char* WriteDigits(char* out, long long value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+  return out + width;
 }
 
-constexpr double kDegreesPerRadian = 1 / kRadiansPerDegree;
+bool IsWholeIn(double value, double low, double high) {
+  return value >= low && value <= high && value == std::floor(value);
+}
 
-}  // namespace
-
-std::string UtcText(double jd) {
-  if (!std::isfinite(jd)) return "";
+// "YYYY-MM-DDTHH:MM:SS.sss" of a finite Julian date at `out` (room for kUtcCapacity).
+char* WriteUtc(char* out, double jd) {
   // Round to the millisecond first so that 59.9996 s never shows as 60.000 s.
   const double milliseconds = std::round((jd + 0.5 - std::floor(jd + 0.5)) * 86400000.0);
   double dayStartJd = std::floor(jd + 0.5) - 0.5;
@@ -30,19 +38,61 @@ std::string UtcText(double jd) {
     dayStartJd += 1;
   }
   const time::CalendarDate date = time::JulianToCalendar(dayStartJd);
+  const double day = std::floor(date.day);
   const long long ms = static_cast<long long>(dayMs);
-  char text[80];
-  std::snprintf(text, sizeof text, "%04.0f-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld", date.year,
-                date.month, std::floor(date.day), ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                ms % 1000);
-  return text;
+  if (!IsWholeIn(date.year, 0, 9999) || !IsWholeIn(date.month, 0, 99) || !IsWholeIn(day, 0, 99)) {
+    // Years before 0 or after 9999 take their sign and all their digits.
+    const int length = std::snprintf(
+        out, kUtcCapacity, "%04.0f-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld", date.year,
+        date.month, day, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    return out + std::min<std::size_t>(static_cast<std::size_t>(length), kUtcCapacity - 1);
+  }
+  out = WriteDigits(out, static_cast<long long>(date.year), 4);
+  *out++ = '-';
+  out = WriteDigits(out, static_cast<long long>(date.month), 2);
+  *out++ = '-';
+  out = WriteDigits(out, static_cast<long long>(day), 2);
+  *out++ = 'T';
+  out = WriteDigits(out, ms / 3600000, 2);
+  *out++ = ':';
+  out = WriteDigits(out, ms / 60000 % 60, 2);
+  *out++ = ':';
+  out = WriteDigits(out, ms / 1000 % 60, 2);
+  *out++ = '.';
+  return WriteDigits(out, ms % 1000, 3);
+}
+
+char* WriteField(char* out, double value) {
+  *out++ = ',';
+  return WriteReal17(out, value);
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+  const auto splitsTheRow = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(text.begin(), text.end(), splitsTheRow)) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string UtcText(double jd) {
+  if (!std::isfinite(jd)) return "";
+  char text[kUtcCapacity];
+  return std::string(text, WriteUtc(text, jd));
 }
 
 std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
+  std::string field;
+  AppendCsvField(field, text);
+  return field;
 }
 
 std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
@@ -53,14 +103,31 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
   const double latitude =
       std::atan2(earthFixed[2], std::hypot(earthFixed[0], earthFixed[1])) * kDegreesPerRadian;
   const double longitude = std::atan2(earthFixed[1], earthFixed[0]) * kDegreesPerRadian;
-  std::string row =
-      Real(time_s) + "," + Real(jd) + "," + UtcText(jd) + "," + std::to_string(satellite);
-  for (double value : state) row += "," + Real(value);
-  for (double value : earthFixed) row += "," + Real(value);
-  row += "," + Real(latitude) + "," + Real(longitude) + "," + Real(radius_km - EarthRadius);
-  row += drawn ? ",1" : ",0";
-  row += "," + CsvField(name);
-  row += "," + Real(sunlit);
+  // The numbers are written into one buffer, the row's text is allocated once.
+  char numbers[kNumbersCapacity];
+  char* out = WriteReal17(numbers, time_s);
+  out = WriteField(out, jd);
+  *out++ = ',';
+  if (std::isfinite(jd)) out = WriteUtc(out, jd);
+  *out++ = ',';
+  out = std::to_chars(out, out + 12, satellite).ptr;
+  for (double value : state) out = WriteField(out, value);
+  for (double value : earthFixed) out = WriteField(out, value);
+  out = WriteField(out, latitude);
+  out = WriteField(out, longitude);
+  out = WriteField(out, radius_km - EarthRadius);
+  *out++ = ',';
+  *out++ = drawn ? '1' : '0';
+  *out++ = ',';
+
+  char sunlitText[kRealTextCapacity + 1];
+  char* const sunlitEnd = WriteField(sunlitText, sunlit);
+  std::string row;
+  row.reserve(static_cast<std::size_t>(out - numbers) + name.size() + 2 +
+              static_cast<std::size_t>(sunlitEnd - sunlitText));
+  row.append(numbers, out);
+  AppendCsvField(row, name);
+  row.append(sunlitText, sunlitEnd);
   return row;
 }
 

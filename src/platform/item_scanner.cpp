@@ -131,16 +131,37 @@ std::optional<std::string> ItemScanner::ScanText() {
   return text;
 }
 
-NumberItem ItemScanner::ScanNumber() {
-  SkipSeparators();
-  int c = Peek();
-  if (c == kEnd) return {ScanStatus::PastEnd, 0.0};
-
-  std::string item;
-  for (; c != kEnd && c != ',' && !IsBlank(c) && !IsLineEnd(c); c = Peek()) {
-    if (item.size() < kMaxNumberLength) item += static_cast<char>(c);
+std::string_view ItemScanner::TakeNumberText() {
+  // Mostly the item lies whole in the buffer and is read where it stands.
+  const char* const start = buffer_.data() + position_;
+  const char* const filled = buffer_.data() + filled_;
+  const char* const end = std::find_if(start, filled, [](char c) {
+    return c == ',' || IsBlank(c) || IsLineEnd(c) || c == kControlZ;
+  });
+  if (end != filled) {
+    position_ += static_cast<std::size_t>(end - start);
+    const std::size_t length = std::min<std::size_t>(end - start, kMaxNumberLength);
+    return std::string_view(start, length);
+  }
+  // It runs on past the buffer: gather it across refills.
+  numberText_.clear();
+  for (int c = Peek(); c != kEnd && c != ',' && !IsBlank(c) && !IsLineEnd(c); c = Peek()) {
+    if (numberText_.size() < kMaxNumberLength) numberText_ += static_cast<char>(c);
     Advance();
   }
+  return numberText_;
+}
+
+NumberItem ItemScanner::ScanNumber() {
+  SkipSeparators();
+  if (Peek() == kEnd) return {ScanStatus::PastEnd, 0.0};
+
+  const std::string_view item = TakeNumberText();
+  const std::size_t length = NumberPrefixLength(item);
+  // The number is converted before the separator is read, which may refill the buffer
+  // under `item`.
+  std::optional<double> value;
+  if (length != 0) value = ConvertNumber(item.substr(0, length));
   SkipBlanks();
   if (Peek() == ',') {
     Advance();
@@ -148,9 +169,7 @@ NumberItem ItemScanner::ScanNumber() {
     TakeLineEnd();
   }
 
-  const std::size_t length = NumberPrefixLength(item);
   if (length == 0) return {ScanStatus::Ok, 0.0};
-  const std::optional<double> value = ConvertNumber(std::string_view(item).substr(0, length));
   if (!value) return {ScanStatus::Overflow, 0.0};
   return {ScanStatus::Ok, *value};
 }

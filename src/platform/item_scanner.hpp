@@ -89,12 +89,16 @@ class ItemScanner {
   bool TakeLineEnd();      // consumes CR, LF or CR LF if one is next
   void SkipToSeparator();  // drops the rest of an item and its comma or line end
   std::string TakeQuotedText();
+  // The characters of a number item, up to kMaxNumberLength of them; valid until the
+  // next read of the source.
+  std::string_view TakeNumberText();
 
   ByteSource& source_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
+  std::string numberText_;  // a number item that crosses the end of the buffer
 };
 
 }  // namespace orbigon::platform

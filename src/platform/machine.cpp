@@ -75,7 +75,9 @@ bool ClipToScreen(double& x0, double& y0, double& x1, double& y1) {
 
 Machine::Machine(Host& host)
     : host_(host), frame_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0) {
+  changedCells_.reserve(kCells);
   BlankText();
+  ForgetDrawnGlyphs();
 }
 
 // ---- Text output
@@ -87,6 +89,7 @@ void Machine::BlankText() {
 void Machine::ClearScreen() {
   BlankText();
   if (mode_ == ScreenMode::Graphics) std::fill(frame_.begin(), frame_.end(), 0);
+  ForgetDrawnGlyphs();
   cursorRow_ = 1;
   cursorColumn_ = 1;
   wrapPending_ = false;
@@ -104,12 +107,12 @@ void Machine::Locate(int row, int column) {
 }
 
 void Machine::Print(std::string_view text) {
-  for (char c : text) PutCharacter(static_cast<unsigned char>(c));
+  PutCharacters(text);
   Changed();
 }
 
 void Machine::PrintLine(std::string_view text) {
-  for (char c : text) PutCharacter(static_cast<unsigned char>(c));
+  PutCharacters(text);
   EndLine();
   Changed();
 }
@@ -122,11 +125,11 @@ void Machine::MoveToColumn(int column) {
 }
 
 void Machine::BlankRows(int first, int last) {
+  static constexpr std::string_view kBlankRow(
+      "                                                                                ");
+  static_assert(kBlankRow.size() == kTextColumns);
   for (int row = std::max(first, 1); row <= std::min(last, rows()); ++row) {
-    for (int column = 1; column <= kTextColumns; ++column) {
-      text_[row - 1][column - 1] = kBlank;
-      DrawCell(row, column);
-    }
+    SetCells(row - 1, 0, kBlankRow);
   }
   Changed();
 }
@@ -137,12 +140,28 @@ void Machine::PrintUsing(std::string_view picture, double value) {
 
 void Machine::PutCharacter(unsigned char c) {
   if (wrapPending_) EndLine();
-  text_[cursorRow_ - 1][cursorColumn_ - 1] = c;
-  DrawCell(cursorRow_, cursorColumn_);
+  SetCell(cursorRow_ - 1, cursorColumn_ - 1, c);
   if (cursorColumn_ < kTextColumns) {
     ++cursorColumn_;
   } else {
     wrapPending_ = true;
+  }
+}
+
+void Machine::PutCharacters(std::string_view text) {
+  // As PutCharacter for each, but a row's stretch at a time.
+  while (!text.empty()) {
+    if (wrapPending_) EndLine();
+    const std::size_t room = static_cast<std::size_t>(kTextColumns - cursorColumn_ + 1);
+    const std::size_t count = std::min(room, text.size());
+    SetCells(cursorRow_ - 1, cursorColumn_ - 1, text.substr(0, count));
+    text.remove_prefix(count);
+    if (count == room) {
+      cursorColumn_ = kTextColumns;
+      wrapPending_ = true;
+    } else {
+      cursorColumn_ += static_cast<int>(count);
+    }
   }
 }
 
@@ -158,20 +177,62 @@ void Machine::EndLine() {
 
 void Machine::ScrollUp() {
   const int count = rows();
+  // The pixels move with the text, so the text printed so far must be on them first.
+  if (mode_ == ScreenMode::Graphics) DrawChangedCells();
   std::move(text_.begin() + 1, text_.begin() + count, text_.begin());
   text_[count - 1].fill(kBlank);
   if (mode_ == ScreenMode::Graphics) {
     const auto band = static_cast<std::ptrdiff_t>(kScreenWidth) * kCellHeight;
     std::move(frame_.begin() + band, frame_.end(), frame_.begin());
     std::fill(frame_.end() - band, frame_.end(), 0);
+    ForgetDrawnGlyphs();
   }
 }
 
-void Machine::DrawCell(int row, int column) {
+void Machine::SetCell(int rowIndex, int columnIndex, unsigned char c) {
+  SetCells(rowIndex, columnIndex, std::string_view(reinterpret_cast<const char*>(&c), 1));
+}
+
+void Machine::SetCells(int rowIndex, int columnIndex, std::string_view characters) {
+  unsigned char* const row = text_[rowIndex].data() + columnIndex;
   // On the text screen the grid is the whole state; a front end renders it.
-  if (mode_ != ScreenMode::Graphics) return;
-  // The eight pixels of every possible glyph row, made once: captions are redrawn at
-  // every step of the display loop, so this is hot.
+  if (mode_ != ScreenMode::Graphics) {
+    std::memcpy(row, characters.data(), characters.size());
+    return;
+  }
+  const int first = rowIndex * kTextColumns + columnIndex;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const auto c = static_cast<unsigned char>(characters[i]);
+    row[i] = c;
+    const int cell = first + static_cast<int>(i);
+    // A cell already marked is looked at when drawn; one whose pixels show c stays.
+    if (!cellChanged_[cell] && drawnGlyph_[cell] != c) {
+      cellChanged_[cell] = true;
+      changedCells_.push_back(static_cast<std::uint16_t>(cell));
+    }
+  }
+}
+
+void Machine::DrawChangedCells() const {
+  for (const std::uint16_t cell : changedCells_) {
+    if (cellChanged_[cell]) DrawCellNow(cell);
+  }
+  changedCells_.clear();
+}
+
+void Machine::ForgetDrawnGlyphs() {
+  drawnGlyph_.fill(kNoGlyph);
+  for (const std::uint16_t cell : changedCells_) cellChanged_[cell] = false;
+  changedCells_.clear();
+}
+
+void Machine::DrawCellNow(int cell) const {
+  cellChanged_[cell] = false;
+  const int row = cell / kTextColumns, column = cell % kTextColumns;
+  const unsigned char c = text_[row][column];
+  if (drawnGlyph_[cell] == c) return;
+  drawnGlyph_[cell] = c;
+  // The eight pixels of every possible glyph row, made once.
   static const auto kRowPixels = [] {
     std::array<std::array<std::uint8_t, kCellWidth>, 256> rows{};
     for (int bits = 0; bits < 256; ++bits) {
@@ -181,9 +242,9 @@ void Machine::DrawCell(int row, int column) {
     }
     return rows;
   }();
-  const Glyph& glyph = GlyphOf(text_[row - 1][column - 1]);
-  const int left = (column - 1) * kCellWidth;
-  const int top = (row - 1) * kCellHeight;
+  const Glyph& glyph = GlyphOf(c);
+  const int left = column * kCellWidth;
+  const int top = row * kCellHeight;
   for (int y = 0; y < kCellHeight; ++y) {
     std::uint8_t* pixel = &frame_[static_cast<std::size_t>(top + y) * kScreenWidth + left];
     std::memcpy(pixel, kRowPixels[glyph[y]].data(), kCellWidth);
@@ -238,6 +299,11 @@ double Machine::PixelY(double y) const {
 
 void Machine::SetPixel(long long x, long long y, std::uint8_t colour) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+  // A glyph printed before the pixel must be under it, and is no longer the cell's alone.
+  const int cell =
+      static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
+  if (cellChanged_[cell]) DrawCellNow(cell);
+  drawnGlyph_[cell] = kNoGlyph;
   frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
 }
 

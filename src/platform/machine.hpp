@@ -102,7 +102,12 @@ class Machine {
   ScreenMode mode() const { return mode_; }
   int rows() const { return mode_ == ScreenMode::Text ? kTextRows : kGraphicsRows; }
   const TextGrid& text() const { return text_; }
-  const FrameBuffer& frame() const { return frame_; }  // graphics screen only
+  // Graphics screen only. Text printed on it reaches the pixels here, when they are looked
+  // at, so a cell printed over and over between two looks is drawn at most once.
+  const FrameBuffer& frame() const {
+    DrawChangedCells();
+    return frame_;
+  }
   int cursorRow() const { return cursorRow_; }
   // 1..80. After a character in column 80 the cursor stays there and wrapPending() is
   // true: the wrap to the next row is deferred until the next character is printed.
@@ -118,9 +123,16 @@ class Machine {
  private:
   // Implementation detail left to platform/*.cpp.
   void PutCharacter(unsigned char c);
+  void PutCharacters(std::string_view text);
   void EndLine();
   void ScrollUp();
-  void DrawCell(int row, int column);
+  // Sets text cells of one row (0-based) and, on the graphics screen, marks those whose
+  // pixels do not show their new character for drawing.
+  void SetCells(int rowIndex, int columnIndex, std::string_view characters);
+  void SetCell(int rowIndex, int columnIndex, unsigned char c);
+  void DrawChangedCells() const;
+  void DrawCellNow(int cell) const;  // the cell's glyph, if its pixels do not show it yet
+  void ForgetDrawnGlyphs();          // after the frame was cleared or moved under the text
   std::string ReadTypedLine();
   void EraseTypedCharacter();
   void BlankText();
@@ -138,7 +150,15 @@ class Machine {
   Host& host_;
   ScreenMode mode_ = ScreenMode::Text;
   TextGrid text_{};
-  FrameBuffer frame_;
+  // The frame and what of the text has reached it, brought up to date by frame().
+  static constexpr int kCells = kTextColumns * kGraphicsRows;
+  static constexpr std::uint16_t kNoGlyph = 0x100;  // the pixels are not a glyph's alone
+  mutable FrameBuffer frame_;
+  // Per cell (row-major): the character whose glyph its pixels show, or kNoGlyph.
+  mutable std::array<std::uint16_t, kCells> drawnGlyph_{};
+  // Cells printed on since the last drawing, each once, and the flags that keep them so.
+  mutable std::vector<std::uint16_t> changedCells_;
+  mutable std::array<bool, kCells> cellChanged_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   bool wrapPending_ = false;

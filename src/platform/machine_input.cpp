@@ -119,8 +119,7 @@ void Machine::EraseTypedCharacter() {
   } else {
     return;
   }
-  text_[cursorRow_ - 1][cursorColumn_ - 1] = ' ';
-  DrawCell(cursorRow_, cursorColumn_);
+  SetCell(cursorRow_ - 1, cursorColumn_ - 1, ' ');
 }
 
 // ---- Screenshot key

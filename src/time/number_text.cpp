@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "common/real_chars.hpp"
+
 namespace orbigon::time {
 
 namespace {
@@ -23,10 +25,9 @@ struct DecimalDigits {
 DecimalDigits CutToSixteenDigits(double magnitude) {
   // Scientific form with 17 significant digits (one before the point, 16 after), correctly
   // rounded: "d.dddddddddddddddde-xx".
-  std::array<char, 40> buffer{};
-  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                     std::chars_format::scientific, kSignificantDigits);
-  const std::string text(buffer.data(), written.ptr);
+  std::array<char, kRealTextCapacity> buffer{};
+  const std::string text(buffer.data(),
+                         WriteScientific(buffer.data(), magnitude, kSignificantDigits));
   const std::size_t exponentAt = text.find('e');
   int exponent = 0;
   std::from_chars(text.data() + exponentAt + 1 + (text[exponentAt + 1] == '+' ? 1 : 0),
@@ -59,6 +60,19 @@ DecimalDigits CutToSixteenDigits(double magnitude) {
   return result;
 }
 
+// Below 1e15 a whole number has at most 15 digits, all of them exact and significant, so
+// its text is its sign and its digits; the captions' days, years, hours and minutes are
+// such numbers, and this spares them the general rule.
+constexpr double kWholeNumberLimit = 1e15;
+
+std::string WholeNumberText(double x) {
+  std::array<char, 20> buffer{};
+  buffer[0] = x < 0 ? '-' : ' ';
+  const auto magnitude = static_cast<unsigned long long>(std::fabs(x));
+  const auto written = std::to_chars(buffer.data() + 1, buffer.data() + buffer.size(), magnitude);
+  return std::string(buffer.data(), written.ptr);
+}
+
 std::string PlainForm(const std::string& digits, int point) {
   const int count = static_cast<int>(digits.size());
   if (point >= count) return digits + std::string(static_cast<std::size_t>(point - count), '0');
@@ -86,6 +100,7 @@ std::string NumberText(double x) {
   const std::string sign = x < 0 ? "-" : " ";
   if (std::isinf(x)) return sign + "Inf";
   if (x == 0) return " 0";  // also for -0
+  if (std::fabs(x) < kWholeNumberLimit && std::trunc(x) == x) return WholeNumberText(x);
 
   const DecimalDigits decimal = CutToSixteenDigits(std::fabs(x));
   const int count = static_cast<int>(decimal.digits.size());

@@ -158,6 +158,28 @@ std::uint8_t Pixel(const Machine& machine, int x, int y) {
   return machine.frame()[static_cast<std::size_t>(y) * kScreenWidth + x];
 }
 
+// Whether the cell at `row`, `column` (1-based) shows the glyph of `c`, white on black.
+bool ShowsGlyph(const Machine& machine, int row, int column, unsigned char c) {
+  const Glyph& glyph = GlyphOf(c);
+  for (int y = 0; y < kCellHeight; ++y) {
+    for (int x = 0; x < kCellWidth; ++x) {
+      const bool on = (glyph[y] >> (7 - x)) & 1;
+      const std::uint8_t pixel =
+          Pixel(machine, (column - 1) * kCellWidth + x, (row - 1) * kCellHeight + y);
+      if (pixel != (on ? 15 : 0)) return false;
+    }
+  }
+  return true;
+}
+
+bool ShowsText(const Machine& machine, int row, int column, const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!ShowsGlyph(machine, row, column + static_cast<int>(i), c)) return false;
+  }
+  return true;
+}
+
 TEST_F(TextScreen, GraphicsTextDrawsGlyphsOverTheirCells) {
   machine.ShowGraphicsScreen();
   machine.Line(0, 0, 639, 479, 4);  // a line under the cell of row 2, column 3
@@ -189,12 +211,48 @@ TEST_F(TextScreen, GraphicsScrollMovesPixelsWithTheText) {
   EXPECT_EQ(TextRow(machine, 1), "second");
   EXPECT_EQ(TextRow(machine, 29), "last");
   EXPECT_EQ(TextRow(machine, 30), "");
+  EXPECT_TRUE(ShowsText(machine, 1, 1, "second"));
+  EXPECT_TRUE(ShowsText(machine, 29, 1, "last"));
   EXPECT_EQ(Pixel(machine, 100, 4), 9);
   EXPECT_EQ(Pixel(machine, 100, 20), 0);
   EXPECT_EQ(Pixel(machine, 100, 454), 9);
   for (int y = 464; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(Pixel(machine, x, y), 0);
   }
+}
+
+// Between two looks at the frame a cell may be printed many times; what is drawn on it in
+// between keeps its place in the order of drawing.
+TEST_F(TextScreen, GraphicsTextAndPixelsKeepTheirOrder) {
+  machine.ShowGraphicsScreen();
+  machine.Locate(3, 1);
+  machine.Print("12:00");
+  machine.Locate(3, 1);
+  machine.Print("     ");
+  machine.Locate(3, 1);
+  machine.Print("12:01");
+  EXPECT_TRUE(ShowsText(machine, 3, 1, "12:01"));
+  EXPECT_TRUE(ShowsText(machine, 3, 6, "   "));
+
+  // A pixel set on a printed cell stays over its glyph...
+  const int x = 2, y = 2 * kCellHeight + 7;  // in the cell of row 3, column 1
+  machine.SetPoint(static_cast<float>(x), static_cast<float>(y), 4);
+  machine.Locate(3, 2);
+  machine.Print("2");
+  EXPECT_EQ(Pixel(machine, x, y), 4);
+  // ...until the same character is printed on the cell again, which draws its glyph anew.
+  machine.Locate(3, 1);
+  machine.Print("1");
+  EXPECT_TRUE(ShowsText(machine, 3, 1, "12:01"));
+  // A character printed, then a pixel set on it before anything looked: glyph, then pixel.
+  machine.Locate(3, 1);
+  machine.Print("7");
+  machine.SetPoint(static_cast<float>(x), static_cast<float>(y), 4);
+  EXPECT_EQ(Pixel(machine, x, y), 4);
+  // Set back to the glyph's own colour there, the cell shows the glyph whole.
+  const bool lit = (GlyphOf('7')[y % kCellHeight] >> (7 - x)) & 1;
+  machine.SetPoint(static_cast<float>(x), static_cast<float>(y), lit ? 15 : 0);
+  EXPECT_TRUE(ShowsGlyph(machine, 3, 1, '7'));
 }
 
 TEST_F(TextScreen, SwitchingScreensClearsThem) {

@@ -30,9 +30,11 @@ TEST(ZeroPad, Table) {
       {5, 4, "0005"},
       {12345, 4, "2345"},
       {7, 1, "7"},
-      {45, 1, "5"},     // a width of 1 never pads
-                        // with zeros
-      {1e20, 2, "20"},  // last characters of " 1D+20"
+      {45, 1, "5"},                   // a width of 1 never pads
+                                      // with zeros
+      {999999999999999.5, 3, "999"},  // the largest whole part of 15 digits
+      {1e15, 3, "000"},               // 16 digits
+      {1e20, 2, "20"},                // last characters of " 1D+20"
       {7, 0, ""},
       {7, -3, ""},
   };
