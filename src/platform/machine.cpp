@@ -358,21 +358,28 @@ void Machine::End() {
 }
 
 void Machine::Stop() {
-  EndWithMessage("STOP - Program terminated");
+  EndWithMessage("STOP - Program terminated", "STOP - Program terminated");
 }
 
 void Machine::Fatal(std::string_view message) {
-  EndWithMessage(message);
+  EndWithMessage(message, message);
 }
 
-void Machine::EndWithMessage(std::string_view message) {
+void Machine::Fatal(std::string_view message, std::string_view explanation) {
+  std::string report(message);
+  report += ": ";
+  report += explanation;
+  EndWithMessage(message, report);
+}
+
+void Machine::EndWithMessage(std::string_view message, std::string_view report) {
   readingLine_ = false;
   keyWait_.reset();
   if (LogicalColumn() > 1) EndLine();
   for (char c : message) PutCharacter(static_cast<unsigned char>(c));
   EndLine();
   Changed();
-  std::fprintf(stderr, "orbigon: %.*s\n", static_cast<int>(message.size()), message.data());
+  std::fprintf(stderr, "orbigon: %.*s\n", static_cast<int>(report.size()), report.data());
   std::fflush(stderr);
   host_.ProgramEnds(*this, kExitFatal);
   throw ProgramEnd{kExitFatal};

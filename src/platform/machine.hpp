@@ -97,6 +97,8 @@ class Machine {
   [[noreturn]] void End();                            // no message, status 0
   [[noreturn]] void Stop();                           // "STOP ..." notice, status 1
   [[noreturn]] void Fatal(std::string_view message);  // message line, status 1
+  // The same message on the screen; standard error says more: "MESSAGE: EXPLANATION".
+  [[noreturn]] void Fatal(std::string_view message, std::string_view explanation);
 
   // ---- What a front end shows.
   ScreenMode mode() const { return mode_; }
@@ -145,7 +147,8 @@ class Machine {
   double PixelX(double x) const;
   double PixelY(double y) const;
   void SetPixel(long long x, long long y, std::uint8_t colour);
-  [[noreturn]] void EndWithMessage(std::string_view message);
+  // `message` on the screen, `report` on standard error.
+  [[noreturn]] void EndWithMessage(std::string_view message, std::string_view report);
 
   Host& host_;
   ScreenMode mode_ = ScreenMode::Text;

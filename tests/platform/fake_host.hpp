@@ -16,10 +16,12 @@ using FakeHost = orbigon::testing::ScriptedHost;
 using orbigon::testing::TextRow;
 
 // Runs `action`, which must end the program through the fatal path with `message`:
-// the message on the screen's last printed row, on standard error, status 1.
+// the message on the screen's last printed row, `report` (else the message) on standard
+// error, status 1.
 template <typename Action>
 ::testing::AssertionResult EndsWithFatal(FakeHost& host, Machine& machine, Action action,
-                                         const std::string& message) {
+                                         const std::string& message,
+                                         const std::string& report = {}) {
   ::testing::internal::CaptureStderr();
   int status = -1;
   try {
@@ -31,7 +33,7 @@ template <typename Action>
   if (status != kExitFatal) {
     return ::testing::AssertionFailure() << "status " << status << ", stderr: " << err;
   }
-  if (err != "orbigon: " + message + "\n") {
+  if (err != "orbigon: " + (report.empty() ? message : report) + "\n") {
     return ::testing::AssertionFailure() << "stderr was \"" << err << "\"";
   }
   if (host.endStatuses != std::vector<int>{kExitFatal}) {

@@ -1,9 +1,9 @@
 #!/bin/bash
 # What the window says and which keys it takes, through three selections in one run: a
 # long run whose keys, typed while the picture grows, are dropped instead of ending the
-# finished picture's wait; a single-step run; a missing elements file. The title tells
-# each state: the progress while the picture grows, what a key does at a wait, and how the
-# program ends after a fatal message.
+# finished picture's wait; a single-step run; a missing elements file, which standard error
+# explains. The title tells each state: the progress while the picture grows, what a key
+# does at a wait, and how the program ends after a fatal message.
 #
 # Usage: states_test.sh BINARY SOURCE_DIR. Uses $DISPLAY when set, else starts Xvfb.
 set -euo pipefail
@@ -68,6 +68,9 @@ wait_title '^ORBIGON - press any key$'
 press space
 answer y "6,15,1995" "23,50,0" 0 60 10 2.5 nosuch.dat n
 wait_title '^ORBIGON - press any key to end$'
+# The screen says "File not found"; standard error also says where it was looked for.
+grep -qxF "orbigon: File not found: no file NOSUCH.DAT in $work/run, in any letter case" \
+  "$work/program.log" || fail "standard error does not say where the file was looked for"
 press space
 wait_exit 1
 echo "states test passed: progress ${seen[0]} to ${seen[-1]} % in ${distinct} steps"
