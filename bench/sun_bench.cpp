@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/dialogue.hpp"
@@ -44,7 +45,7 @@ class ScriptHost : public orbigon::platform::Host {
   void WaitBegins(const Machine&) override {}
   std::optional<std::string> NextKey(const Machine&, bool wait) override {
     if (keys_.empty()) {
-      if (wait) throw orbigon::platform::ProgramEnd{orbigon::platform::kExitScriptExhausted};
+      if (wait) throw orbigon::platform::ProgramEnd{orbigon::platform::kExitScriptExhausted, {}};
       return std::nullopt;
     }
     std::string key = keys_.front();
@@ -52,6 +53,7 @@ class ScriptHost : public orbigon::platform::Host {
     return key;
   }
   void ScreenChanged(const Machine&) override {}
+  void Notice(std::string_view) override {}
   void ProgramEnds(const Machine&, int) override {}
 
  private:

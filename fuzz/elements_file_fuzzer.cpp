@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -24,7 +25,8 @@ bool SameBits(double a, double b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbigon;
-  fuzz::WriteInput("SAT.DAT", data, size);
+  const fuzz::InputFile input("SAT.DAT", data, size);
+  const std::string& path = input.path();
   platform::StringSource source(std::string_view(reinterpret_cast<const char*>(data), size));
   platform::ItemScanner items(source);
   const auto pure = orbit::ReadElementsItems(items, {});
@@ -33,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::Machine machine(host);
   orbit::SatelliteTable table;
   try {
-    const double aspect = orbit::ReadElementsFile(machine, "SAT.DAT", table);
+    const double aspect = orbit::ReadElementsFile(machine, path, table);
     if (!(aspect > 0) || !std::isfinite(aspect)) std::abort();
     if (table.count < 0 || table.count > orbit::MaxSatellites) std::abort();
     const auto* contents = std::get_if<orbit::ElementsFileContents>(&pure);

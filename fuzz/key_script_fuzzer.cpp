@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -10,9 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   const auto result = orbigon::frontends::ParseKeyScript(script);
-  if (const auto* keys = std::get_if<orbigon::frontends::KeySequence>(&result)) {
-    if (keys->size() > size) std::abort();
-    for (const auto& key : *keys) {
+  if (const auto* parsed = std::get_if<orbigon::frontends::KeySequence>(&result)) {
+    orbigon::frontends::KeySequence keys = *parsed;
+    if (keys.size() > size) std::abort();
+    while (!keys.empty()) {
+      const std::string key = keys.PopFront();
       if (key.empty() || key.size() > 2 || (key.size() == 2 && key[0] != '\0')) std::abort();
     }
   } else if (std::get<orbigon::frontends::KeyScriptError>(result).offset > size) {

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "display/globe.hpp"
 #include "display/matrix.hpp"
@@ -10,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbigon;
-  fuzz::WriteInput("XYZMAP.DAT", data, size);
+  const fuzz::InputFile input("XYZMAP.DAT", data, size);
+  const std::string& path = input.path();
   testing::ScriptedHost host;
   platform::Machine machine(host);
   machine.ShowGraphicsScreen();
@@ -18,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   display::ViewMatrix view{};
   display::SetIdentity(3, view);
   try {
-    display::DrawWorldMap(machine, view, display::GlobeColours{});
+    display::DrawWorldMap(machine, view, display::GlobeColours{}, path);
   } catch (const platform::ProgramEnd& end) {
     if (end.status != platform::kExitFatal) std::abort();
   }

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <iostream>
 #include <span>
+#include <sstream>
 #include <string>
 
 #include "app/dialogue.hpp"
@@ -53,14 +53,20 @@ const char* Describe(orbit::IntegrationOutcome outcome) {
   return "unknown";
 }
 
-void ReportLostSatellite(int k, double time_s, orbit::IntegrationOutcome outcome) {
-  std::cerr << "orbigon: satellite " << k << " cannot be propagated past t = " << time_s << " s ("
-            << Describe(outcome) << "); it is no longer drawn\n";
+void ReportLostSatellite(platform::Machine& machine, int k, double time_s,
+                         orbit::IntegrationOutcome outcome) {
+  std::ostringstream notice;
+  notice << "satellite " << k << " cannot be propagated past t = " << time_s << " s ("
+         << Describe(outcome) << "); it is no longer drawn";
+  machine.Notice(notice.str());
 }
 
-void ReportLostElementSet(int k, double time_s, orbit::Sgp4Error error) {
-  std::cerr << "orbigon: satellite " << k << " cannot be propagated by SGP4 to t = " << time_s
-            << " s (" << orbit::Describe(error) << "); it is no longer drawn\n";
+void ReportLostElementSet(platform::Machine& machine, int k, double time_s,
+                          orbit::Sgp4Error error) {
+  std::ostringstream notice;
+  notice << "satellite " << k << " cannot be propagated by SGP4 to t = " << time_s << " s ("
+         << orbit::Describe(error) << "); it is no longer drawn";
+  machine.Notice(notice.str());
 }
 
 // Carries every satellite not yet lost from stepStart to stepEnd: those that follow their
@@ -81,7 +87,7 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
       satellite.state = next.state;
       if (next.error != orbit::Sgp4Error::None) {
         isLost = true;
-        ReportLostElementSet(k, stepEnd, next.error);
+        ReportLostElementSet(program.machine, k, stepEnd, next.error);
       }
       continue;
     }
@@ -94,7 +100,7 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
     program.satellites.record(k).state = jobs[n].x;
     if (jobs[n].outcome != orbit::IntegrationOutcome::Reached) {
       lost[static_cast<std::size_t>(k - 1)] = true;
-      ReportLostSatellite(k, jobs[n].t_s, jobs[n].outcome);
+      ReportLostSatellite(program.machine, k, jobs[n].t_s, jobs[n].outcome);
     }
   }
 }
@@ -161,8 +167,7 @@ void RunDisplayLoop(Program& program) {
   }
   if (program.sun) {
     for (int k = 1; k <= program.satellites.count; ++k) {
-      std::cerr << "orbigon: " << ShadowSummary(k, shadows[static_cast<std::size_t>(k - 1)])
-                << '\n';
+      machine.Notice(ShadowSummary(k, shadows[static_cast<std::size_t>(k - 1)]));
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -37,20 +37,22 @@ std::string DaysText(double days) {
   return text;
 }
 
-// Standard error names the sets after the fifth, which are not shown.
-void ReportLeftOut(const std::string& fileName, const std::vector<orbit::MeanElements>& sets) {
+// A notice names the sets after the fifth, which are not shown.
+void ReportLeftOut(platform::Machine& machine, const std::string& fileName,
+                   const std::vector<orbit::MeanElements>& sets) {
   const std::size_t leftOut = sets.size() - orbit::MaxSatellites;
-  std::cerr << "orbigon: " << fileName << " holds " << sets.size() << " element sets; the first "
-            << orbit::MaxSatellites << " are shown and " << leftOut
-            << (leftOut == 1 ? " is" : " are") << " left out:";
+  std::ostringstream notice;
+  notice << fileName << " holds " << sets.size() << " element sets; the first "
+         << orbit::MaxSatellites << " are shown and " << leftOut << (leftOut == 1 ? " is" : " are")
+         << " left out:";
   for (std::size_t i = orbit::MaxSatellites; i < sets.size(); ++i) {
     const orbit::MeanElements& set = sets[i];
     const std::string name = !set.name.empty()            ? set.name
                              : !set.catalogNumber.empty() ? set.catalogNumber
                                                           : "set " + std::to_string(i + 1);
-    std::cerr << (i == orbit::MaxSatellites ? " " : ", ") << name;
+    notice << (i == orbit::MaxSatellites ? " " : ", ") << name;
   }
-  std::cerr << '\n';
+  machine.Notice(notice.str());
 }
 
 }  // namespace
@@ -87,12 +89,12 @@ double LoadSatellites(Program& program) {
 
   const orbit::ElementSetRead read = orbit::ReadElementSets(text, layout);
   for (const std::string& warning : read.warnings) {
-    std::cerr << "orbigon: " << fileName << ": " << warning << '\n';
+    machine.Notice(fileName + ": " + warning);
   }
   if (!read.ok()) {
     machine.Fatal(std::string(orbit::LayoutName(layout)) + " file " + fileName + ": " + read.error);
   }
-  if (read.sets.size() > orbit::MaxSatellites) ReportLeftOut(fileName, read.sets);
+  if (read.sets.size() > orbit::MaxSatellites) ReportLeftOut(machine, fileName, read.sets);
 
   const double epochJd = program.settings.epochJd;
   const int count = static_cast<int>(std::min<std::size_t>(read.sets.size(), orbit::MaxSatellites));
@@ -107,10 +109,12 @@ double LoadSatellites(Program& program) {
     };
     const double days = satellite.epochFromSet_min / kMinutesPerDay;
     if (std::fabs(days) > kElementSetFreshDays) {
-      std::cerr << "orbigon: " << SatelliteLabel(k, satellite) << ": the epoch is "
-                << DaysText(std::fabs(days)) << " days " << (days > 0 ? "after" : "before")
-                << " that of its element set (more than " << kElementSetFreshDays
-                << "): expect errors of kilometres or more\n";
+      std::ostringstream notice;
+      notice << SatelliteLabel(k, satellite) << ": the epoch is " << DaysText(std::fabs(days))
+             << " days " << (days > 0 ? "after" : "before")
+             << " that of its element set (more than " << kElementSetFreshDays
+             << "): expect errors of kilometres or more";
+      machine.Notice(notice.str());
     }
     const Sgp4State epochState = ElementSetState(satellite, epochJd, 0);
     if (epochState.error != orbit::Sgp4Error::None) {

@@ -7,6 +7,7 @@
 
 #include "common/constants.hpp"
 #include "common/real_chars.hpp"
+#include "platform/program_end.hpp"
 #include "time/julian_date.hpp"
 
 namespace orbigon::app {
@@ -27,6 +28,9 @@ bool IsWholeIn(double value, double low, double high) {
   return value >= low && value <= high && value == std::floor(value);
 }
 
+// Years told to the day; beyond, the calendar's arithmetic no longer resolves a day.
+constexpr double kLargestYear = 1e15;
+
 // "YYYY-MM-DDTHH:MM:SS.sss" of a finite Julian date at `out` (room for kUtcCapacity).
 char* WriteUtc(char* out, double jd) {
   // Round to the millisecond first so that 59.9996 s never shows as 60.000 s.
@@ -40,11 +44,16 @@ char* WriteUtc(char* out, double jd) {
   const time::CalendarDate date = time::JulianToCalendar(dayStartJd);
   const double day = std::floor(date.day);
   const long long ms = static_cast<long long>(dayMs);
-  if (!IsWholeIn(date.year, 0, 9999) || !IsWholeIn(date.month, 0, 99) || !IsWholeIn(day, 0, 99)) {
-    // Years before 0 or after 9999 take their sign and all their digits.
-    const int length = std::snprintf(
-        out, kUtcCapacity, "%04.0f-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld", date.year,
-        date.month, day, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+  if (!(std::fabs(date.year) <= kLargestYear && IsWholeIn(date.month, 1, 12) &&
+        IsWholeIn(day, 1, 31))) {
+    return out;  // no day to tell: the field stays empty
+  }
+  if (!IsWholeIn(date.year, 0, 9999)) {
+    // ISO 8601's expanded years: a sign and at least four digits.
+    const int length =
+        std::snprintf(out, kUtcCapacity, "%c%04.0f-%02.0f-%02.0fT%02lld:%02lld:%02lld.%03lld",
+                      date.year < 0 ? '-' : '+', std::fabs(date.year), date.month, day,
+                      ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
     return out + std::min<std::size_t>(static_cast<std::size_t>(length), kUtcCapacity - 1);
   }
   out = WriteDigits(out, static_cast<long long>(date.year), 4);
@@ -131,18 +140,34 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
   return row;
 }
 
-std::optional<EphemerisLog> EphemerisLog::Open(const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) return std::nullopt;
-  out << kEphemerisHeader << '\n';
-  if (!out) return std::nullopt;
-  return EphemerisLog(std::move(out));
+EphemerisLog::EphemerisLog(const std::string& path)
+    : file_(path, platform::OutputFile::Mode::Replace) {
+  Write(std::string(kEphemerisHeader) + '\n');
 }
 
 void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
                           const std::array<double, 3>& earthFixed, bool drawn,
                           std::string_view name, double sunlit) {
-  out_ << EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) << '\n';
+  Write(EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) + '\n');
+}
+
+void EphemerisLog::Write(const std::string& text) {
+  file_.Write(text);
+  if (!file_.ok()) Fail();
+}
+
+void EphemerisLog::Finish(const platform::Machine& machine) {
+  if (machine.ReadAsInput(file_.path())) {
+    file_.Discard();
+    return;
+  }
+  if (!file_.Commit()) Fail();
+}
+
+void EphemerisLog::Fail() {
+  const platform::ProgramEnd end = platform::CannotWrite(file_.path(), file_.error());
+  file_.Discard();
+  throw end;
 }
 
 }  // namespace orbigon::app

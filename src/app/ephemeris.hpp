@@ -3,12 +3,12 @@
 #pragma once
 
 #include <array>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "orbit/state_vector.hpp"
+#include "platform/machine.hpp"
+#include "platform/output_file.hpp"
 
 namespace orbigon::app {
 
@@ -17,7 +17,9 @@ inline constexpr const char* kEphemerisHeader =
     "latitude_deg,longitude_deg,altitude_km,drawn,name,sunlit";
 
 // Calendar date and clock of a Julian date as "YYYY-MM-DDTHH:MM:SS.sss" (astronomical
-// year numbering; the clock rounded to the millisecond).
+// year numbering; the clock rounded to the millisecond). A year outside 0..9999 takes
+// the expanded form of ISO 8601, a sign and at least four digits ("-0044", "+12345");
+// a date that cannot be told to the day (not finite, a year beyond 1e15) is empty.
 std::string UtcText(double jd);
 
 // `text` as one CSV field: as it is, or in double quotes (each quote doubled) when it holds
@@ -30,18 +32,27 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
                          const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
                          double sunlit);
 
+// The rows go to a temporary file beside `path` that Finish renames into place, so that
+// `path` holds the whole file or what it held before (a device such as /dev/null is
+// written in place). Every failure throws ProgramEnd "cannot write PATH: REASON".
 class EphemerisLog {
  public:
-  // Opens (truncates) `path` and writes the header; std::nullopt if it cannot be written.
-  static std::optional<EphemerisLog> Open(const std::string& path);
+  // Opens the file and writes the header.
+  explicit EphemerisLog(const std::string& path);
 
   void Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
               const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
               double sunlit);
 
+  // Puts the file in place with every row recorded so far, unless `machine` tried to read
+  // it as an input: then it stays as it was.
+  void Finish(const platform::Machine& machine);
+
  private:
-  explicit EphemerisLog(std::ofstream out) : out_(std::move(out)) {}
-  std::ofstream out_;
+  void Write(const std::string& text);
+  [[noreturn]] void Fail();
+
+  platform::OutputFile file_;
 };
 
 }  // namespace orbigon::app

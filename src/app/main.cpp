@@ -1,13 +1,11 @@
 // ORBIGON: a wire-frame Earth seen from a chosen direction in space, with the motion of
 // up to five satellites over a chosen span of time.
-#include <iostream>
 #include <optional>
 
 #include "app/dialogue.hpp"
 #include "app/ephemeris.hpp"
 #include "app/program.hpp"
 #include "frontends/run.hpp"
-#include "platform/program_end.hpp"
 
 int main(int argc, char** argv) {
   using namespace orbigon;
@@ -15,17 +13,24 @@ int main(int argc, char** argv) {
       argc, argv, [](platform::Machine& machine, const frontends::Options& options) {
         std::optional<app::EphemerisLog> ephemeris;
         if (options.ephemerisFile) {
-          ephemeris = app::EphemerisLog::Open(*options.ephemerisFile);
-          if (!ephemeris) {
-            std::cerr << "orbigon: cannot write the ephemeris file " << *options.ephemerisFile
-                      << '\n';
-            throw platform::ProgramEnd{platform::kExitUsage};
+          ephemeris.emplace(*options.ephemerisFile);
+          machine.ProtectOutput(*options.ephemerisFile);
+          // The key script has been read already.
+          if (options.keysFile && *options.keysFile != "-") {
+            machine.CheckNotProtected(*options.keysFile);
           }
         }
         app::Program program{.machine = machine,
                              .ephemeris = ephemeris ? &*ephemeris : nullptr,
                              .sgp4AtEveryStep = options.propagator == "sgp4",
                              .sun = options.sun};
-        app::StartUp(program);
+        try {
+          app::StartUp(program);
+        } catch (...) {
+          // However the run ends, the rows recorded so far are kept.
+          if (ephemeris) ephemeris->Finish(machine);
+          throw;
+        }
+        if (ephemeris) ephemeris->Finish(machine);
       });
 }

@@ -65,8 +65,9 @@ void DrawGraticule(platform::Machine& machine, const GlobeTemplates& templates,
   }
 }
 
-void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours) {
-  platform::SequentialFile file(machine, "XYZMAP.DAT");
+void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours,
+                  const std::string& mapFile) {
+  platform::SequentialFile file(machine, mapFile);
   while (!file.AtEnd()) {
     // The indices only count the points and mark where a polyline begins. An int loop
     // counter keeps last = 32767 from overflowing; at most 65536 points follow a header.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "display/matrix.hpp"
 #include "platform/machine.hpp"
@@ -65,11 +66,14 @@ void DrawFrontPolyline(platform::Machine& machine, std::int16_t first, std::int1
 void DrawGraticule(platform::Machine& machine, const GlobeTemplates& templates,
                    const ViewMatrix& view, double viewLatitude, const GlobeColours& colours);
 
-// Reads "XYZMAP.DAT" from the current directory and draws its polylines in the grid
-// colour. A segment is drawn when both its ends face the viewer, or both lie on or outside
-// the limb in the picture. The file is streamed; nothing of it is kept. A missing or
-// short file, or a malformed index, ends the program with the platform's message.
-void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours);
+inline constexpr const char* kWorldMapFile = "XYZMAP.DAT";
+
+// Reads the world map (`file`, by default "XYZMAP.DAT" in the current directory) and
+// draws its polylines in the grid colour. A segment is drawn when both its ends face the viewer, or
+// both lie on or outside the limb in the picture. The file is streamed; nothing of it is kept. A
+// missing or short file, or a malformed index, ends the program with the platform's message.
+void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours,
+                  const std::string& file = kWorldMapFile);
 
 // The outline circle of radius 1 about the window's origin, in the outline colour: 360
 // one-degree segments clockwise from the top.

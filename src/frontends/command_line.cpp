@@ -1,6 +1,7 @@
 #include "frontends/command_line.hpp"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #ifndef ORBIGON_VERSION
@@ -17,10 +18,11 @@ struct KnownOption {
   std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<KnownOption, 8> kKnownOptions{{
+constexpr std::array<KnownOption, 9> kKnownOptions{{
     {"--headless", &Options::headless, nullptr},
     {"--keys", nullptr, &Options::keysFile},
     {"--snapshots", nullptr, &Options::snapshotDir},
+    {"--screenshots", nullptr, &Options::screenshotDir},
     {"--ephemeris", nullptr, &Options::ephemerisFile},
     {"--propagator", nullptr, &Options::propagator},
     {"--sun", &Options::sun, nullptr},
@@ -41,6 +43,17 @@ bool LooksLikeOption(std::string_view argument) {
   return argument.size() > 2 && argument.substr(0, 2) == "--";
 }
 
+// An argument as a message shows it: in quotes, control characters as '?', so that the
+// message stays one line.
+std::string Quoted(std::string_view argument) {
+  std::string quoted = "'";
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    quoted.push_back(byte < 0x20 || byte == 0x7f ? '?' : c);
+  }
+  return quoted + "'";
+}
+
 }  // namespace
 
 std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::string> arguments) {
@@ -48,17 +61,17 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument.size() < 2 || argument[0] != '-') {
-      return CommandLineError{"unexpected argument '" + std::string(argument) + "'"};
+      return CommandLineError{"unexpected argument " + Quoted(argument)};
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const KnownOption* option = FindOption(name);
     if (option == nullptr) {
-      return CommandLineError{"unknown option '" + std::string(name) + "'"};
+      return CommandLineError{"unknown option " + Quoted(name)};
     }
     if (option->flag != nullptr) {
       if (equals != std::string_view::npos) {
-        return CommandLineError{"option '" + std::string(name) + "' takes no value"};
+        return CommandLineError{"option " + Quoted(name) + " takes no value"};
       }
       options.*(option->flag) = true;
       continue;
@@ -70,24 +83,24 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
       value = arguments[++i];
     }
     if (value.empty()) {
-      return CommandLineError{"option '" + std::string(name) + "' needs a value"};
+      return CommandLineError{"option " + Quoted(name) + " needs a value"};
     }
     std::optional<std::string>& slot = options.*(option->value);
     if (slot.has_value()) {
-      return CommandLineError{"option '" + std::string(name) + "' given more than once"};
+      return CommandLineError{"option " + Quoted(name) + " given more than once"};
     }
     slot = std::string(value);
   }
   if (options.propagator && *options.propagator != "sgp4" && *options.propagator != "j2") {
-    return CommandLineError{"option '--propagator' takes sgp4 or j2, not '" + *options.propagator +
-                            "'"};
+    return CommandLineError{"option '--propagator' takes sgp4 or j2, not " +
+                            Quoted(*options.propagator)};
   }
   return options;
 }
 
 std::string ShortUsage() {
-  return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--ephemeris FILE]\n"
-         "               [--propagator sgp4|j2] [--sun]\n"
+  return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--screenshots DIR]\n"
+         "               [--ephemeris FILE] [--propagator sgp4|j2] [--sun]\n"
          "       orbigon --help | --version\n";
 }
 
@@ -106,6 +119,8 @@ std::string HelpText() {
          "                    and {F1}..{F12} are those keys; {{ types {\n"
          "  --snapshots DIR   at every wait for input, and once at the end, write\n"
          "                    DIR/NNNN.txt (the visible text) and DIR/NNNN.png (the screen)\n"
+         "  --screenshots DIR the window's F12 screenshots go to DIR (made when missing)\n"
+         "                    instead of the current directory\n"
          "  --ephemeris FILE  write the numbers behind the picture to FILE (CSV)\n"
          "  --propagator sgp4 satellites from element sets (TLE or OMM) follow SGP4 at\n"
          "                    every step instead of the J2 integration (j2, the default);\n"
@@ -119,14 +134,19 @@ std::string HelpText() {
          "\n"
          "keys of the window:\n"
          "  Alt+Enter, F11    toggle full screen\n"
-         "  F12               save a screenshot\n"
+         "  F12               save the screen as it is at once, also while the picture\n"
+         "                    grows: orbigon-YYYYMMDD-HHMMSS.png in the current directory\n"
+         "                    or the --screenshots folder\n"
          "  closing the window ends the program\n"
          "\n"
          "exit status:\n"
-         "  0   normal end, or the window was closed\n"
-         "  1   a fatal error or a stop, after its message\n"
-         "  3   headless, and the key script ran out while the program waited for input\n"
-         "  64  a bad command line or key script\n";
+         "  0      normal end, or the window was closed\n"
+         "  1      a fatal error or a stop, a file that cannot be read or written, no\n"
+         "         display, or memory exhausted, after its message\n"
+         "  3      headless, and the key script ran out while the program waited for input\n"
+         "  64     a malformed command line or key script (larger than 16 MiB, or not a\n"
+         "         file or pipe)\n"
+         "  128+N  ended by signal N (SIGINT, SIGTERM or SIGHUP)\n";
 }
 
 std::string VersionText() {

@@ -1,10 +1,10 @@
 // The front end without a display: keys from a script, the screen only in snapshots.
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 
+#include "frontends/host_common.hpp"
 #include "frontends/key_script.hpp"
 #include "platform/host.hpp"
 
@@ -15,20 +15,21 @@ class SnapshotWriter;
 class HeadlessHost : public platform::Host {
  public:
   // `snapshots` may be null (no snapshots); it must outlive the host.
-  HeadlessHost(const KeySequence& keys, SnapshotWriter* snapshots);
+  HeadlessHost(KeySequence keys, SnapshotWriter* snapshots);
 
   // Writes the wait's snapshot.
   void WaitBegins(const platform::Machine& machine) override;
   // The next script key. Waiting on an empty script ends the program with
-  // kExitScriptExhausted, after a message on standard error and the final snapshot.
+  // kExitScriptExhausted and a message.
   std::optional<std::string> NextKey(const platform::Machine& machine, bool wait) override;
+  // Ends the program on a stop signal.
   void ScreenChanged(const platform::Machine& machine) override;
+  void Notice(std::string_view message) override;
   // Writes the final snapshot.
   void ProgramEnds(const platform::Machine& machine, int status) override;
 
  private:
-  std::deque<std::string> keys_;
-  SnapshotWriter* snapshots_;
+  HostCommon common_;
 };
 
 }  // namespace orbigon::frontends

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "platform/keys.hpp"
 
 namespace orbigon::frontends {
 namespace {
+
+constexpr std::string_view kEnterKey(&platform::kEnter, 1);
 
 struct NamedKey {
   std::string_view name;  // lower case
@@ -66,20 +69,37 @@ KeyScriptError ErrorAt(std::size_t offset, const std::string& what) {
 
 }  // namespace
 
+void KeySequence::Append(std::string_view key) {
+  bytes_.append(key);
+}
+
+std::size_t KeySequence::size() const {
+  std::size_t count = 0;
+  for (std::size_t i = next_; i < bytes_.size(); i += bytes_[i] == '\0' ? 2 : 1) ++count;
+  return count;
+}
+
+std::string KeySequence::PopFront() {
+  const std::size_t length = bytes_[next_] == '\0' ? 2 : 1;
+  std::string key = bytes_.substr(next_, length);
+  next_ += length;
+  return key;
+}
+
 std::variant<KeySequence, KeyScriptError> ParseKeyScript(std::string_view script) {
   KeySequence keys;
   for (std::size_t i = 0; i < script.size(); ++i) {
     const char c = script[i];
     if (c == '\n') {
-      keys.emplace_back(1, platform::kEnter);
+      keys.Append(kEnterKey);
     } else if (c == '\r') {
       if (i + 1 < script.size() && script[i + 1] == '\n') continue;  // CR LF is one Enter
-      keys.emplace_back(1, platform::kEnter);
+      keys.Append(kEnterKey);
     } else if (c == '\0') {
       return ErrorAt(i, "NUL byte in key script (write extended keys as {Name})");
     } else if (c == '{') {
       if (i + 1 < script.size() && script[i + 1] == '{') {
-        keys.emplace_back(1, '{');
+        keys.Append("{");
         ++i;
         continue;
       }
@@ -93,10 +113,10 @@ std::variant<KeySequence, KeyScriptError> ParseKeyScript(std::string_view script
       if (!key) {
         return ErrorAt(i, "unknown key name {" + Printable(name) + "}");
       }
-      keys.push_back(std::move(*key));
+      keys.Append(*key);
       i = close;
     } else {
-      keys.emplace_back(1, c);
+      keys.Append(std::string_view(&script[i], 1));
     }
   }
   return keys;

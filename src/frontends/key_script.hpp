@@ -5,12 +5,26 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 namespace orbigon::frontends {
 
-// Each key as the machine's keyboard delivers it: one character, or NUL + scan code.
-using KeySequence = std::vector<std::string>;
+// Keys as the machine's keyboard delivers them, each one character or NUL + scan code,
+// stored back to back: at most two bytes a key, whatever the length of the script.
+class KeySequence {
+ public:
+  void Append(std::string_view key);
+  bool empty() const { return next_ == bytes_.size(); }
+  std::size_t size() const;  // the keys not yet taken
+  // Takes the next key; the sequence must not be empty.
+  std::string PopFront();
+
+ private:
+  std::string bytes_;  // a NUL begins a two-byte key
+  std::size_t next_ = 0;
+};
+
+// The largest key script read: 16 MiB.
+inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
 
 struct KeyScriptError {
   std::size_t offset;   // byte offset of the fault, from 0

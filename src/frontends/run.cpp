@@ -1,13 +1,14 @@
 #include "frontends/run.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -15,36 +16,110 @@
 
 #include "frontends/headless_host.hpp"
 #include "frontends/key_script.hpp"
+#include "frontends/report.hpp"
 #include "frontends/sdl_host.hpp"
 #include "frontends/snapshot_writer.hpp"
+#include "frontends/stop_signals.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
 
 namespace orbigon::frontends {
 namespace {
 
-constexpr const char* kPrefix = "orbigon: ";
+using platform::ProgramEnd;
 
-// The bytes of a key script ("-" is standard input), or why they cannot be read.
-std::variant<std::string, std::string> ReadScriptBytes(const std::string& name) {
-  using Result = std::variant<std::string, std::string>;
-  if (name == "-") {
-    std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    if (std::cin.bad()) return Result{std::in_place_index<1>, "read error"};
-    return Result{std::in_place_index<0>, std::move(bytes)};
+ProgramEnd ScriptRefused(const std::string& name, const std::string& why) {
+  return ProgramEnd{platform::kExitUsage, "key script " + name + ": " + why};
+}
+
+ProgramEnd ScriptUnreadable(const std::string& name, const std::string& reason) {
+  return ProgramEnd{platform::kExitFatal, "cannot read key script " + name + ": " + reason};
+}
+
+ProgramEnd ScriptTooLarge(const std::string& name) {
+  return ScriptRefused(name, "larger than " + std::to_string(kMaxKeyScriptBytes >> 20) + " MiB");
+}
+
+// Reads `in` to its end; refused when it holds more than kMaxKeyScriptBytes.
+std::string ReadBounded(std::istream& in, const std::string& name) {
+  std::string bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kMaxKeyScriptBytes) {
+      throw ScriptTooLarge(name);
+    }
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
-  std::error_code error;
-  if (std::filesystem::is_directory(name, error)) {
-    return Result{std::in_place_index<1>, "is a directory"};
+  if (in.bad()) throw ScriptUnreadable(name, "read error");
+  return bytes;
+}
+
+// The bytes of a key script: standard input for "-", else a regular file or a pipe
+// (nothing that may never end, such as a device), at most kMaxKeyScriptBytes. Throws
+// ProgramEnd otherwise.
+std::string ReadScriptBytes(const std::string& name) {
+  if (name == "-") return ReadBounded(std::cin, name);
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) throw ScriptUnreadable(name, std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) throw ScriptUnreadable(name, std::strerror(EISDIR));
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    throw ScriptRefused(name, "not a regular file or pipe");
+  }
+  if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > kMaxKeyScriptBytes) {
+    throw ScriptTooLarge(name);
   }
   errno = 0;
   std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    return Result{std::in_place_index<1>, errno != 0 ? std::strerror(errno) : "cannot open"};
+  if (!in) throw ScriptUnreadable(name, errno != 0 ? std::strerror(errno) : "cannot open");
+  return ReadBounded(in, name);
+}
+
+KeySequence ReadKeyScript(const std::string& name) {
+  auto script = ParseKeyScript(ReadScriptBytes(name));
+  if (const auto* error = std::get_if<KeyScriptError>(&script)) {
+    throw ScriptRefused(name, error->message);
   }
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return Result{std::in_place_index<1>, "read error"};
-  return Result{std::in_place_index<0>, std::move(bytes)};
+  return std::move(std::get<KeySequence>(script));
+}
+
+// Reports how the program ended and gives its status.
+int Ended(const ProgramEnd& end) {
+  if (!end.message.empty()) Report(end.message);
+  return end.status;
+}
+
+// The end that an exception other than ProgramEnd stands for: memory exhausted, or a
+// fault of a library, reported as it describes itself.
+ProgramEnd EndOf(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+    return ProgramEnd{platform::kExitFatal, "out of memory"};
+  }
+  return ProgramEnd{platform::kExitFatal, error.what()};
+}
+
+// Runs the program on `machine`; every way it ends, the host is told once.
+int RunOn(platform::Host& host, platform::Machine& machine, const ProgramBody& program,
+          const Options& options) {
+  int status = platform::kExitNormal;
+  try {
+    program(machine, options);
+  } catch (const ProgramEnd& end) {
+    status = Ended(end);
+  } catch (const std::exception& error) {
+    status = Ended(EndOf(error));
+  }
+  try {
+    host.ProgramEnds(machine, status);
+    EndOnStopSignal();  // one that arrived after the hosts last looked
+  } catch (const ProgramEnd& end) {
+    // Ended while ending: a final snapshot that cannot be written, a window closed or a
+    // signal during the last wait. A failure outranks the status it interrupts.
+    const int endingStatus = Ended(end);
+    if (endingStatus != platform::kExitNormal) status = endingStatus;
+  } catch (const std::exception& error) {
+    status = Ended(EndOf(error));
+  }
+  return status;
 }
 
 }  // namespace
@@ -55,8 +130,8 @@ int RunProgram(int argc, char** argv, const ProgramBody& program) {
 
   const auto parsed = ParseCommandLine(arguments);
   if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
-    std::cerr << kPrefix << error->message << '\n'
-              << ShortUsage() << "Try 'orbigon --help' for more information.\n";
+    Report(error->message);
+    std::cerr << ShortUsage() << "Try 'orbigon --help' for more information.\n";
     return platform::kExitUsage;
   }
   const Options& options = std::get<Options>(parsed);
@@ -69,53 +144,30 @@ int RunProgram(int argc, char** argv, const ProgramBody& program) {
     return platform::kExitNormal;
   }
 
-  KeySequence keys;
-  if (options.keysFile) {
-    const auto bytes = ReadScriptBytes(*options.keysFile);
-    if (bytes.index() == 1) {
-      std::cerr << kPrefix << "cannot read key script " << *options.keysFile << ": "
-                << std::get<1>(bytes) << '\n';
-      return platform::kExitFatal;
-    }
-    auto script = ParseKeyScript(std::get<0>(bytes));
-    if (const auto* error = std::get_if<KeyScriptError>(&script)) {
-      std::cerr << kPrefix << "key script " << *options.keysFile << ": " << error->message << '\n';
-      return platform::kExitUsage;
-    }
-    keys = std::move(std::get<KeySequence>(script));
-  }
-
   try {
+    KeySequence keys;
+    if (options.keysFile) keys = ReadKeyScript(*options.keysFile);
+    // From here on a stop signal ends the run the way a fatal error does; before, while a
+    // key script is read from a pipe, it ends the process as it always would.
+    CatchStopSignals();
+
     std::optional<SnapshotWriter> snapshots;
     if (options.snapshotDir) snapshots.emplace(*options.snapshotDir);
     SnapshotWriter* snapshotWriter = snapshots ? &*snapshots : nullptr;
 
     std::unique_ptr<platform::Host> host;
     if (options.headless) {
-      host = std::make_unique<HeadlessHost>(keys, snapshotWriter);
+      host = std::make_unique<HeadlessHost>(std::move(keys), snapshotWriter);
     } else {
-      try {
-        host = std::make_unique<SdlHost>(keys, snapshotWriter);
-      } catch (const DisplayUnavailable& error) {
-        std::cerr << kPrefix << "cannot open a display (" << error.what()
-                  << "); use --headless to run without one\n";
-        return platform::kExitFatal;
-      }
+      host = std::make_unique<SdlHost>(std::move(keys), snapshotWriter,
+                                       options.screenshotDir.value_or("."));
     }
-
     platform::Machine machine(*host);
-    try {
-      program(machine, options);
-      host->ProgramEnds(machine, platform::kExitNormal);
-      return platform::kExitNormal;
-    } catch (const platform::ProgramEnd& end) {
-      return end.status;
-    }
+    return RunOn(*host, machine, program, options);
+  } catch (const ProgramEnd& end) {
+    return Ended(end);  // before the program ran: a key script, snapshots, no display
   } catch (const std::exception& error) {
-    std::cerr << kPrefix << error.what() << '\n';
-    return platform::kExitFatal;
-  } catch (const platform::ProgramEnd& end) {
-    return end.status;  // ended while ending, e.g. the window closed during the last wait
+    return Ended(EndOf(error));
   }
 }
 

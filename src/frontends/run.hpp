@@ -15,11 +15,11 @@ namespace orbigon::frontends {
 using ProgramBody = std::function<void(platform::Machine&, const Options&)>;
 
 // Runs `program` on a machine shown by the front end the command line asks for, and
-// returns the exit status: --help and --version print and give 0; a bad command line or
-// key script gives 64 after its message and the usage on standard error; a key script or
-// snapshot directory that cannot be used, no display, or an exception other than
-// ProgramEnd gives 1 after a message on standard error. Otherwise the status is that of
-// the ProgramEnd that ends the program (0 when `program` simply returns).
+// returns the exit status: --help and --version print and give 0; a malformed command
+// line (with the usage) or key script gives 64; a key script that cannot be read, a
+// snapshot folder that cannot be written, no display, or memory exhausted gives 1.
+// Otherwise the status is that of the ProgramEnd that ends the program (0 when `program`
+// simply returns). Every message goes to standard error after "orbigon: ".
 int RunProgram(int argc, char** argv, const ProgramBody& program);
 
 }  // namespace orbigon::frontends

@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "frontends/host_common.hpp"
 #include "frontends/picture_fit.hpp"
-#include "frontends/snapshot_writer.hpp"
+#include "frontends/report.hpp"
+#include "frontends/screenshot.hpp"
+#include "frontends/stop_signals.hpp"
 #include "frontends/window_manager.hpp"
 #include "frontends/window_title.hpp"
 #include "platform/cp437.hpp"
@@ -127,7 +133,6 @@ std::optional<std::string> KeyOfKeyDown(const SDL_Keysym& keysym) {
   if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F10) {
     return FunctionKey(static_cast<int>(keysym.sym - SDLK_F1) + 1);
   }
-  if (keysym.sym == SDLK_F12) return FunctionKey(12);
   return std::nullopt;
 }
 
@@ -139,12 +144,15 @@ bool IsFullScreenToggle(const SDL_Keysym& keysym) {
 }  // namespace
 
 struct SdlHost::Window {
+  Window(KeySequence scriptKeys, SnapshotWriter* snapshots, std::filesystem::path folder)
+      : common(std::move(scriptKeys), snapshots), screenshotFolder(std::move(folder)) {}
+
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  std::deque<std::string> scriptKeys;
+  HostCommon common;
+  std::filesystem::path screenshotFolder;
   std::deque<std::string> keyboardKeys;
-  SnapshotWriter* snapshots = nullptr;
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
   std::array<std::uint32_t, 16> palette{};
   Uint64 lastPresent_ms = 0;
@@ -160,6 +168,7 @@ struct SdlHost::Window {
   Uint64 lastTitle_ms = 0;
   std::string notice;  // shown in the title instead of the state until noticeUntil_ms
   Uint64 noticeUntil_ms = 0;
+  bool ended = false;  // a fatal message is shown until a key
 
   ~Window() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -168,9 +177,25 @@ struct SdlHost::Window {
     SDL_Quit();
   }
 
-  [[noreturn]] void EndProgram(const platform::Machine& machine, int status) {
-    if (snapshots != nullptr) snapshots->Write(machine);
-    throw platform::ProgramEnd{status};
+  // The screen as shown at this moment, into the screenshot folder; where it went on
+  // standard error, its name in the title for a few seconds.
+  void TakeScreenshot(const platform::Machine& machine) {
+    std::error_code made;
+    std::filesystem::create_directories(screenshotFolder, made);  // a failure shows below
+    const auto saved = SaveScreenshot(machine, screenshotFolder, std::time(nullptr));
+    const auto* path = std::get_if<std::filesystem::path>(&saved);
+    if (path == nullptr) {
+      Report(std::get<std::string>(saved));
+      return;
+    }
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(path->parent_path(), error);
+    if (error) folder = path->parent_path();
+    Report("screenshot " + path->filename().string() + " written in " +
+           folder.lexically_normal().string());
+    notice = SavedTitle(path->filename().string());
+    noticeUntil_ms = SDL_GetTicks64() + kNoticeTime_ms;
+    ShowTitle(machine, true);
   }
 
   static bool CursorPhaseOn(Uint64 now_ms) { return (now_ms / kCursorHalfPeriod_ms) % 2 == 0; }
@@ -218,7 +243,9 @@ struct SdlHost::Window {
     const Uint64 now_ms = SDL_GetTicks64();
     if (!atOnce && now_ms - lastTitle_ms < kTitleInterval_ms) return;
     lastTitle_ms = now_ms;
-    std::string title = now_ms < noticeUntil_ms ? notice : StateTitle(machine);
+    std::string title = now_ms < noticeUntil_ms ? notice
+                        : ended                 ? std::string(kEndTitle)
+                                                : StateTitle(machine);
     if (title == shownTitle) return;
     SDL_SetWindowTitle(window, title.c_str());
     shownTitle = std::move(title);
@@ -229,11 +256,13 @@ struct SdlHost::Window {
   void Handle(const platform::Machine& machine, const SDL_Event& event, bool keysWanted) {
     switch (event.type) {
       case SDL_QUIT:
-        EndProgram(machine, platform::kExitNormal);
+        throw platform::ProgramEnd{platform::kExitNormal, {}};
       case SDL_KEYDOWN:
         if (IsFullScreenToggle(event.key.keysym)) {
           if (event.key.repeat == 0) ToggleFullScreen();
-        } else if (!keysWanted && event.key.keysym.sym != SDLK_F12) {
+        } else if (event.key.keysym.sym == SDLK_F12) {
+          if (event.key.repeat == 0) TakeScreenshot(machine);
+        } else if (!keysWanted) {
           break;
         } else if (std::optional<std::string> key = KeyOfKeyDown(event.key.keysym)) {
           keyboardKeys.push_back(std::move(*key));
@@ -258,6 +287,7 @@ struct SdlHost::Window {
   }
 
   void PumpEvents(const platform::Machine& machine, bool keysWanted) {
+    EndOnStopSignal();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Handle(machine, event, keysWanted);
     lastPump_ms = SDL_GetTicks64();
@@ -281,11 +311,11 @@ struct SdlHost::Window {
       const std::size_t n = std::min(frame.size(), pixels.size());
       for (std::size_t i = 0; i < n; ++i) pixels[i] = palette[frame[i] & 0x0Fu];
     } else {
-      const platform::RgbImage image = platform::RenderScreen(machine);
+      const platform::IndexedImage image = platform::RenderScreen(machine);
       height = std::min(image.height, kScreenHeight);
       const std::size_t n =
           std::min(image.pixels.size(), static_cast<std::size_t>(kScreenWidth * height));
-      for (std::size_t i = 0; i < n; ++i) pixels[i] = Argb(image.pixels[i]);
+      for (std::size_t i = 0; i < n; ++i) pixels[i] = palette[image.pixels[i] & 0x0Fu];
       cursorColour = palette[7];
     }
     if (withCursor) {
@@ -340,27 +370,41 @@ struct SdlHost::Window {
       }
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(machine, event, true);
+      EndOnStopSignal();
       if (done()) return;
     }
   }
 };
 
-SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
+namespace {
+
+[[noreturn]] void DisplayUnavailable(const std::string& reason) {
+  throw platform::ProgramEnd{platform::kExitFatal, "cannot open a display (" + reason +
+                                                       "); use --headless to run without one"};
+}
+
+}  // namespace
+
+SdlHost::SdlHost(KeySequence scriptKeys, SnapshotWriter* snapshots,
+                 std::filesystem::path screenshotFolder) {
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    throw DisplayUnavailable(SDL_GetError());
-  }
-  window_ = std::make_unique<Window>();  // from here on, its destructor undoes SDL_Init
+  // SIGINT and SIGTERM stay with the program's own handler rather than becoming a close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // An empty driver name is no name at all.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked == '\0') ::unsetenv("SDL_VIDEODRIVER");
+  const bool driverAskedFor = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) DisplayUnavailable(SDL_GetError());
+  // From here on, the window's destructor undoes SDL_Init.
+  window_ = std::make_unique<Window>(std::move(scriptKeys), snapshots, std::move(screenshotFolder));
   Window& w = *window_;
   // Without a display SDL falls back to a driver that shows nothing; the program would
   // then wait for keys nobody can type. Those drivers only when asked for by name.
   const std::string driver = SDL_GetCurrentVideoDriver();
-  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-    throw DisplayUnavailable("no display found");
+  if ((driver == "offscreen" || driver == "dummy") && !driverAskedFor) {
+    DisplayUnavailable("no display found");
   }
-  w.scriptKeys.assign(scriptKeys.begin(), scriptKeys.end());
-  w.snapshots = snapshots;
   for (int i = 0; i < 16; ++i) {
     w.palette[static_cast<std::size_t>(i)] = Argb(platform::PaletteColour(i));
   }
@@ -372,17 +416,17 @@ SdlHost::SdlHost(const KeySequence& scriptKeys, SnapshotWriter* snapshots) {
   }
   w.window = SDL_CreateWindow(w.shownTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (w.window == nullptr) throw DisplayUnavailable(SDL_GetError());
+  if (w.window == nullptr) DisplayUnavailable(SDL_GetError());
   // The screen at scale 1 is the smallest window in which every text stays readable.
   SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.managedFullScreen = WindowManagerRunning(w.window);
   // No vsync: a present must never hold up the computation.
   w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-  if (w.renderer == nullptr) throw DisplayUnavailable(SDL_GetError());
+  if (w.renderer == nullptr) DisplayUnavailable(SDL_GetError());
   w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 kScreenWidth, kScreenHeight);
-  if (w.texture == nullptr) throw DisplayUnavailable(SDL_GetError());
+  if (w.texture == nullptr) DisplayUnavailable(SDL_GetError());
   SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
   SDL_StartTextInput();
 }
@@ -391,7 +435,7 @@ SdlHost::~SdlHost() = default;
 
 void SdlHost::WaitBegins(const platform::Machine& machine) {
   Window& w = *window_;
-  if (w.snapshots != nullptr) w.snapshots->Write(machine);
+  w.common.Snapshot(machine);
   // Keys typed on the picture since the last look at the queue came before this wait.
   if (machine.mode() == platform::ScreenMode::Graphics) w.PumpEvents(machine, false);
   w.ShowTitle(machine, true);
@@ -400,11 +444,8 @@ void SdlHost::WaitBegins(const platform::Machine& machine) {
 
 std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bool wait) {
   Window& w = *window_;
-  if (!w.scriptKeys.empty()) {
-    std::string key = std::move(w.scriptKeys.front());
-    w.scriptKeys.pop_front();
-    return key;
-  }
+  EndOnStopSignal();
+  if (std::optional<std::string> key = w.common.NextScriptKey()) return key;
   if (wait) {
     w.WaitUntil(machine, [&w] { return !w.keyboardKeys.empty(); });
   } else if (SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
@@ -421,28 +462,41 @@ std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bo
 void SdlHost::ScreenChanged(const platform::Machine& machine) {
   Window& w = *window_;
   w.dirty = true;
+  EndOnStopSignal();
   if (SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
   w.PumpEvents(machine, Window::WantsKeys(machine));
   w.ShowTitle(machine, false);
   w.Present(machine);
 }
 
+void SdlHost::Notice(std::string_view message) {
+  Report(message);
+}
+
 void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
   Window& w = *window_;
-  if (w.snapshots != nullptr) w.snapshots->Write(machine);
+  w.common.Snapshot(machine);
   if (status != platform::kExitFatal) return;
   // Keep the message readable until a key press or the window's close.
-  SDL_SetWindowTitle(w.window, std::string(kEndTitle).c_str());
+  w.ended = true;
+  w.ShowTitle(machine, true);
   w.dirty = true;
   bool dismissed = false;
   for (;;) {
     if (w.dirty) w.Present(machine);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kIdleTimeout_ms) == 0) continue;
+    const bool arrived = SDL_WaitEventTimeout(&event, kIdleTimeout_ms) != 0;
+    EndOnStopSignal();
+    w.ShowTitle(machine, false);
+    if (!arrived) continue;
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN) {
       if (IsFullScreenToggle(event.key.keysym)) {
         if (event.key.repeat == 0) w.ToggleFullScreen();
+        continue;
+      }
+      if (event.key.keysym.sym == SDLK_F12) {
+        if (event.key.repeat == 0) w.TakeScreenshot(machine);
         continue;
       }
       dismissed = true;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orbigon::platform {
 
@@ -20,15 +21,21 @@ class Host {
 
   // The next key: one character, or NUL + scan code for an extended key. With `wait` it
   // blocks until a key arrives; without it returns std::nullopt at once when none is
-  // waiting. May throw ProgramEnd (window closed, key script exhausted while waiting).
+  // waiting. May throw ProgramEnd (window closed, key script exhausted while waiting, a
+  // stop signal).
   virtual std::optional<std::string> NextKey(const Machine& machine, bool wait) = 0;
 
-  // The screen has changed. Called often (every drawing operation); a front end shows
-  // the screen at most about 60 times a second and may look for a window close here.
+  // The screen has changed, or the program passed a refresh point. Called often (every
+  // drawing operation); a front end shows the screen at most about 60 times a second and
+  // may end the program here (ProgramEnd: a window close, a stop signal).
   virtual void ScreenChanged(const Machine& machine) = 0;
 
-  // The program ends with `status` (0 normal, 1 fatal error or stop, 3 script exhausted).
-  // For status 1 the window keeps the message readable until a key or its close.
+  // A notice for the user beside the screen (standard error); the program goes on.
+  virtual void Notice(std::string_view message) = 0;
+
+  // The program has ended with `status` (0 normal, 1 fatal error or stop, 3 script
+  // exhausted, 128 + N signal N); told once, by the front end's run. For status 1 the
+  // window keeps the message readable until a key or its close.
   virtual void ProgramEnds(const Machine& machine, int status) = 0;
 };
 

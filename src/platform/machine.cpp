@@ -2,6 +2,8 @@
 // its coordinate window, and the ways the program ends.
 #include "platform/machine.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -353,8 +355,7 @@ void Machine::Refresh(double shareDone) {
 // ---- Ending
 
 void Machine::End() {
-  host_.ProgramEnds(*this, kExitNormal);
-  throw ProgramEnd{kExitNormal};
+  throw ProgramEnd{kExitNormal, {}};
 }
 
 void Machine::Stop() {
@@ -379,10 +380,33 @@ void Machine::EndWithMessage(std::string_view message, std::string_view report) 
   for (char c : message) PutCharacter(static_cast<unsigned char>(c));
   EndLine();
   Changed();
-  std::fprintf(stderr, "orbigon: %.*s\n", static_cast<int>(report.size()), report.data());
-  std::fflush(stderr);
-  host_.ProgramEnds(*this, kExitFatal);
-  throw ProgramEnd{kExitFatal};
+  throw ProgramEnd{kExitFatal, std::string(report)};
+}
+
+// ---- Outputs that are not to be read
+
+void Machine::ProtectOutput(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return;
+  protectedOutputs_.push_back({status.st_dev, status.st_ino, path});
+}
+
+void Machine::CheckNotProtected(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return;
+  for (ProtectedOutput& output : protectedOutputs_) {
+    if (output.device == status.st_dev && output.inode == status.st_ino) {
+      output.read = true;
+      throw CannotWrite(output.path, "it is also an input of this run");
+    }
+  }
+}
+
+bool Machine::ReadAsInput(const std::string& path) const {
+  for (const ProtectedOutput& output : protectedOutputs_) {
+    if (output.path == path && output.read) return true;
+  }
+  return false;
 }
 
 }  // namespace orbigon::platform

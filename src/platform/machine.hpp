@@ -89,16 +89,27 @@ class Machine {
   void SetPoint(float x, float y, int colour);
 
   // ---- The display loop's refresh point, with the share of its run done (0 to 1): the
-  // host may show the screen and the progress, and look at its events (a window close),
-  // even when nothing was drawn.
+  // host may show the screen and the progress, and look at its events (a window close, a
+  // stop signal), even when nothing was drawn.
   void Refresh(double shareDone);
+  // A notice beside the screen (standard error); the program goes on.
+  void Notice(std::string_view message) { host_.Notice(message); }
 
-  // ---- Ending. All three throw ProgramEnd after telling the host.
+  // ---- Ending. All three throw ProgramEnd; the front end's run tells the host.
   [[noreturn]] void End();                            // no message, status 0
   [[noreturn]] void Stop();                           // "STOP ..." notice, status 1
   [[noreturn]] void Fatal(std::string_view message);  // message line, status 1
   // The same message on the screen; standard error says more: "MESSAGE: EXPLANATION".
   [[noreturn]] void Fatal(std::string_view message, std::string_view explanation);
+
+  // A file this run writes in the end (by replacing it): reading it as an input ends the
+  // program, so that the run never replaces a file that it reads. An absent file is
+  // remembered by nothing.
+  void ProtectOutput(const std::string& path);
+  // Ends the program when the file at `path` is a protected output.
+  void CheckNotProtected(const std::string& path);
+  // Whether the run tried to read the protected output `path`: it must then stay as it is.
+  bool ReadAsInput(const std::string& path) const;
 
   // ---- What a front end shows.
   ScreenMode mode() const { return mode_; }
@@ -140,14 +151,13 @@ class Machine {
   void BlankText();
   int LogicalColumn() const { return cursorColumn_ + (wrapPending_ ? 1 : 0); }
   void Changed() { host_.ScreenChanged(*this); }
-  // The next key, with F12 taken for a screenshot and never delivered.
+  // The next key; with `wait`, never empty.
   std::optional<std::string> NextKey(bool wait);
-  void SaveScreenshot() const;
   // World coordinates to unrounded pixel coordinates.
   double PixelX(double x) const;
   double PixelY(double y) const;
   void SetPixel(long long x, long long y, std::uint8_t colour);
-  // `message` on the screen, `report` on standard error.
+  // `message` on the screen, `report` in the ProgramEnd (for standard error).
   [[noreturn]] void EndWithMessage(std::string_view message, std::string_view report);
 
   Host& host_;
@@ -171,6 +181,12 @@ class Machine {
   // Window mapping: pixel = (world - origin) * scale, y flipped.
   double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;
   bool windowSet_ = false;
+  struct ProtectedOutput {
+    unsigned long long device, inode;
+    std::string path;
+    bool read = false;
+  };
+  std::vector<ProtectedOutput> protectedOutputs_;
 };
 
 }  // namespace orbigon::platform

@@ -1,24 +1,14 @@
-// The keyboard of the virtual PC: key reading, typed answer lines, and the screenshot key.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
+// The keyboard of the virtual PC: key reading and typed answer lines.
 #include <string>
 
 #include "platform/keys.hpp"
 #include "platform/machine.hpp"
-#include "platform/png_file.hpp"
-#include "platform/render.hpp"
 
 namespace orbigon::platform {
 namespace {
 
 // Longest answer line; further typed characters are ignored.
 constexpr std::size_t kMaxLineLength = 255;
-
-bool IsScreenshotKey(const std::string& key) {
-  return key == ExtendedKey(kScanF12);
-}
 
 }  // namespace
 
@@ -29,8 +19,7 @@ std::optional<std::string> Machine::NextKey(bool wait) {
       if (!wait) return std::nullopt;
       continue;  // a host that blocks never returns empty-handed; ask again if it does
     }
-    if (!IsScreenshotKey(*key)) return key;
-    SaveScreenshot();
+    return key;
   }
 }
 
@@ -120,43 +109,6 @@ void Machine::EraseTypedCharacter() {
     return;
   }
   SetCell(cursorRow_ - 1, cursorColumn_ - 1, ' ');
-}
-
-// ---- Screenshot key
-
-// Writes the screen as shown to orbigon-YYYYMMDD-HHMMSS.png in the current directory,
-// adding -2, -3, ... when that name is taken; an existing file is never overwritten.
-void Machine::SaveScreenshot() const {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-
-  const RgbImage image = RenderScreen(*this);
-  for (int n = 1; n <= 1000; ++n) {
-    std::string name = std::string("orbigon-") + stamp;
-    if (n > 1) name += "-" + std::to_string(n);
-    name += ".png";
-    std::FILE* file = std::fopen(name.c_str(), "wbx");
-    if (!file) {
-      if (errno == EEXIST) continue;
-      std::fprintf(stderr, "orbigon: cannot write %s: %s\n", name.c_str(), std::strerror(errno));
-      return;
-    }
-    std::string error;
-    bool written = WritePngStream(file, image, &error);
-    if (std::fclose(file) != 0 && written) {
-      written = false;
-      error = std::strerror(errno);
-    }
-    if (!written) {
-      std::fprintf(stderr, "orbigon: cannot write %s: %s\n", name.c_str(), error.c_str());
-      std::remove(name.c_str());
-    }
-    return;
-  }
-  std::fprintf(stderr, "orbigon: no free screenshot name for %s\n", stamp);
 }
 
 }  // namespace orbigon::platform

@@ -116,6 +116,7 @@ std::FILE* OpenForReading(Machine& machine, std::string_view name) {
   // Only plain files: a directory cannot be read, and a device or pipe could block or
   // never end.
   if (!fs::is_regular_file(status)) machine.Fatal(kAccessError);
+  machine.CheckNotProtected(located.path.string());
   std::FILE* file = std::fopen(located.path.c_str(), "rb");
   if (!file) machine.Fatal(kAccessError);
   return file;

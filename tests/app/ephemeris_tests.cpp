@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,20 @@ TEST(UtcText, JulianDatesAsCalendarDateAndClock) {
   };
   for (const Case& c : cases) EXPECT_EQ(UtcText(c.jd), c.text) << c.jd;
   EXPECT_EQ(UtcText(std::nan("")), "");
+}
+
+TEST(UtcText, YearsBeyondFourDigitsTakeTheExpandedFormOrNone) {
+  // The expanded form: a sign and at least four digits, then the usual fields.
+  const std::regex expanded(R"([+-]\d{4,}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3})");
+  for (const double jd : {0.0, -1e6, 1e7, 1e10, 3e14}) {
+    const std::string text = UtcText(jd);
+    EXPECT_TRUE(std::regex_match(text, expanded)) << jd << ": " << text;
+  }
+  EXPECT_EQ(UtcText(1721057.5).substr(0, 11), "0000-01-01T");  // the year 0 as it stands
+  EXPECT_EQ(UtcText(0.0), "-4712-01-01T12:00:00.000");         // the origin of Julian dates
+  EXPECT_EQ(UtcText(5373484.5).substr(0, 7), "+10000-");
+  // Far beyond, the calendar no longer tells the day: empty rather than malformed.
+  for (const double jd : {3.6525e22, -3.6525e22, 1e300, HUGE_VAL}) EXPECT_EQ(UtcText(jd), "") << jd;
 }
 
 TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {

@@ -95,6 +95,9 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
       {{"--keys", "a", "--keys=b"}, "option '--keys' given more than once"},
       {{"--propagator", "SGP4"}, "option '--propagator' takes sgp4 or j2, not 'SGP4'"},
       {{"--propagator"}, "option '--propagator' needs a value"},
+      // Control characters would break the message's line.
+      {{"--x\n\x1b[2J"}, "unknown option '--x??[2J'"},
+      {{"--propagator=\x1b"}, "option '--propagator' takes sgp4 or j2, not '?'"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -108,7 +111,7 @@ TEST(CommandLine, HelpTellsTheOptionsTheWindowKeysAndTheExitStatuses) {
   for (const char* text :
        {"--headless", "--keys FILE", "--snapshots DIR", "--ephemeris FILE", "--propagator sgp4",
         "--sun", "--help", "--version", "Alt+Enter", "F11", "F12", "{{", "{F1}..{F12}",
-        "exit status", "  0 ", "  1 ", "  3 ", "  64 "}) {
+        "exit status", "  0 ", "  1 ", "  3 ", "  64 ", "  128+N "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.find(ShortUsage()) != std::string::npos, true);

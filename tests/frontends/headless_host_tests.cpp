@@ -11,12 +11,13 @@ namespace orbigon::frontends {
 namespace {
 
 using namespace std::string_literals;
+using testing::KeysOf;
 using testing::Lines;
 using testing::ReadFile;
 using testing::TemporaryDirectory;
 
 TEST(HeadlessHost, DeliversTheScriptInOrderAndNothingWithoutWaiting) {
-  HeadlessHost host({"a", "\0\x48"s, "\r"}, nullptr);
+  HeadlessHost host(KeysOf({"a", "\0\x48"s, "\r"}), nullptr);
   platform::Machine machine(host);
   EXPECT_EQ(machine.WaitKey(), "a");
   EXPECT_EQ(machine.InKey(), "\0\x48"s);
@@ -25,22 +26,27 @@ TEST(HeadlessHost, DeliversTheScriptInOrderAndNothingWithoutWaiting) {
   EXPECT_EQ(machine.InKey(), "");
 }
 
+TEST(HeadlessHost, F12IsAKeyLikeAnyOtherWithoutAWindow) {
+  HeadlessHost host(KeysOf({"\0\x86"s}), nullptr);
+  platform::Machine machine(host);
+  EXPECT_EQ(machine.WaitKey(), "\0\x86"s);  // delivered; no screenshot is taken
+}
+
 TEST(HeadlessHost, ScriptRunningOutWhileWaitingEndsWithStatus3AfterTheSnapshots) {
   TemporaryDirectory temporary;
   SnapshotWriter snapshots(temporary.path());
-  HeadlessHost host({"4", "2", "\r", "a", "b"}, &snapshots);
+  HeadlessHost host(KeysOf({"4", "2", "\r", "a", "b"}), &snapshots);
   platform::Machine machine(host);
   machine.Print("Zoom");
   EXPECT_EQ(machine.InputNumber(), 42.0);  // snapshot 1: "Zoom? "
-  ::testing::internal::CaptureStderr();
   try {
     machine.InputText();  // snapshot 2 at the wait; "ab" typed, then nothing more
     ADD_FAILURE() << "the line was read without its Enter";
   } catch (const platform::ProgramEnd& end) {
     EXPECT_EQ(end.status, platform::kExitScriptExhausted);
+    EXPECT_EQ(end.message, "key script ended while waiting for input");
+    host.ProgramEnds(machine, end.status);
   }
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "orbigon: key script ended while waiting for input\n");
 
   // The wait's snapshot shows the question as it was asked, the final one what was typed.
   EXPECT_EQ(snapshots.written(), 3);
@@ -49,13 +55,13 @@ TEST(HeadlessHost, ScriptRunningOutWhileWaitingEndsWithStatus3AfterTheSnapshots)
   EXPECT_EQ(Lines(ReadFile(temporary.path() / "0003.txt"))[1], "? ab");
 }
 
-TEST(HeadlessHost, EndWritesTheFinalSnapshot) {
+TEST(HeadlessHost, TheEndWritesTheFinalSnapshot) {
   TemporaryDirectory temporary;
   SnapshotWriter snapshots(temporary.path());
-  HeadlessHost host({}, &snapshots);
+  HeadlessHost host(KeysOf({}), &snapshots);
   platform::Machine machine(host);
   machine.Print("bye");
-  EXPECT_THROW(machine.End(), platform::ProgramEnd);
+  host.ProgramEnds(machine, platform::kExitNormal);
   EXPECT_EQ(snapshots.written(), 1);
   EXPECT_EQ(Lines(ReadFile(temporary.path() / "0001.txt"))[0], "bye");
 }

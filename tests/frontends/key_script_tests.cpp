@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace orbigon::frontends {
 namespace {
 
@@ -33,7 +35,7 @@ std::string Show(std::string_view bytes) {
 TEST(KeyScript, TypesBytesLineEndsAndNamedKeys) {
   struct Case {
     std::string script;
-    KeySequence keys;
+    std::vector<std::string> keys;
   };
   const std::vector<Case> cases{
       {"", {}},
@@ -60,7 +62,8 @@ TEST(KeyScript, TypesBytesLineEndsAndNamedKeys) {
   for (const Case& c : cases) {
     const auto result = ParseKeyScript(c.script);
     ASSERT_TRUE(std::holds_alternative<KeySequence>(result)) << Show(c.script);
-    const KeySequence& keys = std::get<KeySequence>(result);
+    EXPECT_EQ(std::get<KeySequence>(result).size(), c.keys.size()) << Show(c.script);
+    const std::vector<std::string> keys = testing::TakeAll(std::get<KeySequence>(result));
     ASSERT_EQ(keys.size(), c.keys.size()) << Show(c.script);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       EXPECT_EQ(keys[i], c.keys[i]) << Show(c.script) << " key " << i << ": " << Show(keys[i]);

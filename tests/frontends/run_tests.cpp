@@ -62,8 +62,11 @@ TEST(RunProgram, ExitStatusIsThatOfTheProgramsEnd) {
       {"stop", [](platform::Machine& m, const Options&) { m.Stop(); }, 1, "STOP"},
       {"waits on no script", [](platform::Machine& m, const Options&) { m.WaitKey(); }, 3,
        "orbigon: key script ended while waiting for input\n"},
-      {"own status", [](platform::Machine&, const Options&) { throw platform::ProgramEnd{64}; }, 64,
-       ""},
+      {"own status",
+       [](platform::Machine&, const Options&) {
+         throw platform::ProgramEnd{64, {}};
+       },
+       64, ""},
       {"exception",
        [](platform::Machine&, const Options&) { throw std::runtime_error("disk on fire"); }, 1,
        "orbigon: disk on fire\n"},
@@ -141,7 +144,7 @@ TEST(RunProgram, UnusableKeyScriptOrSnapshotDirectoryStopsBeforeTheProgram) {
            ": No such file or directory\n"},
       {{"--keys", temporary.path().string()},
        1,
-       "orbigon: cannot read key script " + temporary.path().string() + ": is a directory\n"},
+       "orbigon: cannot read key script " + temporary.path().string() + ": Is a directory\n"},
       {{"--snapshots", (plainFile / "shots").string()},
        1,
        "orbigon: cannot write snapshots to " + (plainFile / "shots").string() + ": "},

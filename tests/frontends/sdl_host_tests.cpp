@@ -88,6 +88,26 @@ TEST_F(SdlHostTest, ScriptKeysComeFirstThenTheKeyboard) {
   EXPECT_FALSE(std::filesystem::exists(temporary.path() / "shots" / "0010.txt"));
 }
 
+TEST_F(SdlHostTest, F12WritesAScreenshotWhereItSaysAndIsNotDelivered) {
+  TemporaryDirectory folder;
+  SdlHost host(testing::KeysOf({}), nullptr, folder.path());
+  platform::Machine machine(host);
+  machine.Print("title");
+  PushKey(SDLK_F12);
+  PushText("k");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(machine.WaitKey(), "k");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::vector<std::filesystem::path> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    shots.push_back(entry.path());
+  }
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(testing::ReadPngSize(shots[0]).height, 400);
+  EXPECT_EQ(err, "orbigon: screenshot " + shots[0].filename().string() + " written in " +
+                     folder.path().string() + "\n");
+}
+
 TEST_F(SdlHostTest, ClosingTheWindowEndsTheProgramWithStatus0) {
   bool passedTheWait = false;
   EXPECT_EQ(RunWindowed({},
@@ -144,11 +164,16 @@ TEST(SdlHost, NoDisplayIsAClearErrorSuggestingHeadless) {
   const std::string savedDisplay = display != nullptr ? display : "";
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const std::string savedWayland = wayland != nullptr ? wayland : "";
-  for (const char* driver : {"no-such-driver", ""}) {
-    if (*driver != 0) {
+  // An empty driver name counts as none.
+  for (const char* driver : {"no-such-driver", "unset", ""}) {
+    if (std::strcmp(driver, "no-such-driver") == 0) {
       ::setenv("SDL_VIDEODRIVER", driver, 1);
     } else {
-      ::unsetenv("SDL_VIDEODRIVER");
+      if (*driver == 0) {
+        ::setenv("SDL_VIDEODRIVER", "", 1);
+      } else {
+        ::unsetenv("SDL_VIDEODRIVER");
+      }
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
     }

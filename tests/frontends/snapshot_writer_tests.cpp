@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/machine.hpp"
+#include "platform/program_end.hpp"
 #include "test_support.hpp"
 
 namespace orbigon::frontends {
@@ -95,8 +98,9 @@ TEST(SnapshotWriter, UnusableDirectoryIsRefusedAtOnceWithItsReason) {
     try {
       SnapshotWriter writer(directory);
       ADD_FAILURE() << "accepted " << directory;
-    } catch (const SnapshotError& error) {
-      const std::string message = error.what();
+    } catch (const platform::ProgramEnd& end) {
+      EXPECT_EQ(end.status, platform::kExitFatal);
+      const std::string& message = end.message;
       const std::string expected = "cannot write snapshots to " + directory.string() + ": ";
       EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
       EXPECT_GT(message.size(), expected.size()) << "no reason given";
@@ -111,7 +115,35 @@ TEST(SnapshotWriter, ASnapshotThatCannotBeWrittenIsAnError) {
   platform::Machine machine(host);
   writer.Write(machine);
   std::filesystem::remove_all(temporary.path() / "shots");  // taken away under the program
-  EXPECT_THROW(writer.Write(machine), SnapshotError);
+  try {
+    writer.Write(machine);
+    ADD_FAILURE() << "wrote into a removed folder";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.status, platform::kExitFatal);
+    EXPECT_EQ(
+        end.message.rfind("cannot write " + (temporary.path() / "shots" / "0002.txt").string() +
+                              ": No such file or directory",
+                          0),
+        0u)
+        << end.message;
+  }
+}
+
+TEST(SnapshotWriter, AReusedFolderLosesOnlyTheEarlierRunsSnapshots) {
+  TemporaryDirectory temporary;
+  for (const char* name : {"0001.txt", "0001.png", "0015.png", "12345.txt", "notes.txt",
+                           "0001.txt.bak", "001.png", "0002.jpg"}) {
+    testing::WriteFile(temporary.path() / name, "earlier");
+  }
+  std::filesystem::create_directory(temporary.path() / "0003.png");  // not a file of ours
+  SnapshotWriter writer(temporary.path());
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"0001.txt.bak", "0002.jpg", "0003.png", "001.png",
+                                            "notes.txt"}));
 }
 
 }  // namespace

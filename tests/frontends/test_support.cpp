@@ -21,6 +21,18 @@ TemporaryDirectory::~TemporaryDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+KeySequence KeysOf(const std::vector<std::string>& keys) {
+  KeySequence sequence;
+  for (const std::string& key : keys) sequence.Append(key);
+  return sequence;
+}
+
+std::vector<std::string> TakeAll(KeySequence keys) {
+  std::vector<std::string> taken;
+  while (!keys.empty()) taken.push_back(keys.PopFront());
+  return taken;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream contents;

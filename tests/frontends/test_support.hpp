@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/key_script.hpp"
 #include "support/scripted_host.hpp"
 
 namespace orbigon::frontends::testing {
@@ -25,6 +26,11 @@ class TemporaryDirectory {
 
 // A host that shows nothing and has no keys: for building screens in tests.
 using SilentHost = orbigon::testing::ScriptedHost;
+
+// A key sequence of the given keys, in order.
+KeySequence KeysOf(const std::vector<std::string>& keys);
+// Takes every key of `keys`.
+std::vector<std::string> TakeAll(KeySequence keys);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& contents);

@@ -22,17 +22,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::kDeg;
 
-// A host with no keys that notes how the program ended.
+// A host with no keys.
 class QuietHost : public platform::Host {
  public:
   void WaitBegins(const platform::Machine&) override {}
   std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
-    if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted};
+    if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted, {}};
     return std::nullopt;
   }
   void ScreenChanged(const platform::Machine&) override {}
-  void ProgramEnds(const platform::Machine&, int status) override { endStatus = status; }
-  std::optional<int> endStatus;
+  void Notice(std::string_view) override {}
+  void ProgramEnds(const platform::Machine&, int) override {}
 };
 
 // The text on the row above the cursor: where the last fatal message was printed.
@@ -253,10 +253,13 @@ TEST_F(ElementsFileTest, FatalErrors) {
     std::optional<std::string> contents;  // no file at all when empty
     std::string message;
     std::string name = "BAD.DAT";
+    std::string explanation = "";  // after the message, on standard error
   };
+  const std::string where = " in " + directory_.string() + ", in any letter case";
   const Case cases[] = {
-      {"no such file", std::nullopt, "File not found"},
-      {"no such directory", std::nullopt, "Path not found", "NODIR/BAD.DAT"},
+      {"no such file", std::nullopt, "File not found", "BAD.DAT", ": no file BAD.DAT" + where},
+      {"no such directory", std::nullopt, "Path not found", "NODIR/BAD.DAT",
+       ": no folder NODIR" + where},
       {"empty file", "", "Input past end of file"},
       {"negative count", Header("1.3", "-1"), "Subscript out of range"},
       {"count above five", Header("1.3", "6"), "Too many satellites: at most 5"},
@@ -268,19 +271,19 @@ TEST_F(ElementsFileTest, FatalErrors) {
     if (c.contents) Write(c.name, *c.contents);
     QuietHost host;
     platform::Machine machine(host);
-    ::testing::internal::CaptureStderr();
     std::optional<int> status;
+    std::string message;
     SatelliteTable table{};
     table.count = 2;
     try {
       ReadElementsFile(machine, (directory_ / c.name).string(), table);
     } catch (const platform::ProgramEnd& end) {
       status = end.status;
+      message = end.message;
     }
-    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, platform::kExitFatal);
+    EXPECT_EQ(message, c.message + c.explanation);
     EXPECT_EQ(table.count, 2);
-    EXPECT_EQ(host.endStatus, platform::kExitFatal);
     EXPECT_EQ(LastPrintedRow(machine), c.message);
   }
 }

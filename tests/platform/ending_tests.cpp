@@ -47,9 +47,13 @@ TEST(Ending, ALongFatalMessageWraps) {
   FakeHost host;
   Machine machine{host};
   const std::string message(100, 'm');
-  ::testing::internal::CaptureStderr();
-  EXPECT_THROW(machine.Fatal(message), ProgramEnd);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orbigon: " + message + "\n");
+  try {
+    machine.Fatal(message);
+    FAIL() << "Fatal returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitFatal);
+    EXPECT_EQ(end.message, message);
+  }
   EXPECT_EQ(TextRow(machine, 1), std::string(80, 'm'));
   EXPECT_EQ(TextRow(machine, 2), std::string(20, 'm'));
 }
@@ -78,15 +82,13 @@ TEST(Ending, EndIsSilentWithStatusZero) {
   FakeHost host;
   Machine machine{host};
   machine.Locate(5, 1);
-  ::testing::internal::CaptureStderr();
   try {
     machine.End();
     FAIL() << "End returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, kExitNormal);
+    EXPECT_EQ(end.message, "");
   }
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(host.endStatuses, std::vector<int>{kExitNormal});
   for (int row = 1; row <= kTextRows; ++row) EXPECT_EQ(TextRow(machine, row), "");
 }
 

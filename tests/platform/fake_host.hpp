@@ -16,28 +16,25 @@ using FakeHost = orbigon::testing::ScriptedHost;
 using orbigon::testing::TextRow;
 
 // Runs `action`, which must end the program through the fatal path with `message`:
-// the message on the screen's last printed row, `report` (else the message) on standard
-// error, status 1.
+// the message on the screen's last printed row, `report` (else the message) in the
+// ProgramEnd, status 1.
 template <typename Action>
-::testing::AssertionResult EndsWithFatal(FakeHost& host, Machine& machine, Action action,
+::testing::AssertionResult EndsWithFatal(FakeHost&, Machine& machine, Action action,
                                          const std::string& message,
                                          const std::string& report = {}) {
-  ::testing::internal::CaptureStderr();
   int status = -1;
+  std::string ended;
   try {
     action();
   } catch (const ProgramEnd& end) {
     status = end.status;
+    ended = end.message;
   }
-  const std::string err = ::testing::internal::GetCapturedStderr();
   if (status != kExitFatal) {
-    return ::testing::AssertionFailure() << "status " << status << ", stderr: " << err;
+    return ::testing::AssertionFailure() << "status " << status << ", message: " << ended;
   }
-  if (err != "orbigon: " + (report.empty() ? message : report) + "\n") {
-    return ::testing::AssertionFailure() << "stderr was \"" << err << "\"";
-  }
-  if (host.endStatuses != std::vector<int>{kExitFatal}) {
-    return ::testing::AssertionFailure() << "host was not told of the end once, with status 1";
+  if (ended != (report.empty() ? message : report)) {
+    return ::testing::AssertionFailure() << "the end's message was \"" << ended << "\"";
   }
   const int shown = machine.cursorRow() - 1;
   if (shown < 1 || TextRow(machine, shown) != message) {

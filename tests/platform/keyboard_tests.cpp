@@ -1,13 +1,6 @@
-// Key reading, typed answer lines, and the screenshot key.
+// Key reading and typed answer lines.
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <unistd.h>
-
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <string>
 
 #include "fake_host.hpp"
@@ -165,97 +158,6 @@ TEST_F(Keyboard, MixedItems) {
   host.Type("\"a, b\", 2.5\r");
   const std::vector<AnswerItem> items = machine.InputLine(kinds);
   EXPECT_EQ(items, (std::vector<AnswerItem>{std::string("a, b"), 2.5}));
-}
-
-// ---- Screenshot key
-
-class ScreenshotKey : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("orbigon-screenshot-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(directory_);
-    std::filesystem::create_directories(directory_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-  std::vector<std::filesystem::path> Screenshots() const {
-    static const std::regex name(R"(orbigon-\d{8}-\d{6}(-\d+)?\.png)");
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
-      if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
-    }
-    return found;
-  }
-  static std::string Stamp(std::time_t t) {
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-  }
-
-  std::filesystem::path directory_, previous_;
-  FakeHost host;
-  Machine machine{host};
-};
-
-// The width and height of a PNG file, read with libpng.
-std::pair<png_uint_32, png_uint_32> PngSize(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {0, 0};
-  const std::pair<png_uint_32, png_uint_32> size{image.width, image.height};
-  png_image_free(&image);
-  return size;
-}
-
-TEST_F(ScreenshotKey, F12WritesTheScreenAndIsNotDelivered) {
-  machine.Locate(3, 3);
-  machine.Print("title");
-  const TextGrid before = machine.text();
-  host.Press(FunctionKey(12));
-  host.Type("k");
-  EXPECT_EQ(machine.WaitKey(), "k");
-  EXPECT_EQ(machine.text(), before);
-  const auto shots = Screenshots();
-  ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(PngSize(shots[0]), (std::pair<png_uint_32, png_uint_32>{640, 400}));
-}
-
-TEST_F(ScreenshotKey, WorksInAnyReadAndNeverOverwrites) {
-  // Files already holding the names of the next few seconds stay as they are.
-  const std::time_t now = std::time(nullptr);
-  for (int s = 0; s < 3; ++s) std::ofstream("orbigon-" + Stamp(now + s) + ".png") << "keep";
-  machine.ShowGraphicsScreen();
-  host.Press(FunctionKey(12));
-  EXPECT_EQ(machine.InKey(), "");  // taken for a screenshot, nothing delivered
-  host.Type("4");
-  host.Press(FunctionKey(12));
-  host.Type("2");
-  host.Press(FunctionKey(12));
-  host.Type("\r");
-  EXPECT_EQ(machine.InputNumber(), 42.0);
-  EXPECT_EQ(TextRow(machine, 1), "? 42");
-
-  int kept = 0, written = 0;
-  for (const auto& shot : Screenshots()) {
-    std::ifstream in(shot, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), {});
-    if (content == "keep") {
-      ++kept;
-    } else {
-      ++written;
-      EXPECT_EQ(PngSize(shot), (std::pair<png_uint_32, png_uint_32>{640, 480}));
-    }
-  }
-  EXPECT_EQ(kept, 3);
-  EXPECT_EQ(written, 3);
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
-// Screen rendering and PNG files.
+// Screen rendering.
 #include "platform/render.hpp"
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "fake_host.hpp"
@@ -26,8 +23,8 @@ std::uint32_t Hex(const Rgb& c) {
   return (c.r << 16) | (c.g << 8) | c.b;
 }
 
-const Rgb& At(const RgbImage& image, int x, int y) {
-  return image.pixels[static_cast<std::size_t>(y) * image.width + x];
+const Rgb& At(const IndexedImage& image, int x, int y) {
+  return PaletteColour(image.pixels[static_cast<std::size_t>(y) * image.width + x]);
 }
 
 TEST(Render, PaletteIsTheVgaPalette) {
@@ -42,7 +39,7 @@ TEST(Render, GraphicsScreenIsOnePixelPerFrameBufferPixel) {
     machine.SetPoint(static_cast<float>(10 + colour), 300, colour);
   }
   machine.SetPoint(639, 479, 12);
-  const RgbImage image = RenderScreen(machine);
+  const IndexedImage image = RenderScreen(machine);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 480);
   ASSERT_EQ(image.pixels.size(), 640u * 480u);
@@ -60,7 +57,7 @@ TEST(Render, TextScreenIsLightGreyGlyphsOnBlack) {
   machine.Print("\xdb");  // the full block lights its whole cell
   machine.Locate(2, 3);
   machine.Print("g");
-  const RgbImage image = RenderScreen(machine);
+  const IndexedImage image = RenderScreen(machine);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 400);
   for (int y = 384; y < 400; ++y) {
@@ -77,68 +74,6 @@ TEST(Render, TextScreenIsLightGreyGlyphsOnBlack) {
     }
   }
   EXPECT_GT(lit, 10);
-}
-
-class PngFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory_ =
-        std::filesystem::temp_directory_path() / ("orbigon-png-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-  std::filesystem::path directory_;
-};
-
-TEST_F(PngFile, WrittenPixelsReadBackExactly) {
-  FakeHost host;
-  Machine machine{host};
-  machine.ShowGraphicsScreen();
-  for (int colour = 0; colour < 16; ++colour) {
-    machine.Line(static_cast<float>(colour * 40), 0, static_cast<float>(colour * 40 + 39), 479,
-                 colour);
-  }
-  machine.Print("ORBIGON");
-  const RgbImage image = RenderScreen(machine);
-  const std::string path = (directory_ / "screen.png").string();
-  std::string error;
-  ASSERT_TRUE(WritePng(path, image, &error)) << error;
-
-  png_image read{};
-  read.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&read, path.c_str())) << read.message;
-  EXPECT_EQ(read.width, 640u);
-  EXPECT_EQ(read.height, 480u);
-  EXPECT_EQ(read.format & PNG_FORMAT_FLAG_COLOR, PNG_FORMAT_FLAG_COLOR);
-  EXPECT_EQ(read.format & PNG_FORMAT_FLAG_ALPHA, 0u);
-  read.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(read));
-  ASSERT_TRUE(png_image_finish_read(&read, nullptr, bytes.data(), 0, nullptr)) << read.message;
-  ASSERT_EQ(bytes.size(), image.pixels.size() * 3);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const Rgb& p = image.pixels[i];
-    ASSERT_EQ(bytes[3 * i], p.r) << i;
-    ASSERT_EQ(bytes[3 * i + 1], p.g) << i;
-    ASSERT_EQ(bytes[3 * i + 2], p.b) << i;
-  }
-  // Every palette colour made it into the file.
-  for (int colour = 0; colour < 16; ++colour) {
-    const std::size_t i = static_cast<std::size_t>(240) * 640 + colour * 40 + 20;
-    EXPECT_EQ((bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2],
-              static_cast<int>(kVga[colour]))
-        << "colour " << colour;
-  }
-}
-
-TEST_F(PngFile, FailureIsReportedNotThrown) {
-  RgbImage image{2, 2, std::vector<Rgb>(4, Rgb{1, 2, 3})};
-  std::string error;
-  EXPECT_FALSE(WritePng((directory_ / "no/such/dir/x.png").string(), image, &error));
-  EXPECT_FALSE(error.empty());
-  RgbImage broken{4, 4, std::vector<Rgb>(3)};
-  error.clear();
-  EXPECT_FALSE(WritePng((directory_ / "broken.png").string(), broken, &error));
-  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

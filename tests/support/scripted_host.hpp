@@ -56,7 +56,7 @@ class ScriptedHost : public platform::Host {
   std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
     ++keyRequests;
     if (keys.empty()) {
-      if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted};
+      if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted, {}};
       return std::nullopt;
     }
     std::string key = keys.front();
@@ -69,6 +69,7 @@ class ScriptedHost : public platform::Host {
       progressSeen.push_back(machine.progress());
     }
   }
+  void Notice(std::string_view message) override { notices.emplace_back(message); }
   void ProgramEnds(const platform::Machine&, int status) override {
     endStatuses.push_back(status);
     endStatus = status;
@@ -84,6 +85,7 @@ class ScriptedHost : public platform::Host {
   std::vector<std::optional<platform::KeyWait>> waitPurposes;
   std::vector<std::vector<std::string>> waitScreens;  // the text rows at each wait
   std::vector<std::string> waitRows;                  // the cursor's row at each wait
+  std::vector<std::string> notices;
   std::vector<int> endStatuses;
   std::optional<int> endStatus;  // the last of endStatuses
 };

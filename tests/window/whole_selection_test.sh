@@ -21,9 +21,9 @@ answers=(y "6,15,1995" "23,50,0" 0 720 5 2.5 fivesat.dat n 35 20)
 start_program
 press space
 answer "${answers[@]}"
+wait_title '^ORBIGON - press any key$'
 press F12
 
-# The screenshot is written when the program reads F12, at the wait after the picture.
 cd "$work/run"
 for _ in $(seq 600); do
   shot=$(ls orbigon-*.png 2>/dev/null | head -1 || true)
