@@ -30,7 +30,7 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 // What opening a path found, or the message that ends the program.
 struct Located {
   fs::path path;
-  std::string failure;      // empty when found
+  std::string failure;           // empty when found
   std::string explanation = {};  // for standard error: what is missing where
 };
 

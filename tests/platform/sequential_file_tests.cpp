@@ -178,18 +178,18 @@ TEST_F(SequentialFileTest, EveryComponentOfAPathMatchesIgnoringCase) {
   }
   // Standard error names what is missing and the folder, as far as found, where it was
   // looked for; for a relative name too.
-  const bool relativeMissing =
-      OpenFails("DATA/SAT/NONE.DAT", "File not found",
-                "File not found: no file NONE.DAT in " + PathOf("Data/sat") + ", in any letter case");
+  const bool relativeMissing = OpenFails(
+      "DATA/SAT/NONE.DAT", "File not found",
+      "File not found: no file NONE.DAT in " + PathOf("Data/sat") + ", in any letter case");
   fs::current_path(previous);
   EXPECT_EQ(relative, "one");
   EXPECT_TRUE(relativeMissing);
-  EXPECT_TRUE(OpenFails(PathOf("DATA/MOON/ONE.DAT"), "Path not found",
-                        "Path not found: no folder MOON in " + PathOf("Data") +
-                            ", in any letter case"));
-  EXPECT_TRUE(OpenFails(PathOf("DATA/SAT/THREE.DAT"), "File not found",
-                        "File not found: no file THREE.DAT in " + PathOf("Data/sat") +
-                            ", in any letter case"));
+  EXPECT_TRUE(
+      OpenFails(PathOf("DATA/MOON/ONE.DAT"), "Path not found",
+                "Path not found: no folder MOON in " + PathOf("Data") + ", in any letter case"));
+  EXPECT_TRUE(OpenFails(
+      PathOf("DATA/SAT/THREE.DAT"), "File not found",
+      "File not found: no file THREE.DAT in " + PathOf("Data/sat") + ", in any letter case"));
   EXPECT_TRUE(OpenFails(PathOf("DATA/SAT/ONE.DAT/X"), "Path not found"));
 }
 
