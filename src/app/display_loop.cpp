@@ -157,11 +157,11 @@ void RunDisplayLoop(Program& program) {
                                   elementSet ? elementSet->name : "", sunlit);
       }
     }
-    // Keep the window responsive even when a step draws nothing.
-    machine.Refresh();
+    // Keep the window responsive even when a step draws nothing, and say how far the run is.
+    machine.Refresh(stepEnd / s.finalTime);
 
     if (s.singleStep && inWindow) {
-      if (platform::UpperCase(machine.WaitKey()) == "X") break;
+      if (platform::UpperCase(machine.WaitKey(platform::KeyWait::NextStep)) == "X") break;
     }
     if (stepEnd == s.finalTime) break;
   }

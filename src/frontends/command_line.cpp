@@ -18,10 +18,11 @@ struct KnownOption {
   std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<KnownOption, 8> kKnownOptions{{
+constexpr std::array<KnownOption, 9> kKnownOptions{{
     {"--headless", &Options::headless, nullptr},
     {"--keys", nullptr, &Options::keysFile},
     {"--snapshots", nullptr, &Options::snapshotDir},
+    {"--screenshots", nullptr, &Options::screenshotDir},
     {"--ephemeris", nullptr, &Options::ephemerisFile},
     {"--propagator", nullptr, &Options::propagator},
     {"--sun", &Options::sun, nullptr},
@@ -98,8 +99,8 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
 }
 
 std::string ShortUsage() {
-  return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--ephemeris FILE]\n"
-         "               [--propagator sgp4|j2] [--sun]\n"
+  return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--screenshots DIR]\n"
+         "               [--ephemeris FILE] [--propagator sgp4|j2] [--sun]\n"
          "       orbigon --help | --version\n";
 }
 
@@ -118,6 +119,8 @@ std::string HelpText() {
          "                    and {F1}..{F12} are those keys; {{ types {\n"
          "  --snapshots DIR   at every wait for input, and once at the end, write\n"
          "                    DIR/NNNN.txt (the visible text) and DIR/NNNN.png (the screen)\n"
+         "  --screenshots DIR the window's F12 screenshots go to DIR (made when missing)\n"
+         "                    instead of the current directory\n"
          "  --ephemeris FILE  write the numbers behind the picture to FILE (CSV)\n"
          "  --propagator sgp4 satellites from element sets (TLE or OMM) follow SGP4 at\n"
          "                    every step instead of the J2 integration (j2, the default);\n"
@@ -131,8 +134,9 @@ std::string HelpText() {
          "\n"
          "keys of the window:\n"
          "  Alt+Enter, F11    toggle full screen\n"
-         "  F12               save a screenshot, orbigon-YYYYMMDD-HHMMSS.png in the\n"
-         "                    current directory\n"
+         "  F12               save the screen as it is at once, also while the picture\n"
+         "                    grows: orbigon-YYYYMMDD-HHMMSS.png in the current directory\n"
+         "                    or the --screenshots folder\n"
          "  closing the window ends the program\n"
          "\n"
          "exit status:\n"

@@ -12,6 +12,7 @@ struct Options {
   bool headless = false;
   std::optional<std::string> keysFile;  // "-" is standard input
   std::optional<std::string> snapshotDir;
+  std::optional<std::string> screenshotDir;  // the window's F12 screenshots
   std::optional<std::string> ephemerisFile;  // written by the app; carried here only
   std::optional<std::string> propagator;     // "sgp4" or "j2"; used by the app
   bool sun = false;                          // read by the app; carried here only
@@ -27,7 +28,8 @@ struct CommandLineError {
 };
 
 // Parses the arguments that follow the program's name. Options are --headless, --keys FILE,
-// --snapshots DIR, --ephemeris FILE, --propagator sgp4|j2, --sun, --help and --version; a
+// --snapshots DIR, --screenshots DIR, --ephemeris FILE, --propagator sgp4|j2, --sun,
+// --help and --version; a
 // value may also be given as --keys=FILE. An unknown option, a missing or empty value, a
 // value option given twice, a propagator other than sgp4 or j2 and any positional argument
 // are refused.

@@ -119,7 +119,8 @@ int RunProgram(int argc, char** argv, const ProgramBody& program) {
     if (options.headless) {
       host = std::make_unique<HeadlessHost>(std::move(keys), snapshotWriter);
     } else {
-      host = std::make_unique<SdlHost>(std::move(keys), snapshotWriter);
+      host = std::make_unique<SdlHost>(std::move(keys), snapshotWriter,
+                                       options.screenshotDir.value_or("."));
     }
     platform::Machine machine(*host);
     return RunOn(*host, machine, program, options);

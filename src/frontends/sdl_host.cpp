@@ -18,6 +18,8 @@
 #include "frontends/report.hpp"
 #include "frontends/screenshot.hpp"
 #include "frontends/stop_signals.hpp"
+#include "frontends/window_manager.hpp"
+#include "frontends/window_title.hpp"
 #include "platform/cp437.hpp"
 #include "platform/keys.hpp"
 #include "platform/machine.hpp"
@@ -33,6 +35,8 @@ using platform::kScreenWidth;
 constexpr Uint64 kFrameInterval_ms = 16;      // about 60 presents a second at most
 constexpr Uint64 kCursorHalfPeriod_ms = 267;  // the PC's cursor blinks at about 1.9 Hz
 constexpr int kIdleTimeout_ms = 500;
+constexpr Uint64 kTitleInterval_ms = 250;  // the progress in the title, four times a second
+constexpr Uint64 kNoticeTime_ms = 3000;    // a screenshot's name stays this long
 constexpr int kTextScreenHeight = platform::kTextRows * platform::kCellHeight;  // 400
 
 std::uint32_t Argb(const platform::Rgb& colour) {
@@ -129,14 +133,7 @@ std::optional<std::string> KeyOfKeyDown(const SDL_Keysym& keysym) {
   if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F10) {
     return FunctionKey(static_cast<int>(keysym.sym - SDLK_F1) + 1);
   }
-  if (keysym.sym == SDLK_F12) return FunctionKey(12);
   return std::nullopt;
-}
-
-// Taken by the window when the program reads it, so that the screenshot shows the screen
-// at the program's next key read, as a program's own screenshot key would.
-bool IsScreenshotKey(const std::string& key) {
-  return key == platform::FunctionKey(12);
 }
 
 bool IsFullScreenToggle(const SDL_Keysym& keysym) {
@@ -163,6 +160,15 @@ struct SdlHost::Window {
   bool dirty = true;
   bool cursorShown = false;  // as last presented
   bool fullScreen = false;
+  // Whether full screen is the window manager's job; else the window covers the display
+  // itself, and `windowed` keeps its place and size for the way back.
+  bool managedFullScreen = true;
+  SDL_Rect windowed{0, 0, 0, 0};
+  std::string shownTitle{kWindowName};
+  Uint64 lastTitle_ms = 0;
+  std::string notice;  // shown in the title instead of the state until noticeUntil_ms
+  Uint64 noticeUntil_ms = 0;
+  bool ended = false;  // a fatal message is shown until a key
 
   ~Window() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -171,8 +177,11 @@ struct SdlHost::Window {
     SDL_Quit();
   }
 
-  // The screen as shown, into the screenshot folder; where it went on standard error.
-  void TakeScreenshot(const platform::Machine& machine) const {
+  // The screen as shown at this moment, into the screenshot folder; where it went on
+  // standard error, its name in the title for a few seconds.
+  void TakeScreenshot(const platform::Machine& machine) {
+    std::error_code made;
+    std::filesystem::create_directories(screenshotFolder, made);  // a failure shows below
     const auto saved = SaveScreenshot(machine, screenshotFolder, std::time(nullptr));
     const auto* path = std::get_if<std::filesystem::path>(&saved);
     if (path == nullptr) {
@@ -184,6 +193,9 @@ struct SdlHost::Window {
     if (error) folder = path->parent_path();
     Report("screenshot " + path->filename().string() + " written in " +
            folder.lexically_normal().string());
+    notice = SavedTitle(path->filename().string());
+    noticeUntil_ms = SDL_GetTicks64() + kNoticeTime_ms;
+    ShowTitle(machine, true);
   }
 
   static bool CursorPhaseOn(Uint64 now_ms) { return (now_ms / kCursorHalfPeriod_ms) % 2 == 0; }
@@ -194,23 +206,70 @@ struct SdlHost::Window {
 
   void ToggleFullScreen() {
     fullScreen = !fullScreen;
-    SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (managedFullScreen) {
+      SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (fullScreen) {
+      SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+      SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+      SDL_Rect display{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) != 0) {
+        fullScreen = false;
+        return;
+      }
+      SDL_SetWindowBordered(window, SDL_FALSE);
+      SDL_SetWindowPosition(window, display.x, display.y);
+      SDL_SetWindowSize(window, display.w, display.h);
+      SDL_RaiseWindow(window);
+    } else {
+      SDL_SetWindowSize(window, windowed.w, windowed.h);
+      SDL_SetWindowPosition(window, windowed.x, windowed.y);
+      SDL_SetWindowBordered(window, SDL_TRUE);
+    }
     dirty = true;
   }
 
-  // Handles one event; a close ends the program.
-  void Handle(const SDL_Event& event) {
+  // Without a window manager nothing holds the window to its minimum size: a resize by
+  // another client is undone here.
+  void KeepMinimumSize(const SDL_WindowEvent& event) {
+    if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED || fullScreen) return;
+    if (event.data1 >= kScreenWidth && event.data2 >= kScreenHeight) return;
+    SDL_SetWindowSize(window, std::max(event.data1, kScreenWidth),
+                      std::max(event.data2, kScreenHeight));
+  }
+
+  // The program's state in the title: a wait's at once (`atOnce`), the progress at most
+  // every kTitleInterval_ms, a notice over either while it lasts.
+  void ShowTitle(const platform::Machine& machine, bool atOnce) {
+    const Uint64 now_ms = SDL_GetTicks64();
+    if (!atOnce && now_ms - lastTitle_ms < kTitleInterval_ms) return;
+    lastTitle_ms = now_ms;
+    std::string title = now_ms < noticeUntil_ms ? notice
+                        : ended                 ? std::string(kEndTitle)
+                                                : StateTitle(machine);
+    if (title == shownTitle) return;
+    SDL_SetWindowTitle(window, title.c_str());
+    shownTitle = std::move(title);
+  }
+
+  // Handles one event; a close ends the program. Keys typed while the program wants none
+  // (`keysWanted` false) are dropped; the window's own keys act whenever they come.
+  void Handle(const platform::Machine& machine, const SDL_Event& event, bool keysWanted) {
     switch (event.type) {
       case SDL_QUIT:
         throw platform::ProgramEnd{platform::kExitNormal, {}};
       case SDL_KEYDOWN:
         if (IsFullScreenToggle(event.key.keysym)) {
           if (event.key.repeat == 0) ToggleFullScreen();
+        } else if (event.key.keysym.sym == SDLK_F12) {
+          if (event.key.repeat == 0) TakeScreenshot(machine);
+        } else if (!keysWanted) {
+          break;
         } else if (std::optional<std::string> key = KeyOfKeyDown(event.key.keysym)) {
           keyboardKeys.push_back(std::move(*key));
         }
         break;
       case SDL_TEXTINPUT:
+        if (!keysWanted) break;
         for (const char32_t codePoint : DecodeUtf8(event.text.text)) {
           // Characters the code page lacks cannot be typed on the PC either.
           if (std::optional<unsigned char> c = platform::UnicodeToCp437(codePoint)) {
@@ -219,6 +278,7 @@ struct SdlHost::Window {
         }
         break;
       case SDL_WINDOWEVENT:
+        KeepMinimumSize(event.window);
         dirty = true;  // exposed, resized, restored: draw again
         break;
       default:
@@ -226,11 +286,19 @@ struct SdlHost::Window {
     }
   }
 
-  void PumpEvents() {
+  void PumpEvents(const platform::Machine& machine, bool keysWanted) {
     EndOnStopSignal();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(event);
+    while (SDL_PollEvent(&event) != 0) Handle(machine, event, keysWanted);
     lastPump_ms = SDL_GetTicks64();
+  }
+
+  // Whether the program is ready for keys: in the dialogue (where every pause is a wait
+  // for input), at a key wait, or reading an answer line between its keys. Not while the
+  // picture is drawn: a key typed then would end the wait for the finished picture unseen.
+  static bool WantsKeys(const platform::Machine& machine) {
+    return machine.mode() == platform::ScreenMode::Text || machine.keyWait() ||
+           machine.readingLine();
   }
 
   void FillPixels(const platform::Machine& machine, bool withCursor) {
@@ -290,8 +358,9 @@ struct SdlHost::Window {
   template <typename Done>
   void WaitUntil(const platform::Machine& machine, Done done) {
     for (;;) {
-      PumpEvents();
+      PumpEvents(machine, true);
       if (done()) return;
+      ShowTitle(machine, false);
       const Uint64 now_ms = SDL_GetTicks64();
       if (dirty || CursorWanted(machine, now_ms) != cursorShown) Present(machine);
       int timeout_ms = kIdleTimeout_ms;
@@ -300,7 +369,7 @@ struct SdlHost::Window {
         timeout_ms = static_cast<int>(untilBlink_ms);
       }
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
+      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(machine, event, true);
       EndOnStopSignal();
       if (done()) return;
     }
@@ -345,9 +414,12 @@ SdlHost::SdlHost(KeySequence scriptKeys, SnapshotWriter* snapshots,
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = InitialWindowScale(usable.w, usable.h);
   }
-  w.window = SDL_CreateWindow("ORBIGON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  w.window = SDL_CreateWindow(w.shownTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (w.window == nullptr) DisplayUnavailable(SDL_GetError());
+  // The screen at scale 1 is the smallest window in which every text stays readable.
+  SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
+  w.managedFullScreen = WindowManagerRunning(w.window);
   // No vsync: a present must never hold up the computation.
   w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
@@ -362,28 +434,29 @@ SdlHost::SdlHost(KeySequence scriptKeys, SnapshotWriter* snapshots,
 SdlHost::~SdlHost() = default;
 
 void SdlHost::WaitBegins(const platform::Machine& machine) {
-  window_->common.Snapshot(machine);
-  window_->dirty = true;
+  Window& w = *window_;
+  w.common.Snapshot(machine);
+  // Keys typed on the picture since the last look at the queue came before this wait.
+  if (machine.mode() == platform::ScreenMode::Graphics) w.PumpEvents(machine, false);
+  w.ShowTitle(machine, true);
+  w.dirty = true;
 }
 
 std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bool wait) {
   Window& w = *window_;
   EndOnStopSignal();
   if (std::optional<std::string> key = w.common.NextScriptKey()) return key;
-  for (;;) {
-    if (wait) {
-      w.WaitUntil(machine, [&w] { return !w.keyboardKeys.empty(); });
-    } else if (SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
-      // A program that polls the keyboard in a loop still sees the window and its keys.
-      w.PumpEvents();
-      if (w.dirty) w.Present(machine);
-    }
-    if (w.keyboardKeys.empty()) return std::nullopt;
-    std::string key = std::move(w.keyboardKeys.front());
-    w.keyboardKeys.pop_front();
-    if (!IsScreenshotKey(key)) return key;
-    w.TakeScreenshot(machine);
+  if (wait) {
+    w.WaitUntil(machine, [&w] { return !w.keyboardKeys.empty(); });
+  } else if (SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
+    // A program that polls the keyboard in a loop still sees the window and its keys.
+    w.PumpEvents(machine, true);
+    if (w.dirty) w.Present(machine);
   }
+  if (w.keyboardKeys.empty()) return std::nullopt;
+  std::string key = std::move(w.keyboardKeys.front());
+  w.keyboardKeys.pop_front();
+  return key;
 }
 
 void SdlHost::ScreenChanged(const platform::Machine& machine) {
@@ -391,7 +464,8 @@ void SdlHost::ScreenChanged(const platform::Machine& machine) {
   w.dirty = true;
   EndOnStopSignal();
   if (SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
-  w.PumpEvents();
+  w.PumpEvents(machine, Window::WantsKeys(machine));
+  w.ShowTitle(machine, false);
   w.Present(machine);
 }
 
@@ -404,6 +478,8 @@ void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
   w.common.Snapshot(machine);
   if (status != platform::kExitFatal) return;
   // Keep the message readable until a key press or the window's close.
+  w.ended = true;
+  w.ShowTitle(machine, true);
   w.dirty = true;
   bool dismissed = false;
   for (;;) {
@@ -411,6 +487,7 @@ void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
     SDL_Event event;
     const bool arrived = SDL_WaitEventTimeout(&event, kIdleTimeout_ms) != 0;
     EndOnStopSignal();
+    w.ShowTitle(machine, false);
     if (!arrived) continue;
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN) {
@@ -418,9 +495,16 @@ void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
         if (event.key.repeat == 0) w.ToggleFullScreen();
         continue;
       }
+      if (event.key.keysym.sym == SDLK_F12) {
+        if (event.key.repeat == 0) w.TakeScreenshot(machine);
+        continue;
+      }
       dismissed = true;
     }
-    if (event.type == SDL_WINDOWEVENT) w.dirty = true;
+    if (event.type == SDL_WINDOWEVENT) {
+      w.KeepMinimumSize(event.window);
+      w.dirty = true;
+    }
     if (dismissed) return;
   }
 }

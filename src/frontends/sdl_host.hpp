@@ -13,10 +13,12 @@ namespace orbigon::frontends {
 
 class SnapshotWriter;
 
-// A resizable window titled "ORBIGON" showing the screen integer-scaled in 4:3. Keys come
-// from the script first, then from the keyboard; Alt+Enter and F11 toggle full screen and
-// F12 writes a screenshot into `screenshotFolder`; none of them is delivered. Closing the
-// window ends the program with status 0 at any moment.
+// A resizable window, never smaller than the screen at scale 1, showing the screen
+// integer-scaled in 4:3 and in its title what the program is doing. Keys come from the
+// script first, then from the keyboard; keyboard keys typed while the picture is drawn
+// and no wait is open are dropped. Alt+Enter and F11 toggle full screen and F12 writes a
+// screenshot into `screenshotFolder` the moment it is pressed; none of them is delivered.
+// Closing the window ends the program with status 0 at any moment.
 class SdlHost : public platform::Host {
  public:
   // `snapshots` may be null; it must outlive the host. Throws ProgramEnd (status 1) when

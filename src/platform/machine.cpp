@@ -263,6 +263,7 @@ void Machine::ShowGraphicsScreen() {
   windowX2_ = kScreenWidth - 1;
   windowY2_ = kScreenHeight - 1;
   readingLine_ = false;
+  progress_ = 0.0;
   ClearScreen();
 }
 
@@ -270,6 +271,7 @@ void Machine::ShowTextScreen() {
   mode_ = ScreenMode::Text;
   std::fill(frame_.begin(), frame_.end(), 0);
   readingLine_ = false;
+  progress_.reset();
   ClearScreen();
 }
 
@@ -343,6 +345,13 @@ void Machine::SetPoint(float x, float y, int colour) {
   Changed();
 }
 
+// ---- Refresh point
+
+void Machine::Refresh(double shareDone) {
+  progress_ = shareDone >= 0 ? std::min(shareDone, 1.0) : 0.0;  // NaN too
+  Changed();
+}
+
 // ---- Ending
 
 void Machine::End() {
@@ -350,20 +359,28 @@ void Machine::End() {
 }
 
 void Machine::Stop() {
-  EndWithMessage("STOP - Program terminated");
+  EndWithMessage("STOP - Program terminated", "STOP - Program terminated");
 }
 
 void Machine::Fatal(std::string_view message) {
-  EndWithMessage(message);
+  EndWithMessage(message, message);
 }
 
-void Machine::EndWithMessage(std::string_view message) {
+void Machine::Fatal(std::string_view message, std::string_view explanation) {
+  std::string report(message);
+  report += ": ";
+  report += explanation;
+  EndWithMessage(message, report);
+}
+
+void Machine::EndWithMessage(std::string_view message, std::string_view report) {
   readingLine_ = false;
+  keyWait_.reset();
   if (LogicalColumn() > 1) EndLine();
   for (char c : message) PutCharacter(static_cast<unsigned char>(c));
   EndLine();
   Changed();
-  throw ProgramEnd{kExitFatal, std::string(message)};
+  throw ProgramEnd{kExitFatal, std::string(report)};
 }
 
 // ---- Outputs that are not to be read

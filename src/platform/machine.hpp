@@ -33,6 +33,13 @@ inline constexpr std::uint8_t kGraphicsTextForeground = 15;
 
 enum class ScreenMode { Text, Graphics };
 
+// What a key wait is for, so that a front end can say so beside the screen (in a window's
+// title); the screens are the same whatever it is.
+enum class KeyWait {
+  AnyKey,    // any key goes on
+  NextStep,  // the single-step wait: "X" stops, any other key draws the next step
+};
+
 // Characters are code page 437 bytes.
 using TextGrid = std::array<std::array<unsigned char, kTextColumns>, kGraphicsRows>;
 // Palette indices 0..15, row-major, kScreenWidth x kScreenHeight.
@@ -62,7 +69,7 @@ class Machine {
   // The empty text when no key is waiting, else one character, or NUL + scan code.
   std::string InKey();
   // Blocks until a key arrives and returns it; tells the host that a wait begins.
-  std::string WaitKey();
+  std::string WaitKey(KeyWait purpose = KeyWait::AnyKey);
   // Prints "? ", reads a typed line, ends it, and parses it into items of the given
   // kinds; a line that does not fit them prints "Redo from start" and is read again.
   std::vector<AnswerItem> InputLine(std::span<const ItemKind> kinds);
@@ -81,9 +88,10 @@ class Machine {
   void Line(float x1, float y1, float x2, float y2, int colour);
   void SetPoint(float x, float y, int colour);
 
-  // ---- The display loop's refresh point: the host may show the screen and look at its
-  // events (a window close, a stop signal) even when nothing was drawn.
-  void Refresh() { Changed(); }
+  // ---- The display loop's refresh point, with the share of its run done (0 to 1): the
+  // host may show the screen and the progress, and look at its events (a window close, a
+  // stop signal), even when nothing was drawn.
+  void Refresh(double shareDone);
   // A notice beside the screen (standard error); the program goes on.
   void Notice(std::string_view message) { host_.Notice(message); }
 
@@ -91,6 +99,8 @@ class Machine {
   [[noreturn]] void End();                            // no message, status 0
   [[noreturn]] void Stop();                           // "STOP ..." notice, status 1
   [[noreturn]] void Fatal(std::string_view message);  // message line, status 1
+  // The same message on the screen; standard error says more: "MESSAGE: EXPLANATION".
+  [[noreturn]] void Fatal(std::string_view message, std::string_view explanation);
 
   // A file this run writes in the end (by replacing it): reading it as an input ends the
   // program, so that the run never replaces a file that it reads. An absent file is
@@ -117,6 +127,11 @@ class Machine {
   int cursorColumn() const { return cursorColumn_; }
   bool wrapPending() const { return wrapPending_; }
   bool readingLine() const { return readingLine_; }  // show a cursor while true
+  // The key wait in progress, if one is, and what it is for.
+  std::optional<KeyWait> keyWait() const { return keyWait_; }
+  // The share of the picture's run done, as its last refresh point said: 0 when the
+  // graphics screen opens, none on the text screen.
+  std::optional<double> progress() const { return progress_; }
 
  private:
   // Implementation detail left to platform/*.cpp.
@@ -142,7 +157,8 @@ class Machine {
   double PixelX(double x) const;
   double PixelY(double y) const;
   void SetPixel(long long x, long long y, std::uint8_t colour);
-  [[noreturn]] void EndWithMessage(std::string_view message);
+  // `message` on the screen, `report` in the ProgramEnd (for standard error).
+  [[noreturn]] void EndWithMessage(std::string_view message, std::string_view report);
 
   Host& host_;
   ScreenMode mode_ = ScreenMode::Text;
@@ -160,6 +176,8 @@ class Machine {
   int cursorColumn_ = 1;
   bool wrapPending_ = false;
   bool readingLine_ = false;
+  std::optional<KeyWait> keyWait_;
+  std::optional<double> progress_;
   // Window mapping: pixel = (world - origin) * scale, y flipped.
   double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;
   bool windowSet_ = false;

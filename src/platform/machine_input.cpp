@@ -28,9 +28,12 @@ std::string Machine::InKey() {
   return key ? *key : std::string();
 }
 
-std::string Machine::WaitKey() {
+std::string Machine::WaitKey(KeyWait purpose) {
+  keyWait_ = purpose;
   host_.WaitBegins(*this);
-  return *NextKey(true);
+  std::string key = *NextKey(true);
+  keyWait_.reset();
+  return key;
 }
 
 // ---- Answer lines

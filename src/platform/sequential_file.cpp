@@ -30,8 +30,18 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 // What opening a path found, or the message that ends the program.
 struct Located {
   fs::path path;
-  std::string failure;  // empty when found
+  std::string failure;           // empty when found
+  std::string explanation = {};  // for standard error: what is missing where
 };
+
+// A folder as a message names it: absolute, without "." or "..".
+std::string FolderName(const fs::path& folder) {
+  std::error_code error;
+  fs::path name = fs::absolute(folder, error).lexically_normal();
+  if (error) name = folder;
+  if (!name.has_filename() && name.has_relative_path()) name = name.parent_path();
+  return name.string();
+}
 
 // The entry of `directory` whose name equals `name` but for the case of its letters; two
 // such entries are an ambiguity that no choice of ours could settle.
@@ -44,7 +54,12 @@ Located FindIgnoringCase(const fs::path& directory, const std::string& name, boo
     if (SameIgnoringCase(entry->path().filename().string(), name)) matches.push_back(entry->path());
   }
   if (error) return {{}, kAccessError};
-  if (matches.empty()) return {{}, last ? kFileNotFound : kPathNotFound};
+  if (matches.empty()) {
+    return {{},
+            last ? kFileNotFound : kPathNotFound,
+            std::string(last ? "no file " : "no folder ") + name + " in " + FolderName(directory) +
+                ", in any letter case"};
+  }
   if (matches.size() > 1) {
     return {{},
             "Ambiguous file name: " + matches[0].filename().string() + " and " +
@@ -91,7 +106,10 @@ Located FindFile(std::string_view name) {
 // The named file open for reading, or the end of the program with the reason.
 std::FILE* OpenForReading(Machine& machine, std::string_view name) {
   const Located located = FindFile(name);
-  if (!located.failure.empty()) machine.Fatal(located.failure);
+  if (!located.failure.empty()) {
+    if (located.explanation.empty()) machine.Fatal(located.failure);
+    machine.Fatal(located.failure, located.explanation);
+  }
   std::error_code error;
   const fs::file_status status = fs::status(located.path, error);
   if (!fs::exists(status)) machine.Fatal(kFileNotFound);  // e.g. a dangling link

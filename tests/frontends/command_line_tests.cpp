@@ -47,6 +47,7 @@ TEST(CommandLine, AcceptsEachOptionInBothForms) {
       {{"--keys=--odd"}, With([](Options& o) { o.keysFile = "--odd"; })},
       {{"--snapshots", "out/shots"}, With([](Options& o) { o.snapshotDir = "out/shots"; })},
       {{"--snapshots=out"}, With([](Options& o) { o.snapshotDir = "out"; })},
+      {{"--screenshots", "pictures"}, With([](Options& o) { o.screenshotDir = "pictures"; })},
       {{"--ephemeris", "track.csv"}, With([](Options& o) { o.ephemerisFile = "track.csv"; })},
       {{"--ephemeris=track.csv"}, With([](Options& o) { o.ephemerisFile = "track.csv"; })},
       {{"--propagator", "sgp4"}, With([](Options& o) { o.propagator = "sgp4"; })},
@@ -108,10 +109,26 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
 
 TEST(CommandLine, HelpTellsTheOptionsTheWindowKeysAndTheExitStatuses) {
   const std::string help = HelpText();
-  for (const char* text :
-       {"--headless", "--keys FILE", "--snapshots DIR", "--ephemeris FILE", "--propagator sgp4",
-        "--sun", "--help", "--version", "Alt+Enter", "F11", "F12", "{{", "{F1}..{F12}",
-        "exit status", "  0 ", "  1 ", "  3 ", "  64 ", "  128+N "}) {
+  for (const char* text : {"--headless",
+                           "--keys FILE",
+                           "--snapshots DIR",
+                           "--screenshots DIR",
+                           "--ephemeris FILE",
+                           "--propagator sgp4",
+                           "--sun",
+                           "--help",
+                           "--version",
+                           "Alt+Enter",
+                           "F11",
+                           "F12",
+                           "{{",
+                           "{F1}..{F12}",
+                           "exit status",
+                           "  0 ",
+                           "  1 ",
+                           "  3 ",
+                           "  64 ",
+                           "  128+N "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.find(ShortUsage()) != std::string::npos, true);

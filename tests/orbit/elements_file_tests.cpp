@@ -253,10 +253,13 @@ TEST_F(ElementsFileTest, FatalErrors) {
     std::optional<std::string> contents;  // no file at all when empty
     std::string message;
     std::string name = "BAD.DAT";
+    std::string explanation = "";  // after the message, on standard error
   };
+  const std::string where = " in " + directory_.string() + ", in any letter case";
   const Case cases[] = {
-      {"no such file", std::nullopt, "File not found"},
-      {"no such directory", std::nullopt, "Path not found", "NODIR/BAD.DAT"},
+      {"no such file", std::nullopt, "File not found", "BAD.DAT", ": no file BAD.DAT" + where},
+      {"no such directory", std::nullopt, "Path not found", "NODIR/BAD.DAT",
+       ": no folder NODIR" + where},
       {"empty file", "", "Input past end of file"},
       {"negative count", Header("1.3", "-1"), "Subscript out of range"},
       {"count above five", Header("1.3", "6"), "Too many satellites: at most 5"},
@@ -279,7 +282,7 @@ TEST_F(ElementsFileTest, FatalErrors) {
       message = end.message;
     }
     EXPECT_EQ(status, platform::kExitFatal);
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(message, c.message + c.explanation);
     EXPECT_EQ(table.count, 2);
     EXPECT_EQ(LastPrintedRow(machine), c.message);
   }

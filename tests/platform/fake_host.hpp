@@ -16,10 +16,12 @@ using FakeHost = orbigon::testing::ScriptedHost;
 using orbigon::testing::TextRow;
 
 // Runs `action`, which must end the program through the fatal path with `message`:
-// the message on the screen's last printed row and in the ProgramEnd, status 1.
+// the message on the screen's last printed row, `report` (else the message) in the
+// ProgramEnd, status 1.
 template <typename Action>
 ::testing::AssertionResult EndsWithFatal(FakeHost&, Machine& machine, Action action,
-                                         const std::string& message) {
+                                         const std::string& message,
+                                         const std::string& report = {}) {
   int status = -1;
   std::string ended;
   try {
@@ -31,7 +33,7 @@ template <typename Action>
   if (status != kExitFatal) {
     return ::testing::AssertionFailure() << "status " << status << ", message: " << ended;
   }
-  if (ended != message) {
+  if (ended != (report.empty() ? message : report)) {
     return ::testing::AssertionFailure() << "the end's message was \"" << ended << "\"";
   }
   const int shown = machine.cursorRow() - 1;

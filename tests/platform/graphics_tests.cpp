@@ -28,6 +28,23 @@ class Graphics : public ::testing::Test {
   Machine machine{host};
 };
 
+TEST_F(Graphics, ProgressBelongsToTheGraphicsScreenAndRefreshShowsIt) {
+  machine.ShowTextScreen();
+  EXPECT_FALSE(machine.progress());
+  machine.ShowGraphicsScreen();
+  EXPECT_EQ(machine.progress(), 0.0);
+  const int changes = host.changes;
+  machine.Refresh(0.25);
+  EXPECT_EQ(host.changes, changes + 1);
+  EXPECT_EQ(machine.progress(), 0.25);
+  machine.Refresh(1.5);
+  EXPECT_EQ(machine.progress(), 1.0);
+  machine.Refresh(std::nan(""));
+  EXPECT_EQ(machine.progress(), 0.0);
+  machine.ShowTextScreen();
+  EXPECT_FALSE(machine.progress());
+}
+
 TEST_F(Graphics, WithoutAWindowCoordinatesArePixels) {
   machine.SetPoint(10, 20, 4);
   EXPECT_EQ(Pixel(10, 20), 4);

@@ -36,6 +36,16 @@ TEST_F(Keyboard, WaitKeyAnnouncesOneWait) {
   EXPECT_THROW(machine.WaitKey(), ProgramEnd);  // the fake host's keys ran out
 }
 
+TEST_F(Keyboard, AKeyWaitSaysWhatItIsForUntilItsKeyArrives) {
+  host.Type("ab1\r");
+  EXPECT_EQ(machine.WaitKey(), "a");
+  EXPECT_EQ(machine.WaitKey(KeyWait::NextStep), "b");
+  EXPECT_FALSE(machine.keyWait());
+  EXPECT_EQ(machine.InputNumber(), 1);
+  using Purpose = std::optional<KeyWait>;
+  EXPECT_EQ(host.waitPurposes, (std::vector<Purpose>{KeyWait::AnyKey, KeyWait::NextStep, {}}));
+}
+
 TEST_F(Keyboard, AnswerLineIsEchoedAndEnded) {
   machine.Locate(7, 1);
   host.Type("12, 31, 1999\r");

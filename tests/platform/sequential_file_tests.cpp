@@ -42,11 +42,12 @@ class SequentialFileTest : public ::testing::Test {
   }
   std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
 
-  ::testing::AssertionResult OpenFails(const std::string& name, const std::string& message) {
+  ::testing::AssertionResult OpenFails(const std::string& name, const std::string& message,
+                                       const std::string& report = {}) {
     FakeHost fresh;
     Machine m{fresh};
     return testing::EndsWithFatal(
-        fresh, m, [&] { SequentialFile file(m, name); }, message);
+        fresh, m, [&] { SequentialFile file(m, name); }, message, report);
   }
 
   fs::path directory_;
@@ -175,10 +176,20 @@ TEST_F(SequentialFileTest, EveryComponentOfAPathMatchesIgnoringCase) {
     SequentialFile file(machine, "DATA/SAT/ONE.DAT");
     relative = file.ReadText();
   }
+  // Standard error names what is missing and the folder, as far as found, where it was
+  // looked for; for a relative name too.
+  const bool relativeMissing = OpenFails(
+      "DATA/SAT/NONE.DAT", "File not found",
+      "File not found: no file NONE.DAT in " + PathOf("Data/sat") + ", in any letter case");
   fs::current_path(previous);
   EXPECT_EQ(relative, "one");
-  EXPECT_TRUE(OpenFails(PathOf("DATA/MOON/ONE.DAT"), "Path not found"));
-  EXPECT_TRUE(OpenFails(PathOf("DATA/SAT/THREE.DAT"), "File not found"));
+  EXPECT_TRUE(relativeMissing);
+  EXPECT_TRUE(
+      OpenFails(PathOf("DATA/MOON/ONE.DAT"), "Path not found",
+                "Path not found: no folder MOON in " + PathOf("Data") + ", in any letter case"));
+  EXPECT_TRUE(OpenFails(
+      PathOf("DATA/SAT/THREE.DAT"), "File not found",
+      "File not found: no file THREE.DAT in " + PathOf("Data/sat") + ", in any letter case"));
   EXPECT_TRUE(OpenFails(PathOf("DATA/SAT/ONE.DAT/X"), "Path not found"));
 }
 
@@ -189,15 +200,19 @@ TEST_F(SequentialFileTest, OpeningFailures) {
   Write("Two/x.dat", "x");
   Write("two/x.dat", "x");
   fs::create_directories(directory_ / "folder");
-  EXPECT_TRUE(OpenFails(PathOf("missing.dat"), "File not found"));
+  const std::string anyCase = ", in any letter case";
+  EXPECT_TRUE(OpenFails(PathOf("missing.dat"), "File not found",
+                        "File not found: no file missing.dat in " + directory_.string() + anyCase));
   // Two entries that match but for case: no choice would be safe.
   EXPECT_TRUE(OpenFails(PathOf("a.Dat"), "Ambiguous file name: a.dat and A.DAT both match a.Dat") ||
               OpenFails(PathOf("a.Dat"), "Ambiguous file name: A.DAT and a.dat both match a.Dat"));
   EXPECT_TRUE(OpenFails(PathOf("TWO/X.DAT"), "Ambiguous file name: Two and two both match TWO") ||
               OpenFails(PathOf("TWO/X.DAT"), "Ambiguous file name: two and Two both match TWO"));
   EXPECT_TRUE(OpenFails("", "File not found"));
-  EXPECT_TRUE(OpenFails(PathOf("nowhere/orbit.dat"), "Path not found"));
-  EXPECT_TRUE(OpenFails(PathOf("nowhere/deeper/orbit.dat"), "Path not found"));
+  for (const char* name : {"nowhere/orbit.dat", "nowhere/deeper/orbit.dat"}) {
+    EXPECT_TRUE(OpenFails(PathOf(name), "Path not found",
+                          "Path not found: no folder nowhere in " + directory_.string() + anyCase));
+  }
   EXPECT_TRUE(OpenFails(PathOf("plain.txt/orbit.dat"), "Path not found"));
   EXPECT_TRUE(OpenFails(PathOf("folder"), "Path/File access error"));
   EXPECT_TRUE(OpenFails(PathOf("FOLDER"), "Path/File access error"));

@@ -145,7 +145,8 @@ TEST(OutputFaults, ARunIntoAnExistingFileReplacesItOnlyWhole) {
   answers.file = "missing.dat";
   const Outcome outcome = RunIn(scenario.directory(), "--ephemeris eph.csv", answers.Keys());
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "orbigon: File not found\n");
+  EXPECT_EQ(outcome.err, "orbigon: File not found: no file MISSING.DAT in " +
+                             scenario.directory().string() + ", in any letter case\n");
   const std::string csv = ReadWhole(scenario.directory() / "eph.csv");
   EXPECT_EQ(csv.substr(0, 7), "time_s,") << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1) << "the header, no rows yet";

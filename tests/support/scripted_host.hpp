@@ -49,6 +49,7 @@ class ScriptedHost : public platform::Host {
   void WaitBegins(const platform::Machine& machine) override {
     ++waits;
     waitReading.push_back(machine.readingLine());
+    waitPurposes.push_back(machine.keyWait());
     waitScreens.push_back(ScreenRows(machine));
     waitRows.push_back(waitScreens.back()[static_cast<std::size_t>(machine.cursorRow() - 1)]);
   }
@@ -62,7 +63,12 @@ class ScriptedHost : public platform::Host {
     keys.pop_front();
     return key;
   }
-  void ScreenChanged(const platform::Machine&) override { ++changes; }
+  void ScreenChanged(const platform::Machine& machine) override {
+    ++changes;
+    if (progressSeen.empty() || progressSeen.back() != machine.progress()) {
+      progressSeen.push_back(machine.progress());
+    }
+  }
   void Notice(std::string_view message) override { notices.emplace_back(message); }
   void ProgramEnds(const platform::Machine&, int status) override {
     endStatuses.push_back(status);
@@ -73,7 +79,10 @@ class ScriptedHost : public platform::Host {
   int waits = 0;
   int keyRequests = 0;
   int changes = 0;
-  std::vector<bool> waitReading;                      // reading an answer line at each wait
+  std::vector<bool> waitReading;                    // reading an answer line at each wait
+  std::vector<std::optional<double>> progressSeen;  // the progress at changes, as it changed
+  // What each wait's key was for (none for an answer line).
+  std::vector<std::optional<platform::KeyWait>> waitPurposes;
   std::vector<std::vector<std::string>> waitScreens;  // the text rows at each wait
   std::vector<std::string> waitRows;                  // the cursor's row at each wait
   std::vector<std::string> notices;
