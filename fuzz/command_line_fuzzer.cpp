@@ -21,6 +21,7 @@ std::vector<std::string> Canonical(const Options& options) {
   if (options.version) arguments.emplace_back("--version");
   if (options.keysFile) arguments.push_back("--keys=" + *options.keysFile);
   if (options.snapshotDir) arguments.push_back("--snapshots=" + *options.snapshotDir);
+  if (options.screenshotDir) arguments.push_back("--screenshots=" + *options.screenshotDir);
   if (options.ephemerisFile) arguments.push_back("--ephemeris=" + *options.ephemerisFile);
   if (options.propagator) arguments.push_back("--propagator=" + *options.propagator);
   return arguments;
@@ -44,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const Options& options = std::get<Options>(parsed);
-  for (const auto* value :
-       {&options.keysFile, &options.snapshotDir, &options.ephemerisFile, &options.propagator}) {
+  for (const auto* value : {&options.keysFile, &options.snapshotDir, &options.screenshotDir,
+                            &options.ephemerisFile, &options.propagator}) {
     if (*value && (*value)->empty()) std::abort();
   }
   const auto again = orbigon::frontends::ParseCommandLine(Canonical(options));
