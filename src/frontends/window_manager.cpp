@@ -32,7 +32,7 @@ int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// The check of the EWMH specification: the root window names a window that names itself.
+// The Extended Window Manager Hints check: the root window names a window that names itself.
 bool X11WindowManagerRunning(Display* display) {
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == None) return false;
