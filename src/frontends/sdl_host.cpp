@@ -18,6 +18,7 @@
 #include "frontends/report.hpp"
 #include "frontends/screenshot.hpp"
 #include "frontends/stop_signals.hpp"
+#include "frontends/text_cursor.hpp"
 #include "frontends/window_manager.hpp"
 #include "frontends/window_title.hpp"
 #include "platform/cp437.hpp"
@@ -319,15 +320,8 @@ struct SdlHost::Window {
       cursorColour = palette[7];
     }
     if (withCursor) {
-      const int row = std::clamp(machine.cursorRow(), 1, machine.rows());
-      const int column = std::clamp(machine.cursorColumn(), 1, platform::kTextColumns);
-      const int top = (row - 1) * platform::kCellHeight;
-      const int left = (column - 1) * platform::kCellWidth;
-      for (int y = top + 13; y <= top + 14 && y < height; ++y) {
-        for (int x = left; x < left + platform::kCellWidth; ++x) {
-          pixels[static_cast<std::size_t>(y * kScreenWidth + x)] = cursorColour;
-        }
-      }
+      ForEachCursorPixel(machine, height,
+                         [&](int i) { pixels[static_cast<std::size_t>(i)] = cursorColour; });
     }
   }
 

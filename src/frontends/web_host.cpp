@@ -8,6 +8,7 @@
 #include "frontends/browser_keys.hpp"
 #include "frontends/report.hpp"
 #include "frontends/screen_text.hpp"
+#include "frontends/text_cursor.hpp"
 #include "platform/machine.hpp"
 #include "platform/render.hpp"
 
@@ -90,16 +91,8 @@ int FillPixels(const platform::Machine& machine, bool withCursor, std::vector<st
     cursorColour = 7;
   }
   if (withCursor) {
-    // The PC's underline cursor: the cell's two rows above its bottom one.
-    const int row = std::clamp(machine.cursorRow(), 1, machine.rows());
-    const int column = std::clamp(machine.cursorColumn(), 1, platform::kTextColumns);
-    const int top = (row - 1) * platform::kCellHeight;
-    const int left = (column - 1) * platform::kCellWidth;
-    for (int y = top + 13; y <= top + 14 && y < height; ++y) {
-      for (int x = left; x < left + platform::kCellWidth; ++x) {
-        SetPixel(rgba, y * kScreenWidth + x, platform::PaletteColour(cursorColour));
-      }
-    }
+    ForEachCursorPixel(machine, height,
+                       [&](int i) { SetPixel(rgba, i, platform::PaletteColour(cursorColour)); });
   }
   return height;
 }
