@@ -121,8 +121,7 @@ void RunDisplayLoop(Program& program) {
   std::array<display::MarkerState, orbit::MaxSatellites> markers{};
   std::array<bool, orbit::MaxSatellites> lost{};
   std::array<ShadowTally, orbit::MaxSatellites> shadows{};
-  // The Sun serves the shadows of --sun and the ephemeris' sunlit column.
-  const bool needsSun = program.sun || program.ephemeris != nullptr;
+  const bool needsSun = program.needsSun();
 
   // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
   // whole multiples of the step in the window, and the final time.
@@ -133,6 +132,8 @@ void RunDisplayLoop(Program& program) {
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
     const double jd = stepEnd / kSecondsPerDay + s.epochJd;
     const std::array<double, 3> sun = needsSun ? time::SunPosition(jd) : std::array<double, 3>{};
+    // The Earth's rotation angle at the step end, the same for every satellite.
+    const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
 
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
@@ -143,7 +144,6 @@ void RunDisplayLoop(Program& program) {
       const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
       if (lost[static_cast<std::size_t>(k - 1)]) continue;
 
-      const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
       const auto position = orbit::EarthFixedPosition(satellite.state, theta);
       const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
       const bool drawn =

@@ -94,7 +94,7 @@ void RunSelectionDisplay(Program& program) {
   if (program.sun) DrawDayNight(program);
 
   const bool startsAtEpoch = s.initialTime == 0;
-  const bool needsSun = program.sun || program.ephemeris != nullptr;
+  const bool needsSun = program.needsSun();
   const auto sun = needsSun ? time::SunPosition(s.epochJd) : std::array<double, 3>{};
   for (int k = 1; k <= program.satellites.count; ++k) {
     orbit::SatelliteRecord& satellite = program.satellites.record(k);

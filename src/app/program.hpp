@@ -36,6 +36,9 @@ struct Program {
   std::array<std::optional<ElementSetSatellite>, orbit::MaxSatellites> elementSets{};
   display::ViewMatrix viewMatrix{};
   CaptionPrinter caption{};  // the top-left caption of the selection's picture
+
+  // The Sun serves the shadows of --sun and the ephemeris' sunlit column.
+  bool needsSun() const { return sun || ephemeris != nullptr; }
 };
 
 }  // namespace orbigon::app
