@@ -175,7 +175,11 @@ std::optional<SplitEpoch> TleEpoch(int twoDigitYear, std::string_view dayOfYear)
                             ? std::optional<double>(0.0)
                             : ParseDecimal(std::string("0.").append(fractionDigits));
   if (!fraction) return std::nullopt;
-  return SplitEpoch{GregorianDayJd(year, 1, 1) + (DigitsValue(wholeDays) - 1), *fraction};
+  // Day 1 is 1 January; day 366 exists only in a leap year, day 0 never.
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int day = DigitsValue(wholeDays);
+  if (day < 1 || day > (leap ? 366 : 365)) return std::nullopt;
+  return SplitEpoch{GregorianDayJd(year, 1, 1) + (day - 1), *fraction};
 }
 
 std::optional<SplitEpoch> IsoEpoch(std::string_view text) {

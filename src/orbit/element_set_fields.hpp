@@ -42,8 +42,8 @@ struct SplitEpoch {
 };
 
 // The epoch of a TLE: a two-digit year (57 to 99 are 19xx, 00 to 56 are 20xx) and the day
-// of that year as "ddd.dddddddd", day 1.0 being 0 h of January 1. Days past the year's
-// last (366.5 in a common year) run on into the next year.
+// of that year as "ddd.dddddddd", day 1.0 being 0 h of January 1. The whole day is 1 to
+// 365, or 366 in a leap year; any other is not an epoch (std::nullopt).
 std::optional<SplitEpoch> TleEpoch(int twoDigitYear, std::string_view dayOfYear);
 
 // An OMM epoch: "YYYY-MM-DDThh:mm:ss" or "YYYY-DDDThh:mm:ss" (day of the year), the

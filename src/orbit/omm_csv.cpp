@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ ElementSetRead ReadOmmCsv(std::string_view text) {
   std::vector<std::string> header;
   for (const std::string& name : rows.front().fields) {
     header.push_back(AsciiUpperCase(TrimBlanks(name)));
+    const std::string& column = header.back();
+    if (!column.empty() && std::count(header.begin(), header.end(), column) > 1) {
+      return RefusedRead("CSV line " + std::to_string(rows.front().line) + ": the column " +
+                         column.substr(0, 40) + " is given twice");
+    }
   }
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];

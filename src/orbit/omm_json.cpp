@@ -1,3 +1,4 @@
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ class JsonScanner {
   bool Object() {
     ++pos_;
     OmmFields fields;
+    std::set<std::string> seen;  // null values too: given, even if absent
     SkipSpace();
     if (Peek() == '}') {
       ++pos_;
@@ -114,7 +116,12 @@ class JsonScanner {
       } else {
         return Fail("expected a value for " + QuotedForMessage(key));
       }
-      if (present) fields[AsciiUpperCase(key)] = value;
+      const std::string name = AsciiUpperCase(key);
+      if (seen.contains(name) && !MayRepeat(name)) {
+        return Fail(RepeatedKeyError(fields, result_.records.size() + 1, name));
+      }
+      seen.insert(name);
+      if (present) fields[name] = value;
       SkipSpace();
       if (Peek() == ',') {
         ++pos_;

@@ -43,7 +43,12 @@ ElementSetRead ReadOmmKvn(std::string_view text) {
       records.error = where + key.substr(0, 40) + " comes before CCSDS_OMM_VERS";
       break;
     }
-    if (!value.empty()) records.records.back()[key] = std::string(value);
+    OmmFields& fields = records.records.back();
+    if (fields.contains(key) && !MayRepeat(key)) {
+      records.error = where + RepeatedKeyError(fields, records.records.size(), key);
+      break;
+    }
+    if (!value.empty()) fields[key] = std::string(value);
   }
   return ElementSetsFromOmm(records);
 }

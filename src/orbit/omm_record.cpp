@@ -17,13 +17,20 @@ std::string TleDesignator(std::string_view objectId) {
   return std::string(objectId);
 }
 
+// "OMM record N (NAME): ", the start of every message about one record.
+std::string RecordPlace(const OmmFields& fields, std::size_t number) {
+  std::string where = "OMM record " + std::to_string(number);
+  if (const auto found = fields.find("OBJECT_NAME"); found != fields.end()) {
+    const std::string_view name = TrimBlanks(found->second);
+    if (!name.empty()) where += " (" + std::string(name) + ")";
+  }
+  return where + ": ";
+}
+
 class RecordReader {
  public:
-  RecordReader(const OmmFields& fields, std::size_t number) : fields_(fields) {
-    where_ = "OMM record " + std::to_string(number);
-    if (const auto name = Text("OBJECT_NAME"); !name.empty()) where_ += " (" + name + ")";
-    where_ += ": ";
-  }
+  RecordReader(const OmmFields& fields, std::size_t number)
+      : fields_(fields), where_(RecordPlace(fields, number)) {}
 
   std::optional<MeanElements> Read() {
     const std::string theory = AsciiUpperCase(Text("MEAN_ELEMENT_THEORY"));
@@ -128,6 +135,14 @@ class RecordReader {
 };
 
 }  // namespace
+
+bool MayRepeat(const std::string& key) {
+  return key == "COMMENT" || key == "USER_DEFINED";
+}
+
+std::string RepeatedKeyError(const OmmFields& fields, std::size_t number, const std::string& key) {
+  return RecordPlace(fields, number) + key.substr(0, 40) + " is given twice";
+}
 
 ElementSetRead ElementSetsFromOmm(const OmmRecords& records) {
   if (!records.error.empty()) return RefusedRead(records.error);

@@ -19,6 +19,14 @@ struct OmmRecords {
   std::string error;  // empty when read
 };
 
+// Whether a field may appear more than once in one message (COMMENT, USER_DEFINED in XML);
+// any other key given twice makes the message ambiguous and is refused.
+bool MayRepeat(const std::string& key);
+
+// "OMM record N (NAME): KEY is given twice", for the message `number` (from 1) whose fields
+// read so far are `fields`.
+std::string RepeatedKeyError(const OmmFields& fields, std::size_t number, const std::string& key);
+
 // The element sets of `records`, in order. Each needs EPOCH, MEAN_MOTION, ECCENTRICITY,
 // INCLINATION, RA_OF_ASC_NODE, ARG_OF_PERICENTER, MEAN_ANOMALY and BSTAR; OBJECT_NAME,
 // OBJECT_ID, NORAD_CAT_ID, CLASSIFICATION_TYPE, ELEMENT_SET_NO, REV_AT_EPOCH,

@@ -146,6 +146,9 @@ class XmlScanner {
       result_.records.push_back(std::move(*record_));
       record_.reset();
     } else if (leaf && insideOmm) {
+      if (record_->contains(name) && !MayRepeat(name)) {
+        return Fail(RepeatedKeyError(*record_, result_.records.size() + 1, name));
+      }
       (*record_)[name] = characters_;
     }
     characters_.clear();

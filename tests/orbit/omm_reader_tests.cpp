@@ -271,6 +271,17 @@ TEST(OmmReader, MalformedMessagesAreRefusedWithTheRecordAndField) {
       {ElementSetLayout::OmmXml, "<ndm><omm><OBJECT_NAME>X</OBJECT_NAME></omm></ndm>",
        "OMM record 1 (X): EPOCH is missing"},
       {ElementSetLayout::OmmXml, std::string(200, '<'), "XML line 1: a tag without a name"},
+      // A key given twice would have its last value win silently.
+      {ElementSetLayout::OmmKvn, kvn + "MEAN_MOTION = 1.00273791\n",
+       "KVN line 20: OMM record 1 (ISS (ZARYA)): MEAN_MOTION is given twice"},
+      {ElementSetLayout::OmmXml,
+       "<ndm><omm><OBJECT_NAME>X</OBJECT_NAME>\n<COMMENT>a</COMMENT><COMMENT>b</COMMENT>"
+       "<MEAN_MOTION>15</MEAN_MOTION><MEAN_MOTION>1</MEAN_MOTION></omm></ndm>",
+       "XML line 2: OMM record 1 (X): MEAN_MOTION is given twice"},
+      {ElementSetLayout::OmmJson, "[{\"EPOCH\": 1}, {\"EPOCH\": null, \"epoch\": 2}]",
+       "JSON line 1: OMM record 2: EPOCH is given twice"},
+      {ElementSetLayout::OmmCsv, "EPOCH,MEAN_MOTION,\"mean_motion\"\n",
+       "CSV line 1: the column MEAN_MOTION is given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
