@@ -146,7 +146,8 @@ std::string HelpText() {
          "  3      headless, and the key script ran out while the program waited for input\n"
          "  64     a malformed command line or key script (larger than 16 MiB, or not a\n"
          "         file or pipe)\n"
-         "  128+N  ended by signal N (SIGINT, SIGTERM or SIGHUP)\n";
+         "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE or\n"
+         "         SIGXFSZ)\n";
 }
 
 std::string VersionText() {

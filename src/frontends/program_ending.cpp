@@ -28,9 +28,9 @@ int RunOn(platform::Host& host, platform::Machine& machine, const ProgramBody& p
   try {
     program(machine, options);
   } catch (const ProgramEnd& end) {
-    status = Ended(end);
+    status = Ended(StopOutranks(end));
   } catch (const std::exception& error) {
-    status = Ended(EndOf(error));
+    status = Ended(StopOutranks(EndOf(error)));
   }
   try {
     host.ProgramEnds(machine, status);

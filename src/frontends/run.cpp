@@ -61,7 +61,6 @@ std::string ReadScriptBytes(const std::string& name) {
   if (name == "-") return ReadBounded(std::cin, name);
   struct stat status {};
   if (::stat(name.c_str(), &status) != 0) throw ScriptUnreadable(name, std::strerror(errno));
-  if (S_ISDIR(status.st_mode)) throw ScriptUnreadable(name, std::strerror(EISDIR));
   if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
     throw ScriptRefused(name, "not a regular file or pipe");
   }
@@ -82,6 +81,16 @@ KeySequence ReadKeyScript(const std::string& name) {
   return std::move(std::get<KeySequence>(script));
 }
 
+// Writes `text` to standard output: 0 when all of it went out, else 1 after the reason.
+int WriteStandardOutput(const std::string& text) {
+  std::cout << text << std::flush;
+  if (std::cout) return platform::kExitNormal;
+  const int reason = errno;
+  Report(std::string("cannot write standard output: ") +
+         (reason != 0 ? std::strerror(reason) : "write error"));
+  return platform::kExitFatal;
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramBody& program) {
@@ -91,18 +100,12 @@ int RunProgram(int argc, char** argv, const ProgramBody& program) {
   const auto parsed = ParseCommandLine(arguments);
   if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
     Report(error->message);
-    std::cerr << ShortUsage() << "Try 'orbigon --help' for more information.\n";
+    Report("try 'orbigon --help'");
     return platform::kExitUsage;
   }
   const Options& options = std::get<Options>(parsed);
-  if (options.help) {
-    std::cout << HelpText() << std::flush;
-    return platform::kExitNormal;
-  }
-  if (options.version) {
-    std::cout << VersionText() << '\n' << std::flush;
-    return platform::kExitNormal;
-  }
+  if (options.help) return WriteStandardOutput(HelpText());
+  if (options.version) return WriteStandardOutput(VersionText() + '\n');
 
   try {
     KeySequence keys;

@@ -96,7 +96,7 @@ TEST(RunProgram, HelpVersionAndUsageErrorsNeverStartTheProgram) {
   const Outcome bad = RunWith({"--headless", "--colour"}, Nothing);
   EXPECT_EQ(bad.status, 64);
   EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err.rfind("orbigon: unknown option '--colour'\nusage: orbigon", 0), 0u) << bad.err;
+  EXPECT_EQ(bad.err, "orbigon: unknown option '--colour'\norbigon: try 'orbigon --help'\n");
 
   for (const Outcome& o : {help, version, bad}) EXPECT_FALSE(o.programRan);
 }
@@ -143,8 +143,8 @@ TEST(RunProgram, UnusableKeyScriptOrSnapshotDirectoryStopsBeforeTheProgram) {
        "orbigon: cannot read key script " + (temporary.path() / "missing.txt").string() +
            ": No such file or directory\n"},
       {{"--keys", temporary.path().string()},
-       1,
-       "orbigon: cannot read key script " + temporary.path().string() + ": Is a directory\n"},
+       64,
+       "orbigon: key script " + temporary.path().string() + ": not a regular file or pipe\n"},
       {{"--snapshots", (plainFile / "shots").string()},
        1,
        "orbigon: cannot write snapshots to " + (plainFile / "shots").string() + ": "},

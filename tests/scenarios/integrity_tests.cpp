@@ -105,6 +105,10 @@ TEST(OutputFaults, EachEndsWithItsMessageAndStatusAndLeavesNoCompleteLookingFile
        "orbigon: cannot write full/eph.csv: No space left on device", true},
       {"snapshots on a full file system", "--snapshots full/shots",
        "orbigon: cannot write full/shots/[0-9]{4}\\.(txt|png): No space left on device", true},
+      {"help into a full device", "--help > /dev/full",
+       "orbigon: cannot write standard output: No space left on device"},
+      {"version into a full device", "--version > /dev/full",
+       "orbigon: cannot write standard output: No space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,6 +203,64 @@ TEST(StopSignals, SigtermEndsALongRunWithWholeRowsAFinalSnapshotAndStatus143) {
   // The final snapshot shows the picture at the moment of the signal.
   EXPECT_TRUE(fs::exists(scenario.directory() / "shots" / "0013.txt"));
   EXPECT_TRUE(fs::exists(scenario.directory() / "shots" / "0013.png"));
+}
+
+TEST(StopSignals, EverySignalThatEndsARunEndsItWholeWithItsStatus) {
+  struct Case {
+    const char* what;
+    std::string script;  // bash, in the run's folder; writes the status to "status"
+    int status;
+    std::string err;
+    bool rowsKept;  // eph.csv holds whole rows of this run, else still the earlier file
+  };
+  const std::string run = "'" + std::string(ORBIGON_BINARY) + "' --headless --keys keys.txt ";
+  // Waits for the display loop (its first snapshot, 0012), then sends the signal.
+  auto killed = [&](const std::string& signal) {
+    return run + "--snapshots shots --ephemeris eph.csv 2> stderr.txt & p=$!\n" +
+           "for i in $(seq 600); do [ -e shots/0012.txt ] && break; sleep 0.05; done\n" +
+           "sleep 0.3; kill -" + signal + " $p; wait $p; echo $? > status\n";
+  };
+  const std::vector<Case> cases{
+      {"SIGQUIT", killed("QUIT"), 131, "orbigon: stopped by signal 3 (Quit)\n", true},
+      {"SIGHUP", killed("HUP"), 129, "orbigon: stopped by signal 1 (Hangup)\n", true},
+      {"SIGPIPE: the ephemeris into a pipe closed early",
+       run + "--ephemeris /dev/stdout 2> stderr.txt | head -c 1000 > /dev/null\n" +
+           "echo ${PIPESTATUS[0]} > status\n",
+       141, "orbigon: stopped by signal 13 (Broken pipe)\n", false},
+      {"SIGXFSZ: the ephemeris beyond the file size limit",
+       "(ulimit -f 200; " + run + "--ephemeris eph.csv 2> stderr.txt; echo $? > status)\n", 153,
+       "orbigon: stopped by signal 25 (File size limit exceeded)\n", false},
+      {"SIGTERM while the ephemeris, a pipe, waits for its reader",
+       "mkfifo pipe.csv; " + run + "--ephemeris pipe.csv 2> stderr.txt & p=$!\n" +
+           "sleep 1; kill -TERM $p; wait $p; echo $? > status\n",
+       143, "orbigon: stopped by signal 15 (Terminated)\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario scenario;
+    scenario.WithDataFile("FIVESAT.DAT").WithFile("eph.csv", "an earlier run\n");
+    SelectionAnswers answers;
+    answers.file = "fivesat.dat";
+    answers.final = "10000000";
+    answers.step = "0.01";
+    std::ofstream(scenario.directory() / "keys.txt") << answers.Keys();
+    std::ofstream(scenario.directory() / "run.sh") << c.script;
+    const std::string command =
+        "cd '" + scenario.directory().string() + "' && timeout 120 bash run.sh";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(std::atoi(ReadWhole(scenario.directory() / "status").c_str()), c.status);
+    EXPECT_EQ(ReadWhole(scenario.directory() / "stderr.txt"), c.err);
+    const std::string csv = ReadWhole(scenario.directory() / "eph.csv");
+    if (c.rowsKept) {
+      EXPECT_EQ(csv.substr(0, 7), "time_s,");
+      EXPECT_EQ(csv.back(), '\n') << "a cut line";
+    } else {
+      EXPECT_EQ(csv, "an earlier run\n");
+    }
+    for (const auto& entry : fs::directory_iterator(scenario.directory())) {
+      EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos);
+    }
+  }
 }
 
 TEST(KeyScriptLimits, TooLargeOrEndlessScriptsAreRefusedWith64) {
