@@ -13,12 +13,8 @@ int main(int argc, char** argv) {
       argc, argv, [](platform::Machine& machine, const frontends::Options& options) {
         std::optional<app::EphemerisLog> ephemeris;
         if (options.ephemerisFile) {
+          // Checked against the run's inputs by the front end before the program began.
           ephemeris.emplace(*options.ephemerisFile);
-          machine.ProtectOutput(*options.ephemerisFile);
-          // The key script has been read already.
-          if (options.keysFile && *options.keysFile != "-") {
-            machine.CheckNotProtected(*options.keysFile);
-          }
         }
         app::Program program{.machine = machine,
                              .ephemeris = ephemeris ? &*ephemeris : nullptr,

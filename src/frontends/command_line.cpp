@@ -98,6 +98,14 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
   return options;
 }
 
+std::vector<std::string> FileOutputs(const Options& options) {
+  std::vector<std::string> outputs;
+  for (const std::optional<std::string>& file : {options.ephemerisFile}) {
+    if (file && *file != "-") outputs.push_back(*file);
+  }
+  return outputs;
+}
+
 std::string ShortUsage() {
   return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--screenshots DIR]\n"
          "               [--ephemeris FILE] [--propagator sgp4|j2] [--sun]\n"

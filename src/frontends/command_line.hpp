@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace orbigon::frontends {
 
@@ -34,6 +35,11 @@ struct CommandLineError {
 // value option given twice, a propagator other than sgp4 or j2 and any positional argument
 // are refused.
 std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::string> arguments);
+
+// The files the command line names for the run to write (the ephemeris, ...; not
+// standard output), each checked against the run's inputs and snapshots before anything
+// is written. Every option that names an output file belongs here.
+std::vector<std::string> FileOutputs(const Options& options);
 
 // One or two lines of usage, printed after a command-line error.
 std::string ShortUsage();

@@ -22,6 +22,7 @@
 #include "frontends/stop_signals.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
+#include "platform/run_files.hpp"
 
 namespace orbigon::frontends {
 namespace {
@@ -114,8 +115,23 @@ int RunProgram(int argc, char** argv, const ProgramBody& program) {
     // key script is read from a pipe, it ends the process as it always would.
     CatchStopSignals();
 
+    // Every file the run reads or writes, checked against each other before anything is
+    // written: an input is never an output, and no output is one of the run's snapshots.
+    platform::RunFiles files;
+    if (options.keysFile == "-") {
+      files.NoteInput(0, "standard input");
+    } else if (options.keysFile) {
+      files.NoteInput(*options.keysFile);
+    }
+    for (const std::string& output : FileOutputs(options)) {
+      if (options.snapshotDir && IsSnapshotFileOf(*options.snapshotDir, output)) {
+        throw platform::CannotWrite(output, "it would be a snapshot of this run");
+      }
+      files.ProtectOutput(output);
+    }
+
     std::optional<SnapshotWriter> snapshots;
-    if (options.snapshotDir) snapshots.emplace(*options.snapshotDir);
+    if (options.snapshotDir) snapshots.emplace(*options.snapshotDir, &files);
     SnapshotWriter* snapshotWriter = snapshots ? &*snapshots : nullptr;
 
     std::unique_ptr<platform::Host> host;
@@ -126,7 +142,10 @@ int RunProgram(int argc, char** argv, const ProgramBody& program) {
                                        options.screenshotDir.value_or("."));
     }
     platform::Machine machine(*host);
-    return RunOn(*host, machine, program, options);
+    machine.ShareRunFiles(files);
+    const int status = RunOn(*host, machine, program, options);
+    if (snapshots) snapshots->RemoveEarlierSnapshots();
+    return status;
   } catch (const ProgramEnd& end) {
     return Ended(end);  // before the program ran: a key script, snapshots, no display
   } catch (const std::exception& error) {

@@ -383,30 +383,4 @@ void Machine::EndWithMessage(std::string_view message, std::string_view report) 
   throw ProgramEnd{kExitFatal, std::string(report)};
 }
 
-// ---- Outputs that are not to be read
-
-void Machine::ProtectOutput(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return;
-  protectedOutputs_.push_back({status.st_dev, status.st_ino, path});
-}
-
-void Machine::CheckNotProtected(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return;
-  for (ProtectedOutput& output : protectedOutputs_) {
-    if (output.device == status.st_dev && output.inode == status.st_ino) {
-      output.read = true;
-      throw CannotWrite(output.path, "it is also an input of this run");
-    }
-  }
-}
-
-bool Machine::ReadAsInput(const std::string& path) const {
-  for (const ProtectedOutput& output : protectedOutputs_) {
-    if (output.path == path && output.read) return true;
-  }
-  return false;
-}
-
 }  // namespace orbigon::platform

@@ -15,6 +15,7 @@
 #include "platform/answer_line.hpp"
 #include "platform/host.hpp"
 #include "platform/program_end.hpp"
+#include "platform/run_files.hpp"
 
 namespace orbigon::platform {
 
@@ -105,11 +106,15 @@ class Machine {
   // A file this run writes in the end (by replacing it): reading it as an input ends the
   // program, so that the run never replaces a file that it reads. An absent file is
   // remembered by nothing.
-  void ProtectOutput(const std::string& path);
-  // Ends the program when the file at `path` is a protected output.
-  void CheckNotProtected(const std::string& path);
+  void ProtectOutput(const std::string& path) { files_->ProtectOutput(path); }
+  // Ends the program when the file at `path` is an output of this run; else notes it as
+  // one of the run's inputs (platform/run_files.hpp).
+  void CheckNotProtected(const std::string& path) { files_->NoteInput(path); }
   // Whether the run tried to read the protected output `path`: it must then stay as it is.
-  bool ReadAsInput(const std::string& path) const;
+  bool ReadAsInput(const std::string& path) const { return files_->ReadAsInput(path); }
+  // The run's inputs and outputs are kept in `files` (which must outlive the machine), so
+  // that what the front end writes (snapshots) is checked with them; else in its own.
+  void ShareRunFiles(RunFiles& files) { files_ = &files; }
 
   // ---- What a front end shows.
   ScreenMode mode() const { return mode_; }
@@ -181,12 +186,8 @@ class Machine {
   // Window mapping: pixel = (world - origin) * scale, y flipped.
   double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;
   bool windowSet_ = false;
-  struct ProtectedOutput {
-    unsigned long long device, inode;
-    std::string path;
-    bool read = false;
-  };
-  std::vector<ProtectedOutput> protectedOutputs_;
+  RunFiles ownFiles_;
+  RunFiles* files_ = &ownFiles_;
 };
 
 }  // namespace orbigon::platform

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
+#include "platform/run_files.hpp"
 #include "test_support.hpp"
 
 namespace orbigon::frontends {
@@ -63,7 +66,11 @@ TEST(SnapshotWriter, WritesNumberedTextAndPicturePairs) {
   const std::filesystem::path directory = temporary.path() / "runs" / "first";  // parents too
   SnapshotWriter writer(directory);
   EXPECT_TRUE(std::filesystem::is_directory(directory));
-  EXPECT_TRUE(std::filesystem::is_empty(directory)) << "the write test leaves nothing behind";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "the write test leaves nothing behind but the folder's record";
+  EXPECT_TRUE(std::filesystem::exists(directory / SnapshotWriter::kMarkerName));
 
   SilentHost host;
   platform::Machine machine(host);
@@ -129,21 +136,68 @@ TEST(SnapshotWriter, ASnapshotThatCannotBeWrittenIsAnError) {
   }
 }
 
-TEST(SnapshotWriter, AReusedFolderLosesOnlyTheEarlierRunsSnapshots) {
+TEST(SnapshotWriter, AReusedFolderLosesOnlyTheEarlierRunsSnapshotsAndNeverAnInput) {
   TemporaryDirectory temporary;
-  for (const char* name : {"0001.txt", "0001.png", "0015.png", "12345.txt", "notes.txt",
-                           "0001.txt.bak", "001.png", "0002.jpg"}) {
-    testing::WriteFile(temporary.path() / name, "earlier");
+  const std::filesystem::path folder = temporary.path();
+  SilentHost host;
+  platform::Machine machine(host);
+  {
+    SnapshotWriter earlier(folder);
+    for (int i = 0; i < 4; ++i) earlier.Write(machine);
+    earlier.RemoveEarlierSnapshots();
   }
-  std::filesystem::create_directory(temporary.path() / "0003.png");  // not a file of ours
-  SnapshotWriter writer(temporary.path());
+  for (const char* name : {"notes.txt", "0001.txt.bak", "001.png", "0002.jpg"}) {
+    testing::WriteFile(folder / name, "the user's");
+  }
+  platform::RunFiles files;
+  files.NoteInput((folder / "0003.txt").string());  // an earlier snapshot read by this run
+  SnapshotWriter writer(folder, &files);
+  writer.Write(machine);
+  writer.RemoveEarlierSnapshots();
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     left.push_back(entry.path().filename().string());
   }
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"0001.txt.bak", "0002.jpg", "0003.png", "001.png",
-                                            "notes.txt"}));
+  EXPECT_EQ(left,
+            (std::vector<std::string>{".orbigon-snapshots", "0001.png", "0001.txt", "0001.txt.bak",
+                                      "0002.jpg", "0003.txt", "001.png", "notes.txt"}));
+  try {
+    files.NoteInput((folder / "0001.png").string());
+    ADD_FAILURE() << "a snapshot of this run read as an input";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.message,
+              "cannot read " + (folder / "0001.png").string() + ": it is an output of this run");
+  }
+
+  // A file named as a snapshot that is not as a snapshot run left it is the user's: the
+  // folder is refused before anything is written or removed.
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string name;
+  };
+  const std::vector<Case> cases{
+      {"edited in place", [&] { testing::WriteFile(folder / "0001.txt", "0.7\n1\n"); }, "0001.txt"},
+      {"put in a folder without a record",
+       [&] {
+         std::filesystem::remove(folder / SnapshotWriter::kMarkerName);
+         testing::WriteFile(folder / "0001.txt", "0.7\n1\n");
+       },
+       "0001.png"},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    try {
+      SnapshotWriter refused(folder, &files);
+      ADD_FAILURE() << c.what;
+    } catch (const platform::ProgramEnd& end) {
+      EXPECT_EQ(end.message, "cannot write snapshots to " + folder.string() + ": it holds " +
+                                 c.name + ", which no snapshot run wrote; choose another folder")
+          << c.what;
+    }
+  }
+  EXPECT_EQ(ReadFile(folder / "0001.txt"), "0.7\n1\n");
 }
 
 }  // namespace

@@ -141,6 +141,48 @@ TEST(OutputFaults, EachEndsWithItsMessageAndStatusAndLeavesNoCompleteLookingFile
   }
 }
 
+TEST(OutputFaults, AnInputIsNeverWrittenWhateverItsNameOrHowItIsGiven) {
+  struct Case {
+    const char* what;
+    std::string arguments;  // after the binary, in the run's folder
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {"the ephemeris onto the key script read from standard input",
+       "--headless --keys - --ephemeris keys.txt < keys.txt",
+       "orbigon: cannot write keys.txt: it is also an input of this run\n"},
+      {"the ephemeris onto the key script through a link",
+       "--headless --keys keys.txt --ephemeris link.txt",
+       "orbigon: cannot write link.txt: it is also an input of this run\n"},
+      {"the ephemeris as one of the snapshots",
+       "--headless --keys keys.txt --snapshots new --ephemeris new/../new/0006.png",
+       "orbigon: cannot write new/../new/0006.png: it would be a snapshot of this run\n"},
+      {"snapshots into a folder holding the key script under a snapshot's name",
+       "--headless --keys sn/0001.txt --snapshots sn",
+       "orbigon: cannot write snapshots to sn: it holds 0001.txt, which no snapshot run wrote; "
+       "choose another folder\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario scenario;
+    scenario.WithDataFile("ONESAT.DAT").WithFile("keys.txt", DayOfOneSatellite());
+    fs::create_directory(scenario.directory() / "sn");
+    std::ofstream(scenario.directory() / "sn" / "0001.txt") << DayOfOneSatellite();
+    fs::create_symlink("keys.txt", scenario.directory() / "link.txt");
+    const std::string command = "cd '" + scenario.directory().string() + "' && timeout 600 '" +
+                                std::string(ORBIGON_BINARY) + "' " + c.arguments + " 2> stderr.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(ReadWhole(scenario.directory() / "stderr.txt"), c.err);
+    EXPECT_EQ(ReadWhole(scenario.directory() / "keys.txt"), DayOfOneSatellite());
+    EXPECT_EQ(ReadWhole(scenario.directory() / "sn" / "0001.txt"), DayOfOneSatellite());
+    EXPECT_FALSE(fs::exists(scenario.directory() / "new")) << "nothing written before the refusal";
+    EXPECT_EQ(std::distance(fs::directory_iterator(scenario.directory() / "sn"),
+                            fs::directory_iterator()),
+              1);
+  }
+}
+
 TEST(OutputFaults, ARunIntoAnExistingFileReplacesItOnlyWhole) {
   Scenario scenario;
   scenario.WithDataFile("ONESAT.DAT").WithFile("eph.csv", "an earlier run\n");
