@@ -17,6 +17,8 @@ std::vector<std::string> Canonical(const Options& options) {
   std::vector<std::string> arguments;
   if (options.headless) arguments.emplace_back("--headless");
   if (options.sun) arguments.emplace_back("--sun");
+  if (options.lines) arguments.emplace_back("--lines");
+  if (options.now) arguments.emplace_back("--now");
   if (options.help) arguments.emplace_back("--help");
   if (options.version) arguments.emplace_back("--version");
   if (options.keysFile) arguments.push_back("--keys=" + *options.keysFile);

@@ -29,6 +29,18 @@ class CaptionPrinter {
     machine.Print(clock);
     dateWidth_ = date.size();
     clockWidth_ = clock.size();
+    widestDate_ = std::max({widestDate_, dateWidth_, minimumDateBlank});
+    widestClock_ = std::max(widestClock_, clockWidth_);
+  }
+
+  // What the captions printed so far leave of themselves once a later caption blanks them:
+  // "Epoch" and blanks as wide as the widest of them, for a picture drawn again.
+  void PrintBlanked(platform::Machine& machine) const {
+    if (widestDate_ == 0 && widestClock_ == 0) return;
+    machine.Locate(1, 6);
+    machine.Print("Epoch");
+    Blank(machine, 2, widestDate_);
+    Blank(machine, 3, widestClock_);
   }
 
  private:
@@ -40,6 +52,8 @@ class CaptionPrinter {
 
   std::size_t dateWidth_ = 0;
   std::size_t clockWidth_ = 0;
+  std::size_t widestDate_ = 0;
+  std::size_t widestClock_ = 0;
 };
 
 }  // namespace orbigon::app

@@ -10,6 +10,7 @@
 #include "app/dialogue.hpp"
 #include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
+#include "app/picture.hpp"
 #include "app/shadow_tally.hpp"
 #include "app/sunlight.hpp"
 #include "common/constants.hpp"
@@ -30,16 +31,6 @@ constexpr double kInitialStepGuess_s = 30;
 constexpr double kTolerance = 1e-10;
 // The loop's caption blanks at least this many columns of the date row.
 constexpr std::size_t kLoopDateBlank = 17;
-
-// The caption of the step that ends at `stepEnd_s`.
-void PrintStepCaption(Program& program, double stepEnd_s) {
-  const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
-  const time::CalendarDate date = time::JulianToCalendar(jd);
-  const double wholeDay = std::floor(date.day);
-  program.caption.Print(
-      program.machine, time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
-      time::ClockCaption((date.day - wholeDay) * 24, time::ClockForm::Units), kLoopDateBlank);
-}
 
 const char* Describe(orbit::IntegrationOutcome outcome) {
   switch (outcome) {
@@ -107,6 +98,15 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
 
 }  // namespace
 
+void PrintStepCaption(Program& program, double stepEnd_s) {
+  const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
+  const time::CalendarDate date = time::JulianToCalendar(jd);
+  const double wholeDay = std::floor(date.day);
+  program.caption.Print(
+      program.machine, time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
+      time::ClockCaption((date.day - wholeDay) * 24, time::ClockForm::Units), kLoopDateBlank);
+}
+
 double StepEnd(const SelectionSettings& s, double step) {
   // A step end closer to the final time than this fraction of a step is the final time:
   // no sliver step shows an instant twice.
@@ -118,7 +118,6 @@ double StepEnd(const SelectionSettings& s, double step) {
 void RunDisplayLoop(Program& program) {
   platform::Machine& machine = program.machine;
   const SelectionSettings& s = program.settings;
-  std::array<display::MarkerState, orbit::MaxSatellites> markers{};
   std::array<bool, orbit::MaxSatellites> lost{};
   std::array<ShadowTally, orbit::MaxSatellites> shadows{};
   const bool needsSun = program.needsSun();
@@ -138,6 +137,7 @@ void RunDisplayLoop(Program& program) {
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
     PropagateToStepEnd(program, stepStart, stepEnd, lost);
+    if (inWindow) program.picture.BeginStep(program, stepEnd, false);
     if (program.satellites.count > 0) PrintStepCaption(program, stepEnd);
     for (int k = 1; k <= program.satellites.count; ++k) {
       const orbit::SatelliteRecord& satellite = program.satellites.record(k);
@@ -147,9 +147,8 @@ void RunDisplayLoop(Program& program) {
       const auto position = orbit::EarthFixedPosition(satellite.state, theta);
       const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
       const bool drawn =
-          inWindow &&
-          display::PlotMarker(machine, program.viewMatrix, markers[static_cast<std::size_t>(k - 1)],
-                              position, MarkerColour(program.sun, satellite.colour, sunlit));
+          inWindow && program.picture.Mark(program, k, position,
+                                           MarkerColour(program.sun, satellite.colour, sunlit));
       if (program.sun && inWindow)
         shadows[static_cast<std::size_t>(k - 1)].Add(stepEnd - stepStart, sunlit);
       if (program.ephemeris) {

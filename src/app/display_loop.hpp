@@ -16,6 +16,9 @@ namespace orbigon::app {
 // marked again in this selection; the others go on.
 void RunDisplayLoop(Program& program);
 
+// Prints the caption of the step that ends at `stepEnd_s` over the top-left corner.
+void PrintStepCaption(Program& program, double stepEnd_s);
+
 // The end of step `step` (1, 2, ...) of the loop, seconds after the epoch: `step` times
 // `stepTime`, or `finalTime` for the step that reaches it or comes within a sliver of it.
 double StepEnd(const SelectionSettings& s, double step);

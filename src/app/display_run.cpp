@@ -10,6 +10,7 @@
 #include "app/display_loop.hpp"
 #include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
+#include "app/picture.hpp"
 #include "app/sunlight.hpp"
 #include "display/day_night.hpp"
 #include "display/globe.hpp"
@@ -35,40 +36,21 @@ void DeriveEpochValues(Program& program) {
   s.epochSiderealAngle = time::GreenwichSiderealTime(s.epochJd);
 }
 
-// The epoch marker of a satellite at Earth-fixed `position`, drawn from a zero marker
-// state, under the epoch caption built from the date as typed.
-bool DrawEpochMarker(Program& program, const std::array<double, 3>& position, std::int16_t colour) {
+}  // namespace
+
+void PrintEpochCaption(Program& program) {
   const SelectionSettings& s = program.settings;
-  display::MarkerState fresh{};
   program.caption.Print(
       program.machine, time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
       time::ClockCaption(s.epochUtHours, time::ClockForm::Units), 0);
-  return display::PlotMarker(program.machine, program.viewMatrix, fresh, position, colour);
 }
 
-// Seconds after the epoch of the first displayed step: the epoch itself when the display
-// starts there, else the first of the loop's step ends inside the window.
 double FirstDisplayedTime(const SelectionSettings& s) {
   if (s.initialTime == 0) return 0;
   double step = std::max(1.0, std::ceil(s.initialTime / s.stepTime));
   if (StepEnd(s, step) < s.initialTime) ++step;
   return StepEnd(s, step);
 }
-
-// The day-night line as it stands at the first displayed step, in the frame that turns
-// with the Earth.
-void DrawDayNight(Program& program) {
-  const SelectionSettings& s = program.settings;
-  const double time_s = FirstDisplayedTime(s);
-  const double theta = time_s == 0
-                           ? s.epochSiderealAngle
-                           : time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * time_s);
-  const auto sun = time::SunPosition(time_s / kSecondsPerDay + s.epochJd);
-  display::DrawDayNightLine(program.machine, program.viewMatrix,
-                            orbit::EarthFixedPosition(sun, theta));
-}
-
-}  // namespace
 
 void StopForMissingDate(platform::Machine& machine) {
   machine.ClearScreen();
@@ -88,14 +70,20 @@ void RunSelectionDisplay(Program& program) {
   const display::View view =
       display::SetUpView(machine, program.templates, program.colours, s.zoom, s.aspectRatio);
   program.viewMatrix = view.matrix;
+  program.picture.Begin({view.viewLatitude, view.viewLongitude, s.zoom});
 
-  if (s.worldMap) display::DrawWorldMap(machine, program.viewMatrix, program.colours);
+  if (s.worldMap) {
+    display::DrawWorldMap(machine, program.viewMatrix, program.colours, display::kWorldMapFile,
+                          &program.picture.worldMap());
+  }
   display::DrawLimb(machine, program.colours);
-  if (program.sun) DrawDayNight(program);
+  if (program.sun) DrawDayNight(program, FirstDisplayedTime(s));
+  DrawLegend(program, {});
 
   const bool startsAtEpoch = s.initialTime == 0;
   const bool needsSun = program.needsSun();
   const auto sun = needsSun ? time::SunPosition(s.epochJd) : std::array<double, 3>{};
+  if (startsAtEpoch) program.picture.BeginStep(program, 0, true);
   for (int k = 1; k <= program.satellites.count; ++k) {
     orbit::SatelliteRecord& satellite = program.satellites.record(k);
     const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
@@ -110,9 +98,12 @@ void RunSelectionDisplay(Program& program) {
     // The epoch angle is used as it is, without a further reduction.
     const auto position = orbit::EarthFixedPosition(satellite.state, s.epochSiderealAngle);
     const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
-    const bool drawn =
-        startsAtEpoch &&
-        DrawEpochMarker(program, position, MarkerColour(program.sun, satellite.colour, sunlit));
+    bool drawn = false;
+    if (startsAtEpoch) {
+      PrintEpochCaption(program);
+      drawn = program.picture.Mark(program, k, position,
+                                   MarkerColour(program.sun, satellite.colour, sunlit));
+    }
     if (program.ephemeris)
       program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn,
                                 elementSet ? elementSet->name : "", sunlit);
@@ -120,6 +111,7 @@ void RunSelectionDisplay(Program& program) {
   if (startsAtEpoch && s.singleStep) machine.WaitKey();
 
   RunDisplayLoop(program);
+  program.picture.Finish(program);
 
   if (!s.singleStep) machine.WaitKey();
   machine.ShowTextScreen();

@@ -10,6 +10,13 @@ namespace orbigon::app {
 // waits for a key (without single step) and returns on the text screen.
 void RunSelectionDisplay(Program& program);
 
+// Prints the epoch caption (the date and clock as typed) over the top-left corner.
+void PrintEpochCaption(Program& program);
+
+// Seconds after the epoch of the first displayed step: the epoch itself when the display
+// starts there, else the first of the loop's step ends inside the window.
+double FirstDisplayedTime(const SelectionSettings& s);
+
 // The text shown when the epoch date falls in the ten days the 1582 calendar reform
 // dropped; the program stops after showing it.
 [[noreturn]] void StopForMissingDate(platform::Machine& machine);

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
         app::Program program{.machine = machine,
                              .ephemeris = ephemeris ? &*ephemeris : nullptr,
                              .sgp4AtEveryStep = options.propagator == "sgp4",
-                             .sun = options.sun};
+                             .sun = options.sun,
+                             .lines = options.lines,
+                             .now = options.now};
         try {
           app::StartUp(program);
         } catch (...) {

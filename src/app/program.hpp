@@ -7,6 +7,7 @@
 
 #include "app/caption.hpp"
 #include "app/element_set_satellites.hpp"
+#include "app/picture.hpp"
 #include "app/selection_settings.hpp"
 #include "display/globe.hpp"
 #include "display/matrix.hpp"
@@ -23,6 +24,8 @@ struct Program {
   EphemerisLog* ephemeris = nullptr;  // the --ephemeris file, when asked for
   bool sgp4AtEveryStep = false;       // --propagator sgp4
   bool sun = false;                   // --sun: eclipsed markers darker, the day-night line
+  bool lines = false;                 // --lines: each track's markers joined by lines
+  bool now = false;                   // --now: a ring about each last position
 
   // Set once by StartUp.
   time::MonthNames monthNames{};
@@ -35,7 +38,8 @@ struct Program {
   // Entry k - 1 for satellite k when it came from an element set.
   std::array<std::optional<ElementSetSatellite>, orbit::MaxSatellites> elementSets{};
   display::ViewMatrix viewMatrix{};
-  CaptionPrinter caption{};  // the top-left caption of the selection's picture
+  CaptionPrinter caption{};    // the top-left caption of the selection's picture
+  SelectionPicture picture{};  // its markers, kept for drawing it again
 
   // The Sun serves the shadows of --sun and the ephemeris' sunlit column.
   bool needsSun() const { return sun || ephemeris != nullptr; }

@@ -65,8 +65,37 @@ void DrawGraticule(platform::Machine& machine, const GlobeTemplates& templates,
   }
 }
 
+namespace {
+
+// One segment of a map polyline, from `previous` to `current` (view coordinates).
+void DrawMapSegment(platform::Machine& machine, const ViewPoint& previous, const ViewPoint& current,
+                    const GlobeColours& colours) {
+  if (BothInFrontOrClearOfDisc(previous, current)) {
+    machine.Line(static_cast<float>(previous.east), static_cast<float>(previous.north),
+                 static_cast<float>(current.east), static_cast<float>(current.north),
+                 colours.gridColour);
+  }
+}
+
+}  // namespace
+
 void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours,
-                  const std::string& mapFile) {
+                  const WorldMap& map) {
+  std::size_t begin = 0;
+  for (const std::size_t end : map.ends) {
+    ViewPoint previous;
+    for (std::size_t j = begin; j < end; ++j) {
+      const ViewPoint current = ToViewPoint(view, RealVector(map.points[j]));
+      if (j > begin) DrawMapSegment(machine, previous, current, colours);
+      previous = current;
+    }
+    begin = end;
+  }
+}
+
+void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours,
+                  const std::string& mapFile, WorldMap* keep) {
+  if (keep != nullptr) *keep = WorldMap{};
   platform::SequentialFile file(machine, mapFile);
   while (!file.AtEnd()) {
     // The indices only count the points and mark where a polyline begins. An int loop
@@ -79,14 +108,19 @@ void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const Glob
       point(1) = file.ReadReal();
       point(2) = file.ReadReal();
       point(3) = file.ReadReal();
-      const ViewPoint current = ToViewPoint(view, point);
-      if (j > first && BothInFrontOrClearOfDisc(previous, current)) {
-        machine.Line(static_cast<float>(previous.east), static_cast<float>(previous.north),
-                     static_cast<float>(current.east), static_cast<float>(current.north),
-                     colours.gridColour);
+      if (keep != nullptr && !keep->tooLarge) {
+        if (keep->points.size() == kMaxKeptMapPoints) {
+          *keep = WorldMap{};
+          keep->tooLarge = true;
+        } else {
+          keep->points.push_back(point.values());
+        }
       }
+      const ViewPoint current = ToViewPoint(view, point);
+      if (j > first) DrawMapSegment(machine, previous, current, colours);
       previous = current;
     }
+    if (keep != nullptr && !keep->tooLarge) keep->ends.push_back(keep->points.size());
   }
   file.Close();
 }

@@ -5,8 +5,10 @@
 // is drawn at window position (view axis 2, view axis 3).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/matrix.hpp"
 #include "platform/machine.hpp"
@@ -72,8 +74,21 @@ inline constexpr const char* kWorldMapFile = "XYZMAP.DAT";
 // draws its polylines in the grid colour. A segment is drawn when both its ends face the viewer, or
 // both lie on or outside the limb in the picture. The file is streamed; nothing of it is kept. A
 // missing or short file, or a malformed index, ends the program with the platform's message.
+//
+// With `keep`, the points read are also kept there, so that the same map can be drawn
+// again (from another viewpoint) without reading the file; a map of more than
+// kMaxKeptMapPoints points is not kept (memory stays flat with any map), only marked so.
+inline constexpr std::size_t kMaxKeptMapPoints = 100000;
+struct WorldMap {
+  std::vector<std::array<double, 3>> points;  // every polyline's points, one after another
+  std::vector<std::size_t> ends;              // where each polyline's points end
+  bool tooLarge = false;                      // more points than are kept
+};
 void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours,
-                  const std::string& file = kWorldMapFile);
+                  const std::string& file = kWorldMapFile, WorldMap* keep = nullptr);
+// The kept map, drawn as DrawWorldMap draws the file.
+void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours,
+                  const WorldMap& map);
 
 // The outline circle of radius 1 about the window's origin, in the outline colour: 360
 // one-degree segments clockwise from the top.

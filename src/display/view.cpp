@@ -112,7 +112,12 @@ View SetUpView(platform::Machine& machine, const GlobeTemplates& templates,
   view.viewLatitude = AskLatitude(machine);
   view.viewLongitude = AskLongitude(machine);
   view.matrix = MakeViewMatrix(view.viewLatitude, view.viewLongitude);
+  OpenPicture(machine, templates, colours, view, zoom, aspectRatio);
+  return view;
+}
 
+void OpenPicture(platform::Machine& machine, const GlobeTemplates& templates,
+                 const GlobeColours& colours, const View& view, double zoom, double aspectRatio) {
   const WindowCorners corners = DisplayWindowCorners(zoom, aspectRatio);
   if (const auto fault = WindowFault(corners, aspectRatio)) machine.Fatal(*fault);
 
@@ -121,7 +126,6 @@ View SetUpView(platform::Machine& machine, const GlobeTemplates& templates,
   machine.SetWindow(corners.left, corners.bottom, corners.right, corners.top);
   PrintCaption(machine, view.viewLatitude, view.viewLongitude);
   DrawGraticule(machine, templates, view.matrix, view.viewLatitude, colours);
-  return view;
 }
 
 }  // namespace orbigon::display

@@ -36,6 +36,12 @@ WindowCorners DisplayWindowCorners(double zoom, double aspectRatio);
 // Why the corners cannot make a window (a pair equal or not finite), if they cannot.
 std::optional<std::string_view> WindowFault(const WindowCorners& corners, double aspectRatio);
 
+// Opens the graphics screen (it starts empty) with the window for `zoom` and `aspectRatio`,
+// prints the viewpoint caption of `view` and draws the graticule. A zoom or aspect ratio
+// that leaves no usable window ends the program with a message before the screen changes.
+void OpenPicture(platform::Machine& machine, const GlobeTemplates& templates,
+                 const GlobeColours& colours, const View& view, double zoom, double aspectRatio);
+
 // Asks the viewpoint on the text screen, builds the view matrix, opens the graphics screen
 // with the window for `zoom` and `aspectRatio`, prints the viewpoint caption and draws the
 // graticule. A zoom or aspect ratio that leaves no usable window ends the program with a

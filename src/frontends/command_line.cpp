@@ -18,7 +18,7 @@ struct KnownOption {
   std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<KnownOption, 9> kKnownOptions{{
+constexpr std::array<KnownOption, 11> kKnownOptions{{
     {"--headless", &Options::headless, nullptr},
     {"--keys", nullptr, &Options::keysFile},
     {"--snapshots", nullptr, &Options::snapshotDir},
@@ -26,6 +26,8 @@ constexpr std::array<KnownOption, 9> kKnownOptions{{
     {"--ephemeris", nullptr, &Options::ephemerisFile},
     {"--propagator", nullptr, &Options::propagator},
     {"--sun", &Options::sun, nullptr},
+    {"--lines", &Options::lines, nullptr},
+    {"--now", &Options::now, nullptr},
     {"--help", &Options::help, nullptr},
     {"--version", &Options::version, nullptr},
 }};
@@ -108,7 +110,7 @@ std::vector<std::string> FileOutputs(const Options& options) {
 
 std::string ShortUsage() {
   return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--screenshots DIR]\n"
-         "               [--ephemeris FILE] [--propagator sgp4|j2] [--sun]\n"
+         "               [--ephemeris FILE] [--propagator sgp4|j2] [--sun] [--lines] [--now]\n"
          "       orbigon --help | --version\n";
 }
 
@@ -136,6 +138,8 @@ std::string HelpText() {
          "                    refused when it is read, with exit status 1\n"
          "  --sun             darker markers in the Earth's shadow, the day-night line,\n"
          "                    and each satellite's eclipses on standard error\n"
+         "  --lines           join each satellite's successive markers by lines\n"
+         "  --now             a ring about each satellite's position at the final step\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "An option's value may also be given as --option=VALUE.\n"

@@ -17,6 +17,8 @@ struct Options {
   std::optional<std::string> ephemerisFile;  // written by the app; carried here only
   std::optional<std::string> propagator;     // "sgp4" or "j2"; used by the app
   bool sun = false;                          // read by the app; carried here only
+  bool lines = false;                        // read by the app; carried here only
+  bool now = false;                          // read by the app; carried here only
   bool help = false;
   bool version = false;
 
@@ -30,7 +32,7 @@ struct CommandLineError {
 
 // Parses the arguments that follow the program's name. Options are --headless, --keys FILE,
 // --snapshots DIR, --screenshots DIR, --ephemeris FILE, --propagator sgp4|j2, --sun,
-// --help and --version; a
+// --lines, --now, --help and --version; a
 // value may also be given as --keys=FILE. An unknown option, a missing or empty value, a
 // value option given twice, a propagator other than sgp4 or j2 and any positional argument
 // are refused.

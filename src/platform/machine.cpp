@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/font.hpp"
 #include "platform/picture.hpp"
@@ -23,6 +24,11 @@ constexpr char kIllegalFunctionCall[] = "Illegal function call";
 std::uint8_t PaletteIndex(int colour) {
   const int low = colour & 0xFF;
   return static_cast<std::uint8_t>(std::min(low, 15));
+}
+
+// What a cell's pixels show: its character in its colour.
+std::uint16_t GlyphKey(unsigned char c, std::uint8_t colour) {
+  return static_cast<std::uint16_t>(c | (colour << 8));
 }
 
 long long NearestPixel(double v) {
@@ -78,6 +84,7 @@ bool ClipToScreen(double& x0, double& y0, double& x1, double& y1) {
 Machine::Machine(Host& host)
     : host_(host), frame_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0) {
   changedCells_.reserve(kCells);
+  cellColour_.fill(kGraphicsTextForeground);
   BlankText();
   ForgetDrawnGlyphs();
 }
@@ -140,6 +147,10 @@ void Machine::PrintUsing(std::string_view picture, double value) {
   Print(FormatPicture(picture, value));
 }
 
+void Machine::SetTextColour(int colour) {
+  textColour_ = PaletteIndex(colour);
+}
+
 void Machine::PutCharacter(unsigned char c) {
   if (wrapPending_) EndLine();
   SetCell(cursorRow_ - 1, cursorColumn_ - 1, c);
@@ -184,6 +195,10 @@ void Machine::ScrollUp() {
   std::move(text_.begin() + 1, text_.begin() + count, text_.begin());
   text_[count - 1].fill(kBlank);
   if (mode_ == ScreenMode::Graphics) {
+    std::move(cellColour_.begin() + kTextColumns, cellColour_.begin() + count * kTextColumns,
+              cellColour_.begin());
+    std::fill(cellColour_.begin() + (count - 1) * kTextColumns,
+              cellColour_.begin() + count * kTextColumns, kGraphicsTextForeground);
     const auto band = static_cast<std::ptrdiff_t>(kScreenWidth) * kCellHeight;
     std::move(frame_.begin() + band, frame_.end(), frame_.begin());
     std::fill(frame_.end() - band, frame_.end(), 0);
@@ -207,8 +222,9 @@ void Machine::SetCells(int rowIndex, int columnIndex, std::string_view character
     const auto c = static_cast<unsigned char>(characters[i]);
     row[i] = c;
     const int cell = first + static_cast<int>(i);
+    cellColour_[cell] = textColour_;
     // A cell already marked is looked at when drawn; one whose pixels show c stays.
-    if (!cellChanged_[cell] && drawnGlyph_[cell] != c) {
+    if (!cellChanged_[cell] && drawnGlyph_[cell] != GlyphKey(c, textColour_)) {
       cellChanged_[cell] = true;
       changedCells_.push_back(static_cast<std::uint16_t>(cell));
     }
@@ -232,9 +248,10 @@ void Machine::DrawCellNow(int cell) const {
   cellChanged_[cell] = false;
   const int row = cell / kTextColumns, column = cell % kTextColumns;
   const unsigned char c = text_[row][column];
-  if (drawnGlyph_[cell] == c) return;
-  drawnGlyph_[cell] = c;
-  // The eight pixels of every possible glyph row, made once.
+  const std::uint8_t colour = cellColour_[cell];
+  if (drawnGlyph_[cell] == GlyphKey(c, colour)) return;
+  drawnGlyph_[cell] = GlyphKey(c, colour);
+  // The eight pixels of every possible glyph row in the usual white, made once.
   static const auto kRowPixels = [] {
     std::array<std::array<std::uint8_t, kCellWidth>, 256> rows{};
     for (int bits = 0; bits < 256; ++bits) {
@@ -249,7 +266,13 @@ void Machine::DrawCellNow(int cell) const {
   const int top = row * kCellHeight;
   for (int y = 0; y < kCellHeight; ++y) {
     std::uint8_t* pixel = &frame_[static_cast<std::size_t>(top + y) * kScreenWidth + left];
-    std::memcpy(pixel, kRowPixels[glyph[y]].data(), kCellWidth);
+    if (colour == kGraphicsTextForeground) {
+      std::memcpy(pixel, kRowPixels[glyph[y]].data(), kCellWidth);
+      continue;
+    }
+    for (int x = 0; x < kCellWidth; ++x) {
+      pixel[x] = (glyph[y] & (0x80 >> x)) != 0 ? colour : kTextBackground;
+    }
   }
 }
 
@@ -264,6 +287,8 @@ void Machine::ShowGraphicsScreen() {
   windowY2_ = kScreenHeight - 1;
   readingLine_ = false;
   progress_ = 0.0;
+  textColour_ = kGraphicsTextForeground;
+  cellColour_.fill(kGraphicsTextForeground);
   ClearScreen();
 }
 
@@ -341,6 +366,48 @@ void Machine::SetPoint(float x, float y, int colour) {
   if (std::isfinite(px) && std::isfinite(py) && px >= -0.5 && px < kScreenWidth - 0.5 &&
       py >= -0.5 && py < kScreenHeight - 0.5) {
     SetPixel(NearestPixel(px), NearestPixel(py), PaletteIndex(colour));
+  }
+  Changed();
+}
+
+std::optional<Machine::Pixel> Machine::PixelOf(float x, float y) const {
+  const double px = PixelX(x), py = PixelY(y);
+  if (!(std::isfinite(px) && std::isfinite(py) && px >= -0.5 && px < kScreenWidth - 0.5 &&
+        py >= -0.5 && py < kScreenHeight - 0.5)) {
+    return std::nullopt;
+  }
+  return Pixel{static_cast<int>(NearestPixel(px)), static_cast<int>(NearestPixel(py))};
+}
+
+void Machine::Ring(float x, float y, int radius, int colour) {
+  const double px = PixelX(x), py = PixelY(y);
+  // Far off the screen a ring cannot reach it (and the centre would not fit a long long).
+  if (!(std::isfinite(px) && std::isfinite(py) && std::fabs(px) < 1e6 && std::fabs(py) < 1e6)) {
+    Changed();
+    return;
+  }
+  const long long cx = NearestPixel(px), cy = NearestPixel(py);
+  const std::uint8_t index = PaletteIndex(colour);
+  // The midpoint circle: one octant from the top, mirrored into the other seven.
+  long long dx = radius, dy = 0, error = 1 - radius;
+  while (dx >= dy) {
+    for (const auto& [ox, oy] : {std::pair{dx, dy},
+                                 {dy, dx},
+                                 {-dy, dx},
+                                 {-dx, dy},
+                                 {-dx, -dy},
+                                 {-dy, -dx},
+                                 {dy, -dx},
+                                 {dx, -dy}}) {
+      SetPixel(cx + ox, cy + oy, index);
+    }
+    ++dy;
+    if (error < 0) {
+      error += 2 * dy + 1;
+    } else {
+      --dx;
+      error += 2 * (dy - dx) + 1;
+    }
   }
   Changed();
 }

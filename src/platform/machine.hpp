@@ -65,6 +65,9 @@ class Machine {
   void BlankRows(int first, int last);
   // Prints FormatPicture(picture, value) without ending the line.
   void PrintUsing(std::string_view picture, double value);
+  // The colour (0 to 15, as Line takes it) of the text printed from now on on the
+  // graphics screen; white again whenever the graphics screen opens.
+  void SetTextColour(int colour);
 
   // ---- Keyboard.
   // The empty text when no key is waiting, else one character, or NUL + scan code.
@@ -88,6 +91,14 @@ class Machine {
   // the window is not drawn.
   void Line(float x1, float y1, float x2, float y2, int colour);
   void SetPoint(float x, float y, int colour);
+  // A ring of `radius` pixels (midpoint circle) about the pixel that SetPoint would set for
+  // (x, y); what falls outside the screen is not drawn.
+  void Ring(float x, float y, int radius, int colour);
+  // The pixel (column, row) that SetPoint would set for (x, y), if it is on the screen.
+  struct Pixel {
+    int x, y;
+  };
+  std::optional<Pixel> PixelOf(float x, float y) const;
 
   // ---- The display loop's refresh point, with the share of its run done (0 to 1): the
   // host may show the screen and the progress, and look at its events (a window close, a
@@ -170,10 +181,14 @@ class Machine {
   TextGrid text_{};
   // The frame and what of the text has reached it, brought up to date by frame().
   static constexpr int kCells = kTextColumns * kGraphicsRows;
-  static constexpr std::uint16_t kNoGlyph = 0x100;  // the pixels are not a glyph's alone
+  static constexpr std::uint16_t kNoGlyph = 0xFFFF;  // the pixels are not a glyph's alone
   mutable FrameBuffer frame_;
-  // Per cell (row-major): the character whose glyph its pixels show, or kNoGlyph.
+  // Per cell (row-major): the character and colour (GlyphKey) whose glyph its pixels
+  // show, or kNoGlyph.
   mutable std::array<std::uint16_t, kCells> drawnGlyph_{};
+  // Per cell: the colour its character was printed in (graphics screen).
+  std::array<std::uint8_t, kCells> cellColour_{};
+  std::uint8_t textColour_ = kGraphicsTextForeground;
   // Cells printed on since the last drawing, each once, and the flags that keep them so.
   mutable std::vector<std::uint16_t> changedCells_;
   mutable std::array<bool, kCells> cellChanged_{};

@@ -143,9 +143,11 @@ TEST(SunPicture, DayNightLineAtTheMarchEquinoxLiesOnItsMeridian) {
   char viewpoint[40];
   std::snprintf(viewpoint, sizeof viewpoint, "0\n%.4f\n", viewLongitude);
 
+  // The finished picture shows day and night at its final step, 60 minutes after the
+  // epoch.
   SelectionAnswers answers;
   answers.date = "3,20,2025";
-  answers.time = "9,1,0";
+  answers.time = "8,1,0";
   answers.zoom = "1";
   answers.file = "empty.dat";
   answers.viewpoint = viewpoint;

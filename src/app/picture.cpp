@@ -1,0 +1,195 @@
+#include "app/picture.hpp"
+
+#include <algorithm>
+
+#include "app/display_loop.hpp"
+#include "app/display_run.hpp"
+#include "app/program.hpp"
+#include "common/constants.hpp"
+#include "display/day_night.hpp"
+#include "display/view.hpp"
+#include "orbit/earth_fixed.hpp"
+#include "time/sidereal_time.hpp"
+#include "time/sun.hpp"
+
+namespace orbigon::app {
+namespace {
+
+// Two markers closer than this (in pixels, either way) show as one.
+constexpr int kCoincidence_px = 2;
+
+std::size_t Index(int k) {
+  return static_cast<std::size_t>(k - 1);
+}
+
+}  // namespace
+
+void DrawDayNight(Program& program, double time_s) {
+  const SelectionSettings& s = program.settings;
+  const double theta = time_s == 0
+                           ? s.epochSiderealAngle
+                           : time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * time_s);
+  const auto sun = time::SunPosition(time_s / kSecondsPerDay + s.epochJd);
+  display::DrawDayNightLine(program.machine, program.viewMatrix,
+                            orbit::EarthFixedPosition(sun, theta));
+}
+
+void DrawLegend(Program& program, const std::array<int, orbit::MaxSatellites>& flyingWith) {
+  std::vector<display::LegendRow> rows;
+  for (int k = 1; k <= program.satellites.count; ++k) {
+    const auto& elementSet = program.elementSets[Index(k)];
+    if (!elementSet) return;  // a classical elements file has no names
+    rows.push_back(
+        {MessageName(*elementSet), program.satellites.record(k).colour, flyingWith[Index(k)]});
+  }
+  display::DrawLegend(program.machine, rows);
+}
+
+void SelectionPicture::Begin(const PictureView& view) {
+  view_ = view;
+  worldMap_ = {};
+  steps_.clear();
+  points_.clear();
+  captionBefore_ = {};
+  kept_ = true;
+  painter_ = {};
+}
+
+void SelectionPicture::BeginStep(const Program& program, double time_s, bool epoch) {
+  if (steps_.empty()) captionBefore_ = program.caption;
+  painter_.epoch = epoch;
+  painter_.drawnThisStep = {};
+  if (!kept_) return;
+  if (points_.size() + steps_.size() >= kMaxKeptPoints) {
+    kept_ = false;
+    steps_ = {};
+    points_ = {};
+    return;
+  }
+  steps_.push_back({time_s, epoch, points_.size()});
+}
+
+bool SelectionPicture::MarkWith(Program& program, int k, const std::array<double, 3>& position,
+                                std::int16_t colour) {
+  // The epoch markers are each drawn from a zero state.
+  display::MarkerState fresh{};
+  display::MarkerState& state = painter_.epoch ? fresh : painter_.markers[Index(k)];
+  const bool drawn =
+      display::PlotMarker(program.machine, program.viewMatrix, state, position, colour);
+  if (program.lines) {
+    display::JoinTrack(program.machine, painter_.lines[Index(k)], state.last, drawn,
+                       program.satellites.record(k).colour, colour);
+  }
+  painter_.drawnThisStep[Index(k)] =
+      drawn ? std::optional<display::ViewPoint>(state.last) : std::nullopt;
+  return drawn;
+}
+
+bool SelectionPicture::Mark(Program& program, int k, const std::array<double, 3>& position,
+                            std::int16_t colour) {
+  if (kept_ && !steps_.empty()) {
+    points_.push_back({position, colour, static_cast<std::int8_t>(k)});
+    steps_.back().end = points_.size();
+  }
+  return MarkWith(program, k, position, colour);
+}
+
+void SelectionPicture::DrawRings(Program& program) const {
+  if (!program.now) return;
+  for (int k = 1; k <= program.satellites.count; ++k) {
+    if (const auto& point = painter_.drawnThisStep[Index(k)]) {
+      display::DrawNowRing(program.machine, *point, program.satellites.record(k).colour);
+    }
+  }
+}
+
+std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(const Program& program) const {
+  std::array<int, orbit::MaxSatellites> with{};
+  if (!kept_ || steps_.empty() || !program.elementSets[0]) return with;
+  // Markers shared by satellites i < j, counted over the displayed steps.
+  std::array<std::array<std::size_t, orbit::MaxSatellites>, orbit::MaxSatellites> shared{};
+  std::array<display::MarkerState, orbit::MaxSatellites> markers{};
+  std::size_t begin = 0;
+  for (const KeptStep& step : steps_) {
+    std::array<std::optional<platform::Machine::Pixel>, orbit::MaxSatellites> pixels{};
+    for (std::size_t n = begin; n < step.end; ++n) {
+      const KeptPoint& point = points_[n];
+      const std::size_t i = Index(point.satellite);
+      const display::ViewPoint seen =
+          display::ToViewPoint(program.viewMatrix, display::RealVector(point.position));
+      const display::ViewPoint previous = step.epoch ? display::ViewPoint{} : markers[i].last;
+      if (display::BothInFrontOrClearOfDisc(previous, seen)) {
+        pixels[i] =
+            program.machine.PixelOf(static_cast<float>(seen.east), static_cast<float>(seen.north));
+      }
+      if (!step.epoch) markers[i].last = seen;
+    }
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      for (std::size_t j = i + 1; j < pixels.size(); ++j) {
+        if (!pixels[i] || !pixels[j]) continue;
+        const int dx = pixels[i]->x - pixels[j]->x, dy = pixels[i]->y - pixels[j]->y;
+        if (dx * dx + dy * dy <= kCoincidence_px * kCoincidence_px) ++shared[i][j];
+      }
+    }
+    begin = step.end;
+  }
+  for (std::size_t j = 1; j < with.size(); ++j) {
+    for (std::size_t i = 0; i < j && with[j] == 0; ++i) {
+      if (2 * shared[i][j] > steps_.size()) with[j] = static_cast<int>(i + 1);
+    }
+  }
+  return with;
+}
+
+void SelectionPicture::Finish(Program& program) {
+  if (!program.settings.singleStep && kept_) {
+    const bool flyTogether = [&] {
+      const auto with = FlyingWith(program);
+      return std::any_of(with.begin(), with.end(), [](int n) { return n != 0; });
+    }();
+    if (program.sun || flyTogether) {
+      Draw(program, view_);
+      return;
+    }
+  }
+  DrawRings(program);
+}
+
+void SelectionPicture::Draw(Program& program, const PictureView& view) {
+  platform::Machine& machine = program.machine;
+  const SelectionSettings& s = program.settings;
+  view_ = view;
+  const display::View seen{view.latitude_deg, view.longitude_deg,
+                           display::MakeViewMatrix(view.latitude_deg, view.longitude_deg)};
+  program.viewMatrix = seen.matrix;
+  display::OpenPicture(machine, program.templates, program.colours, seen, view.zoom, s.aspectRatio);
+  if (s.worldMap && worldMap_.tooLarge) {
+    display::DrawWorldMap(machine, program.viewMatrix, program.colours);  // read once more
+  } else if (s.worldMap) {
+    display::DrawWorldMap(machine, program.viewMatrix, program.colours, worldMap_);
+  }
+  display::DrawLimb(machine, program.colours);
+  // The day and night of the instant the caption shows: the final step.
+  if (program.sun) DrawDayNight(program, steps_.empty() ? s.finalTime : steps_.back().time_s);
+  DrawLegend(program, FlyingWith(program));
+
+  captionBefore_.PrintBlanked(machine);
+  program.caption = captionBefore_;
+  painter_ = {};
+  std::size_t begin = 0;
+  for (const KeptStep& step : steps_) {
+    painter_.epoch = step.epoch;
+    painter_.drawnThisStep = {};
+    if (!step.epoch && program.satellites.count > 0) PrintStepCaption(program, step.time_s);
+    for (std::size_t n = begin; n < step.end; ++n) {
+      const KeptPoint& point = points_[n];
+      if (step.epoch) PrintEpochCaption(program);
+      MarkWith(program, point.satellite, point.position, point.colour);
+    }
+    begin = step.end;
+  }
+  DrawRings(program);
+  machine.Refresh(1);
+}
+
+}  // namespace orbigon::app

@@ -1,0 +1,101 @@
+// The picture of a selection: its markers drawn step by step and kept, so that the whole
+// picture can be drawn again from another viewpoint or zoom without propagating anything.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/caption.hpp"
+#include "display/globe.hpp"
+#include "display/marker.hpp"
+#include "display/track.hpp"
+#include "orbit/satellite_table.hpp"
+
+namespace orbigon::app {
+
+struct Program;
+
+// Where the picture is seen from and how far.
+struct PictureView {
+  double latitude_deg;
+  double longitude_deg;
+  double zoom;
+};
+
+class SelectionPicture {
+ public:
+  // The most markers kept for a redraw (32 bytes each); a longer picture is drawn as it
+  // grows but cannot be drawn again.
+  static constexpr std::size_t kMaxKeptPoints = std::size_t{1} << 20;
+
+  // A new picture seen from `view`: nothing kept, every marker state zero.
+  void Begin(const PictureView& view);
+  // The world map, kept when the globe was drawn.
+  display::WorldMap& worldMap() { return worldMap_; }
+
+  // A displayed step begins: the epoch markers (`epoch`, each drawn from a zero marker
+  // state under its own caption) or the loop's step that ends at `time_s`, before its
+  // caption is printed.
+  void BeginStep(const Program& program, double time_s, bool epoch);
+  // Marks satellite k (1..5) at the Earth-fixed `position` in `colour`, joined to its last
+  // marker with --lines; returns whether the marker was set.
+  bool Mark(Program& program, int k, const std::array<double, 3>& position, std::int16_t colour);
+  // After the last step: the rings of --now; without single step, the picture drawn once
+  // more when what it shows depends on the whole run (the day and night of the final step,
+  // satellites that fly together).
+  void Finish(Program& program);
+
+  // Whether everything drawn was kept, so that Draw can draw it again.
+  bool kept() const { return kept_; }
+  const PictureView& view() const { return view_; }
+  // Draws the whole picture again, seen from `view`: the globe, the map, day and night,
+  // the legend, every kept marker with its captions and lines, the rings. Equal pixel for
+  // pixel to the picture of a new selection with that viewpoint and zoom.
+  void Draw(Program& program, const PictureView& view);
+
+ private:
+  struct KeptPoint {
+    std::array<double, 3> position;
+    std::int16_t colour;
+    std::int8_t satellite;  // 1..5
+  };
+  struct KeptStep {
+    double time_s;
+    bool epoch;
+    std::size_t end;  // its points end here in points_
+  };
+  struct Painter {
+    std::array<display::MarkerState, orbit::MaxSatellites> markers{};
+    std::array<display::TrackLine, orbit::MaxSatellites> lines{};
+    std::array<std::optional<display::ViewPoint>, orbit::MaxSatellites> drawnThisStep{};
+    bool epoch = false;
+  };
+
+  bool MarkWith(Program& program, int k, const std::array<double, 3>& position,
+                std::int16_t colour);
+  void DrawRings(Program& program) const;
+  // For each satellite, the earlier one whose markers lie within 2 pixels of its own at
+  // more than half of the displayed steps, or 0; computed for the picture as drawn now.
+  std::array<int, orbit::MaxSatellites> FlyingWith(const Program& program) const;
+
+  PictureView view_{};
+  display::WorldMap worldMap_;
+  std::vector<KeptStep> steps_;
+  std::vector<KeptPoint> points_;
+  CaptionPrinter captionBefore_;  // as it stood before the first displayed step
+  bool kept_ = true;
+  Painter painter_;
+};
+
+// The legend of a picture whose satellites come from element sets: their names in their
+// colours, none for a classical elements file.
+void DrawLegend(Program& program, const std::array<int, orbit::MaxSatellites>& flyingWith);
+
+// The day-night line as it stands `time_s` after the epoch, in the frame that turns with
+// the Earth.
+void DrawDayNight(Program& program, double time_s);
+
+}  // namespace orbigon::app
