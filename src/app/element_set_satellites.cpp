@@ -24,6 +24,8 @@ constexpr std::size_t kLargestElementSetFile = 256u << 20;
 // Enough of a file to tell its layout; a classical elements file is not read further here.
 constexpr std::size_t kLayoutPrefix = 64u << 10;
 constexpr double kMinutesPerDay = 1440;
+// The "left out" notice names this many sets at most, so that it stays a line.
+constexpr std::size_t kLeftOutNamed = 20;
 
 // "Satellite 2 (ISS (ZARYA))", or "Satellite 2" for a set without a name or number.
 std::string SatelliteLabel(int k, const ElementSetSatellite& satellite) {
@@ -45,13 +47,15 @@ void ReportLeftOut(platform::Machine& machine, const std::string& fileName,
   notice << fileName << " holds " << sets.size() << " element sets; the first "
          << orbit::MaxSatellites << " are shown and " << leftOut << (leftOut == 1 ? " is" : " are")
          << " left out:";
-  for (std::size_t i = orbit::MaxSatellites; i < sets.size(); ++i) {
+  const std::size_t named = std::min(leftOut, kLeftOutNamed);
+  for (std::size_t i = orbit::MaxSatellites; i < orbit::MaxSatellites + named; ++i) {
     const orbit::MeanElements& set = sets[i];
     const std::string name = !set.name.empty()            ? set.name
                              : !set.catalogNumber.empty() ? set.catalogNumber
                                                           : "set " + std::to_string(i + 1);
     notice << (i == orbit::MaxSatellites ? " " : ", ") << name;
   }
+  if (leftOut > named) notice << " and " << leftOut - named << " more";
   machine.Notice(notice.str());
 }
 

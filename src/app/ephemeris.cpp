@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/clean_text.hpp"
 #include "common/constants.hpp"
 #include "common/real_chars.hpp"
 #include "platform/program_end.hpp"
@@ -135,7 +136,11 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
   row.reserve(static_cast<std::size_t>(out - numbers) + name.size() + 2 +
               static_cast<std::size_t>(sunlitEnd - sunlitText));
   row.append(numbers, out);
-  AppendCsvField(row, name);
+  // Names come cleaned from the readers; a name from anywhere else is cleaned here.
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  });
+  AppendCsvField(row, plain ? std::string(name) : CleanText(name));
   row.append(sunlitText, sunlitEnd);
   return row;
 }

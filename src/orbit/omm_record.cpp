@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/clean_text.hpp"
 #include "orbit/element_set_fields.hpp"
 
 namespace orbigon::orbit {
@@ -22,7 +23,7 @@ std::string RecordPlace(const OmmFields& fields, std::size_t number) {
   std::string where = "OMM record " + std::to_string(number);
   if (const auto found = fields.find("OBJECT_NAME"); found != fields.end()) {
     const std::string_view name = TrimBlanks(found->second);
-    if (!name.empty()) where += " (" + std::string(name) + ")";
+    if (!name.empty()) where += " (" + CleanText(name) + ")";
   }
   return where + ": ";
 }
@@ -45,8 +46,8 @@ class RecordReader {
       }
     }
     MeanElements set;
-    set.name = Text("OBJECT_NAME");
-    set.designator = TleDesignator(Text("OBJECT_ID"));
+    set.name = CleanText(Text("OBJECT_NAME"));
+    set.designator = CleanText(TleDesignator(Text("OBJECT_ID")));
     const auto catalog = CatalogNumber(Text("NORAD_CAT_ID"));
     if (!catalog) return Malformed("NORAD_CAT_ID");
     set.catalogNumber = *catalog;

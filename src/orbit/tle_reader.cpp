@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clean_text.hpp"
 #include "orbit/element_set_fields.hpp"
 
 namespace orbigon::orbit {
@@ -93,7 +94,7 @@ class SetParser {
     }
     set.catalogNumber = *catalog1;
     set.classification = line1_.text[7] == ' ' ? 'U' : line1_.text[7];
-    set.designator = std::string(TrimBlanks(Columns(line1_.text, 10, 17)));
+    set.designator = CleanText(TrimBlanks(Columns(line1_.text, 10, 17)));
 
     const auto year = ParseWhole(Columns(line1_.text, 19, 20));
     const auto epoch =
@@ -188,7 +189,7 @@ class SetParser {
 std::string TleName(std::string_view line) {
   line = TrimBlanks(line);
   if (line.size() >= 2 && line[0] == '0' && line[1] == ' ') line = TrimBlanks(line.substr(2));
-  return std::string(line);
+  return CleanText(line);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "common/clean_text.hpp"
+#include "platform/cp437.hpp"
 #include "platform/font.hpp"
 #include "platform/picture.hpp"
 
@@ -444,7 +446,11 @@ void Machine::EndWithMessage(std::string_view message, std::string_view report) 
   readingLine_ = false;
   keyWait_.reset();
   if (LogicalColumn() > 1) EndLine();
-  for (char c : message) PutCharacter(static_cast<unsigned char>(c));
+  // The message is UTF-8 (it may quote a file): each character as the code page has it,
+  // '?' where it has none.
+  ForEachCleanCodePoint(message, [this](char32_t c) {
+    PutCharacter(UnicodeToCp437(c).value_or(static_cast<unsigned char>('?')));
+  });
   EndLine();
   Changed();
   throw ProgramEnd{kExitFatal, std::string(report)};

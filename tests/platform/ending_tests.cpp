@@ -23,6 +23,19 @@ TEST(Ending, FatalPrintsItsMessageOnANewLine) {
   EXPECT_EQ(TextRow(machine, 4), "Input past end of file");
 }
 
+TEST(Ending, AFatalMessageQuotingAFileShowsItsCharactersInTheCodePage) {
+  FakeHost host;
+  Machine machine{host};
+  machine.Locate(5, 1);
+  try {
+    // UTF-8 as the readers pass names on: a letter the code page has, one it has not,
+    // a control character and a byte that is not UTF-8.
+    machine.Fatal("Satellite 1 (\xC3\x84\xE2\x82\xAC\x1B\xFF): no");
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_EQ(TextRow(machine, 5), std::string("Satellite 1 (\x8E") + "???" + "): no");
+}
+
 TEST(Ending, FatalAtTheStartOfARowUsesThatRow) {
   FakeHost host;
   Machine machine{host};

@@ -237,7 +237,8 @@ TEST(ElementSets, TheFirstFiveAreTakenAndTheRestNamed) {
   EXPECT_TRUE(large.run.standardError.starts_with(
       "orbigon: CATALOG.TLE holds 700 element sets; the first 5 are shown and 695 are left out: "
       "SET 6, SET 7, "));
-  EXPECT_TRUE(large.run.standardError.ends_with(", SET 700\n"));
+  EXPECT_TRUE(large.run.standardError.ends_with(", SET 25 and 675 more\n"))
+      << "twenty named at most";
 }
 
 TEST(ElementSets, RefusalsEndTheProgramWithTheirReason) {
@@ -272,6 +273,45 @@ TEST(ElementSets, RefusalsEndTheProgramWithTheirReason) {
     EXPECT_NE(result.run.standardError.find(c.message), std::string::npos)
         << result.run.standardError;
     EXPECT_TRUE(result.rows.empty());
+  }
+}
+
+TEST(ElementSets, NamesReachTheTerminalTheScreenAndTheCsvCleaned) {
+  const std::string tleSet = std::string(kIssTle).substr(12);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string text;
+    std::string err;  // the notice of a set far from the epoch
+    std::string csvName;
+  };
+  const std::string replacement = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"a line feed that would forge a message of ours", "forged.json",
+       "[{\"OBJECT_NAME\": \"X\\norbigon: fake message\", \"EPOCH\": \"2019-12-09T16:38:29\", "
+       "\"MEAN_MOTION\": 15.5, \"ECCENTRICITY\": 0.0007, \"INCLINATION\": 51.6, "
+       "\"RA_OF_ASC_NODE\": 211.2, \"ARG_OF_PERICENTER\": 17.7, \"MEAN_ANOMALY\": 85.6, "
+       "\"NORAD_CAT_ID\": 25544, \"BSTAR\": 3.9e-05}]",
+       "orbigon: Satellite 1 (X?orbigon: fake message): the epoch is ", "X?orbigon: fake message"},
+      {"terminal escapes, NUL and bytes that are not UTF-8", "evil.tle",
+       std::string("\x1B]0;owned\x07\x1B[2J A\0B\xFF\xC3\x28\n", 22) + tleSet,
+       "orbigon: Satellite 1 (?]0;owned??[2J A?B" + replacement + replacement + "(): the epoch is ",
+       "?]0;owned??[2J A?B" + replacement + replacement + "("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Selection selection = AtIssEpoch(c.file);
+    selection.date = "6,9,2020";  // half a year after the set's epoch: a notice names it
+    selection.final = "10";
+    std::string upper = c.file;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const EphemerisRun result = RunFile(selection, upper, c.text);
+    ASSERT_EQ(result.run.exitStatus, 0) << result.run.standardError;
+    EXPECT_EQ(result.run.standardError.rfind(c.err, 0), 0u) << result.run.standardError;
+    EXPECT_EQ(std::count(result.run.standardError.begin(), result.run.standardError.end(), '\n'),
+              1);
+    ASSERT_FALSE(result.rows.empty());
+    EXPECT_EQ(result.rows[0].name, c.csvName);
   }
 }
 
