@@ -282,6 +282,7 @@ void Machine::DrawCellNow(int cell) const {
 
 void Machine::ShowGraphicsScreen() {
   mode_ = ScreenMode::Graphics;
+  pictureFinished_ = false;
   windowSet_ = false;
   windowX1_ = 0;
   windowY1_ = 0;
@@ -296,6 +297,7 @@ void Machine::ShowGraphicsScreen() {
 
 void Machine::ShowTextScreen() {
   mode_ = ScreenMode::Text;
+  pictureFinished_ = false;
   std::fill(frame_.begin(), frame_.end(), 0);
   readingLine_ = false;
   progress_.reset();

@@ -80,6 +80,12 @@ class Machine {
   double InputNumber();                   // one real item
   std::array<double, 3> InputNumbers3();  // three real items
   std::string InputText();                // one text item
+  // Types `keys` (one byte a key) for the user: they are taken before any key of the
+  // host, by the next key waits and answer lines, and echoed as typed keys are. An answer
+  // line read from them begins its wait (Host::WaitBegins) when their Enter comes, with
+  // the answer on the screen; a key wait begins as always.
+  void TypeAhead(std::string_view keys);
+  bool typingAhead() const { return typedNext_ < typedKeys_.size(); }
 
   // ---- Graphics screen.
   void ShowGraphicsScreen();  // switches to the graphics screen, which starts empty
@@ -99,6 +105,11 @@ class Machine {
     int x, y;
   };
   std::optional<Pixel> PixelOf(float x, float y) const;
+
+  // The picture is finished: the next wait is its last. A front end that writes the
+  // finished picture does so when that wait begins. Cleared with the graphics screen.
+  void MarkPictureFinished() { pictureFinished_ = true; }
+  bool pictureFinished() const { return pictureFinished_; }
 
   // ---- The display loop's refresh point, with the share of its run done (0 to 1): the
   // host may show the screen and the progress, and look at its events (a window close, a
@@ -169,6 +180,7 @@ class Machine {
   void Changed() { host_.ScreenChanged(*this); }
   // The next key; with `wait`, never empty.
   std::optional<std::string> NextKey(bool wait);
+  void BeginTypedLineWait();
   // World coordinates to unrounded pixel coordinates.
   double PixelX(double x) const;
   double PixelY(double y) const;
@@ -197,6 +209,10 @@ class Machine {
   bool wrapPending_ = false;
   bool readingLine_ = false;
   std::optional<KeyWait> keyWait_;
+  std::string typedKeys_;  // TypeAhead's keys; those before typedNext_ are taken
+  std::size_t typedNext_ = 0;
+  bool typedLineWait_ = false;  // an answer line read from typed keys has not begun its wait
+  bool pictureFinished_ = false;
   std::optional<double> progress_;
   // Window mapping: pixel = (world - origin) * scale, y flipped.
   double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;

@@ -12,7 +12,26 @@ constexpr std::size_t kMaxLineLength = 255;
 
 }  // namespace
 
+void Machine::TypeAhead(std::string_view keys) {
+  if (!typingAhead()) {
+    typedKeys_.clear();
+    typedNext_ = 0;
+  }
+  typedKeys_ += keys;
+}
+
+void Machine::BeginTypedLineWait() {
+  typedLineWait_ = false;
+  host_.WaitBegins(*this);
+}
+
 std::optional<std::string> Machine::NextKey(bool wait) {
+  if (typingAhead()) {
+    std::string key(1, typedKeys_[typedNext_++]);
+    if (typedLineWait_ && key[0] == kEnter) BeginTypedLineWait();
+    return key;
+  }
+  if (typedLineWait_) BeginTypedLineWait();  // the typed keys ended inside the line
   for (;;) {
     std::optional<std::string> key = host_.NextKey(*this, wait);
     if (!key) {
@@ -42,7 +61,13 @@ std::vector<AnswerItem> Machine::InputLine(std::span<const ItemKind> kinds) {
   for (;;) {
     Print("? ");
     readingLine_ = true;
-    host_.WaitBegins(*this);
+    // A line typed ahead begins its wait when its Enter comes, so that what the wait
+    // shows (a snapshot) is the answer as typed.
+    if (typingAhead()) {
+      typedLineWait_ = true;
+    } else {
+      host_.WaitBegins(*this);
+    }
     const std::string line = ReadTypedLine();
     readingLine_ = false;
     EndLine();

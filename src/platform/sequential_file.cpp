@@ -124,6 +124,13 @@ std::FILE* OpenForReading(Machine& machine, std::string_view name) {
 
 }  // namespace
 
+std::optional<std::string> PathOnDisk(std::string_view name) {
+  const Located located = FindFile(name);
+  std::error_code error;
+  if (!located.failure.empty() || !fs::is_regular_file(located.path, error)) return std::nullopt;
+  return located.path.string();
+}
+
 std::string ReadFileStart(Machine& machine, std::string_view name, std::size_t maxBytes) {
   std::FILE* file = OpenForReading(machine, name);
   std::string text;

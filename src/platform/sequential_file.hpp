@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ class Machine;
 // The first `maxBytes` bytes of the file `name` (all of a shorter file), found and opened
 // as SequentialFile does, with its failures; a failed read is "Device I/O error".
 std::string ReadFileStart(Machine& machine, std::string_view name, std::size_t maxBytes);
+
+// The path on disk of the file `name` names, found as SequentialFile finds it (a letter
+// case that differs matched), when it is a regular file; std::nullopt otherwise.
+std::optional<std::string> PathOnDisk(std::string_view name);
 
 class SequentialFile {
  public:
