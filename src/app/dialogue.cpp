@@ -1,10 +1,16 @@
 #include "app/dialogue.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 #include "app/display_run.hpp"
+#include "app/element_set_satellites.hpp"
+#include "app/selection_defaults.hpp"
+#include "app/world_map.hpp"
 #include "display/globe.hpp"
 #include "platform/text.hpp"
 #include "time/captions.hpp"
@@ -31,10 +37,13 @@ void ShowQuestion(Machine& machine, const Question& question) {
 // Asks `question` until `readAndAccept` reads an answer it accepts. A refused answer
 // prints nothing: the question is simply shown again. Asked again in place, the rows of
 // the old answer (and of any "Redo from start") are blanked first, so that the row shows
-// only what is typed now.
+// only what is typed now. A `typed` answer is typed for the user, with Enter, the first
+// time the question is asked; asked again, the question is the keyboard's.
 void AskUntilAccepted(Machine& machine, const Question& question,
-                      const std::function<bool()>& readAndAccept) {
+                      const std::function<bool()>& readAndAccept,
+                      const std::optional<std::string>& typed = std::nullopt) {
   ShowQuestion(machine, question);
+  if (typed) machine.TypeAhead(*typed + '\r');
   while (!readAndAccept()) {
     if (!question.clearFirst) {
       machine.BlankRows(question.firstRow + static_cast<int>(question.lines.size()),
@@ -58,27 +67,101 @@ bool UsableZoom(double zoom) {
 }
 
 // A yes/no answer: upper-cased, then exactly "Y" or exactly "N".
-bool AskYesNo(Machine& machine, const Question& question) {
+bool AskYesNo(Machine& machine, const Question& question,
+              const std::optional<std::string>& typed = std::nullopt) {
   bool yes = false;
-  AskUntilAccepted(machine, question, [&] {
-    const std::string answer = platform::UpperCase(machine.InputText());
-    yes = answer == "Y";
-    return yes || answer == "N";
-  });
+  AskUntilAccepted(
+      machine, question,
+      [&] {
+        const std::string answer = platform::UpperCase(machine.InputText());
+        yes = answer == "Y";
+        return yes || answer == "N";
+      },
+      typed);
   return yes;
 }
 
 double AskNumber(Machine& machine, const Question& question,
-                 const std::function<bool(double)>& accept) {
+                 const std::function<bool(double)>& accept,
+                 const std::optional<std::string>& typed = std::nullopt) {
   double value = 0;
-  AskUntilAccepted(machine, question, [&] {
-    value = machine.InputNumber();
-    return accept(value);
-  });
+  AskUntilAccepted(
+      machine, question,
+      [&] {
+        value = machine.InputNumber();
+        return accept(value);
+      },
+      typed);
   return value;
 }
 
-void ShowTitleScreen(Machine& machine) {
+// A file name as the answer line reads it back: in double quotes when it holds a comma or
+// begins or ends with a blank, which the line would otherwise take apart or drop.
+std::string FileNameAnswer(const std::string& name) {
+  const bool plain = name.find(',') == std::string::npos && name.front() != ' ' &&
+                     name.back() != ' ' && name.front() != '"';
+  return plain ? name : '"' + name + '"';
+}
+
+// The answers typed for the user in a selection of a file named on the command line: the
+// options' answers, else the defaults made from the file's satellites and the clock. The
+// file is read once here, before the title screen, so that a file that cannot be used
+// ends the program before anything is typed.
+class TypedAnswers {
+ public:
+  TypedAnswers(Program& program, const TypedSelection& typed) : program_(program), typed_(typed) {
+    const FileSatellites file = PreviewSatellites(program, platform::UpperCase(typed.fileName));
+    if (file.classical) {
+      if (typed.epoch == TypedSelection::Epoch::Set) {
+        program.machine.Fatal("--epoch set needs element sets (TLE or OMM); " + typed.fileName +
+                              " holds classical elements");
+      }
+      for (int k = 1; k <= file.table.count; ++k) {
+        sizes_.push_back(ClassicalOrbitSize(file.table.record(k).elements));
+      }
+    } else {
+      for (const orbit::MeanElements& set : file.sets) sizes_.push_back(ElementSetOrbitSize(set));
+      if (!file.sets.empty()) {
+        firstSetEpoch_ = EpochAnswersAtJulian(file.sets[0].epochJd, file.sets[0].epochJdFraction);
+      }
+    }
+  }
+
+  std::string WorldMap() const {
+    return typed_.worldMap.value_or(WorldMapFound(program_)) ? "Y" : "N";
+  }
+  // Made when asked, so that "now" is the moment the epoch question is typed.
+  EpochAnswers Epoch() const {
+    switch (typed_.epoch) {
+      case TypedSelection::Epoch::Given:
+        return typed_.givenEpoch;
+      case TypedSelection::Epoch::Set:
+        if (firstSetEpoch_) return *firstSetEpoch_;
+        break;  // a file without sets: no epoch of its own
+      case TypedSelection::Epoch::Now:
+        break;
+    }
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return EpochAnswersAt(std::chrono::floor<std::chrono::seconds>(now).count());
+  }
+  std::string FinalTime() const {
+    return typed_.finalTime_min.value_or(AnswerText(DefaultFinalTime_min(sizes_)));
+  }
+  // A 360th of the final time as answered, whether typed or the user's.
+  std::string Step(double finalTime_s) const {
+    return typed_.step_min.value_or(AnswerText(DefaultStep_min(finalTime_s / 60)));
+  }
+  std::string Zoom() const { return typed_.zoom.value_or(AnswerText(DefaultZoom(sizes_))); }
+  std::string FileName() const { return FileNameAnswer(typed_.fileName); }
+
+ private:
+  Program& program_;
+  const TypedSelection& typed_;
+  std::vector<OrbitSize> sizes_;
+  std::optional<EpochAnswers> firstSetEpoch_;
+};
+
+void ShowTitleScreen(Machine& machine, bool typeKey) {
   constexpr std::string_view kTitle = "Program ORBIGON";
   constexpr std::string_view kSubtitle = "3D Graphics Display of Satellite Orbits";
   machine.ClearScreen();
@@ -89,6 +172,7 @@ void ShowTitleScreen(Machine& machine) {
     machine.MoveToColumn(CentredColumn(static_cast<int>(text.size())));
     machine.PrintLine(text);
   }
+  if (typeKey) machine.TypeAhead("\r");
   PressAnyKey(machine);
 }
 
@@ -106,12 +190,25 @@ void PressAnyKey(Machine& machine) {
   machine.WaitKey();
 }
 
-void AskSelectionQuestions(Program& program) {
+namespace {
+
+// The answer `typed` gives by `answer`, when answers are typed.
+template <typename Answer>
+std::optional<std::string> TypedOr(const TypedAnswers* typed, Answer answer) {
+  if (typed == nullptr) return std::nullopt;
+  return answer(*typed);
+}
+
+void AskQuestions(Program& program, const TypedAnswers* typed) {
   Machine& machine = program.machine;
   SelectionSettings& s = program.settings;
 
   s.worldMap =
-      AskYesNo(machine, {true, 5, {"Would you like to display a world map (y = yes, n = no)"}});
+      AskYesNo(machine, {true, 5, {"Would you like to display a world map (y = yes, n = no)"}},
+               TypedOr(typed, [](const TypedAnswers& a) { return a.WorldMap(); }));
+
+  std::optional<EpochAnswers> epoch;
+  if (typed != nullptr) epoch = typed->Epoch();
 
   AskUntilAccepted(
       machine,
@@ -125,66 +222,89 @@ void AskSelectionQuestions(Program& program) {
         s.epochYear = year;
         // The month is rounded to name it, so any month that rounds to 1..12 is taken.
         return 1 <= month && month < 12.5 && 1 <= day && day <= 31;
-      });
+      },
+      epoch ? std::optional(epoch->date) : std::nullopt);
 
-  AskUntilAccepted(machine,
-                   {false,
-                    10,
-                    {"Please input the epoch Universal Time",
-                     "(hours [0 - 24], minutes [0 - 60], seconds [0 - 60])"}},
-                   [&] {
-                     const auto [hours, minutes, seconds] = machine.InputNumbers3();
-                     s.utHours = hours;
-                     s.utMinutes = minutes;
-                     s.utSeconds = seconds;
-                     return 0 <= hours && hours <= 24 && 0 <= minutes && minutes <= 60 &&
-                            0 <= seconds && seconds <= 60;
-                   });
+  AskUntilAccepted(
+      machine,
+      {false,
+       10,
+       {"Please input the epoch Universal Time",
+        "(hours [0 - 24], minutes [0 - 60], seconds [0 - 60])"}},
+      [&] {
+        const auto [hours, minutes, seconds] = machine.InputNumbers3();
+        s.utHours = hours;
+        s.utMinutes = minutes;
+        s.utSeconds = seconds;
+        return 0 <= hours && hours <= 24 && 0 <= minutes && minutes <= 60 && 0 <= seconds &&
+               seconds <= 60;
+      },
+      epoch ? std::optional(epoch->time) : std::nullopt);
 
   // Times are typed in minutes and tested in seconds.
   s.initialTime =
-      60 * AskNumber(machine, {true, 5, {"Please input the initial plot display time (minutes)"}},
-                     [](double minutes) { return FiniteSeconds(minutes) && 60 * minutes >= 0; });
-  s.finalTime = 60 * AskNumber(machine,
-                               {false,
-                                9,
-                                {"Please input the final plot display time (minutes)",
-                                 "(final time must be greater than initial time)"}},
-                               [&](double minutes) {
-                                 return FiniteSeconds(minutes) && 60 * minutes > s.initialTime;
-                               });
-  s.stepTime =
-      60 * AskNumber(machine, {false, 14, {"Please input the plot display step size (minutes)"}},
-                     [](double minutes) { return FiniteSeconds(minutes) && 60 * minutes > 0; });
+      60 * AskNumber(
+               machine, {true, 5, {"Please input the initial plot display time (minutes)"}},
+               [](double minutes) { return FiniteSeconds(minutes) && 60 * minutes >= 0; },
+               TypedOr(typed, [](const TypedAnswers&) { return std::string("0"); }));
+  s.finalTime = 60 * AskNumber(
+                         machine,
+                         {false,
+                          9,
+                          {"Please input the final plot display time (minutes)",
+                           "(final time must be greater than initial time)"}},
+                         [&](double minutes) {
+                           return FiniteSeconds(minutes) && 60 * minutes > s.initialTime;
+                         },
+                         TypedOr(typed, [](const TypedAnswers& a) { return a.FinalTime(); }));
+  s.stepTime = 60 * AskNumber(
+                        machine, {false, 14, {"Please input the plot display step size (minutes)"}},
+                        [](double minutes) { return FiniteSeconds(minutes) && 60 * minutes > 0; },
+                        TypedOr(typed, [&](const TypedAnswers& a) { return a.Step(s.finalTime); }));
 
   s.zoom = AskNumber(machine,
                      {true,
                       5,
                       {"Please input the zoom factor (zoom > 0)",
                        "(try zoom = 1; larger zoom factor gives larger field of view)"}},
-                     UsableZoom);
+                     UsableZoom, TypedOr(typed, [](const TypedAnswers& a) { return a.Zoom(); }));
 
-  AskUntilAccepted(machine,
-                   {false,
-                    10,
-                    {"Please input the orbital elements data file name",
-                     "(be sure to include the file name extension)"}},
-                   [&] {
-                     s.elementsFileName = platform::UpperCase(machine.InputText());
-                     return !s.elementsFileName.empty();
-                   });
+  AskUntilAccepted(
+      machine,
+      {false,
+       10,
+       {"Please input the orbital elements data file name",
+        "(be sure to include the file name extension)"}},
+      [&] {
+        s.elementsFileName = platform::UpperCase(machine.InputText());
+        return !s.elementsFileName.empty();
+      },
+      TypedOr(typed, [](const TypedAnswers& a) { return a.FileName(); }));
 
-  s.singleStep =
-      AskYesNo(machine, {false,
-                         15,
-                         {"Would you like to single step the screen displays (y = yes, n = no)",
-                          "(press the Enter key to advance the display or the X key to exit)"}});
+  s.singleStep = AskYesNo(machine,
+                          {false,
+                           15,
+                           {"Would you like to single step the screen displays (y = yes, n = no)",
+                            "(press the Enter key to advance the display or the X key to exit)"}},
+                          TypedOr(typed, [](const TypedAnswers&) { return std::string("N"); }));
+}
+
+}  // namespace
+
+void AskSelectionQuestions(Program& program) {
+  AskQuestions(program, nullptr);
 }
 
 bool RunSelection(Program& program) {
-  ShowTitleScreen(program.machine);
-  AskSelectionQuestions(program);
-  RunSelectionDisplay(program);
+  // A selection from the command line is typed once; the next is the user's.
+  std::optional<TypedSelection> typedSelection = std::move(program.typedSelection);
+  program.typedSelection.reset();
+  std::optional<TypedAnswers> typed;
+  if (typedSelection) typed.emplace(program, *typedSelection);
+
+  ShowTitleScreen(program.machine, typed.has_value());
+  AskQuestions(program, typed ? &*typed : nullptr);
+  RunSelectionDisplay(program, typedSelection ? &*typedSelection : nullptr);
   return AskAnotherSelection(program.machine);
 }
 

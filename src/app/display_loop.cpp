@@ -160,6 +160,7 @@ void RunDisplayLoop(Program& program) {
     machine.Refresh(stepEnd / s.finalTime);
 
     if (s.singleStep && inWindow) {
+      if (stepEnd == s.finalTime) machine.MarkPictureFinished();
       if (platform::UpperCase(machine.WaitKey(platform::KeyWait::NextStep)) == "X") break;
     }
     if (stepEnd == s.finalTime) break;

@@ -11,7 +11,9 @@
 #include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
 #include "app/picture.hpp"
+#include "app/selection_defaults.hpp"
 #include "app/sunlight.hpp"
+#include "app/world_map.hpp"
 #include "display/day_night.hpp"
 #include "display/globe.hpp"
 #include "display/marker.hpp"
@@ -52,6 +54,30 @@ double FirstDisplayedTime(const SelectionSettings& s) {
   return StepEnd(s, step);
 }
 
+namespace {
+
+// The viewpoint under the first satellite at the epoch, as typed answers; the point of the
+// equator on the prime meridian when there is no satellite or no orbit.
+display::TypedViewpoint ViewpointAnswers(const Program& program) {
+  Viewpoint point{0, 0};
+  if (program.satellites.count > 0) {
+    const orbit::SatelliteRecord& first = program.satellites.record(1);
+    std::optional<orbit::StateVector> state;
+    if (program.elementSets[0]) {
+      state = first.state;
+    } else {
+      state = orbit::ElementsToState(first.elements);
+    }
+    if (state) {
+      point =
+          ViewpointUnder(orbit::EarthFixedPosition(*state, program.settings.epochSiderealAngle));
+    }
+  }
+  return {AnswerText(point.latitude_deg), AnswerText(point.longitude_deg)};
+}
+
+}  // namespace
+
 void StopForMissingDate(platform::Machine& machine) {
   machine.ClearScreen();
   machine.Locate(5, 26);
@@ -59,7 +85,7 @@ void StopForMissingDate(platform::Machine& machine) {
   machine.Stop();
 }
 
-void RunSelectionDisplay(Program& program) {
+void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
   platform::Machine& machine = program.machine;
   SelectionSettings& s = program.settings;
 
@@ -67,13 +93,16 @@ void RunSelectionDisplay(Program& program) {
   program.caption = CaptionPrinter{};
 
   s.aspectRatio = LoadSatellites(program);
-  const display::View view =
-      display::SetUpView(machine, program.templates, program.colours, s.zoom, s.aspectRatio);
+  std::optional<display::TypedViewpoint> viewpoint;
+  if (typed != nullptr)
+    viewpoint = typed->viewpoint ? *typed->viewpoint : ViewpointAnswers(program);
+  const display::View view = display::SetUpView(machine, program.templates, program.colours, s.zoom,
+                                                s.aspectRatio, viewpoint ? &*viewpoint : nullptr);
   program.viewMatrix = view.matrix;
   program.picture.Begin({view.viewLatitude, view.viewLongitude, s.zoom});
 
   if (s.worldMap) {
-    display::DrawWorldMap(machine, program.viewMatrix, program.colours, display::kWorldMapFile,
+    display::DrawWorldMap(machine, program.viewMatrix, program.colours, WorldMapFile(program),
                           &program.picture.worldMap());
   }
   display::DrawLimb(machine, program.colours);
@@ -113,7 +142,10 @@ void RunSelectionDisplay(Program& program) {
   RunDisplayLoop(program);
   program.picture.Finish(program);
 
-  if (!s.singleStep) machine.WaitKey();
+  if (!s.singleStep) {
+    machine.MarkPictureFinished();
+    machine.WaitKey();
+  }
   machine.ShowTextScreen();
 }
 

@@ -7,8 +7,10 @@ namespace orbigon::app {
 
 // Derives the epoch values, loads the satellites, asks the viewpoint, draws the globe,
 // marks the epoch positions when the plotted span starts there, runs the display loop,
-// waits for a key (without single step) and returns on the text screen.
-void RunSelectionDisplay(Program& program);
+// waits for a key (without single step) and returns on the text screen. With `typed`, the
+// viewpoint's answers are typed for the user: the options', else the point under the
+// first satellite at the epoch.
+void RunSelectionDisplay(Program& program, const TypedSelection* typed = nullptr);
 
 // Prints the epoch caption (the date and clock as typed) over the top-left corner.
 void PrintEpochCaption(Program& program);

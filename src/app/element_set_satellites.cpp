@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <sstream>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "app/object_choice.hpp"
 #include "app/program.hpp"
 #include "common/constants.hpp"
 #include "orbit/element_set_file.hpp"
@@ -72,11 +74,13 @@ Sgp4State ElementSetState(const ElementSetSatellite& satellite, double epochJd, 
   return {orbit::TemeToTrueEquinox(teme, time::EquationOfEquinoxes(jd)), teme.error};
 }
 
-double LoadSatellites(Program& program) {
-  platform::Machine& machine = program.machine;
-  const std::string& fileName = program.settings.elementsFileName;
-  program.elementSets = {};
+namespace {
 
+// The file's layout, its classical contents or its chosen sets; notices only when asked.
+FileSatellites ReadSatellites(Program& program, const std::string& fileName, bool notices,
+                              orbit::SatelliteTable& classicalTable) {
+  platform::Machine& machine = program.machine;
+  FileSatellites file;
   std::string text = platform::ReadFileStart(machine, fileName, kLayoutPrefix);
   const orbit::ElementSetLayout layout = orbit::RecogniseLayout(text);
   if (layout == orbit::ElementSetLayout::Classical) {
@@ -84,27 +88,66 @@ double LoadSatellites(Program& program) {
       machine.Fatal("--propagator sgp4 needs element sets (TLE or OMM); " + fileName +
                     " holds classical elements");
     }
-    return orbit::ReadElementsFile(machine, fileName, program.satellites);
+    if (!program.objects.empty()) {
+      machine.Fatal("--objects needs element sets (TLE or OMM); " + fileName +
+                    " holds classical elements");
+    }
+    file.classical = true;
+    file.aspectRatio = orbit::ReadElementsFile(machine, fileName, classicalTable);
+    file.table = classicalTable;
+    return file;
   }
   if (text.size() == kLayoutPrefix) {
     text = platform::ReadFileStart(machine, fileName, kLargestElementSetFile + 1);
     if (text.size() > kLargestElementSetFile) machine.Fatal("File too large");
   }
 
-  const orbit::ElementSetRead read = orbit::ReadElementSets(text, layout);
-  for (const std::string& warning : read.warnings) {
-    machine.Notice(fileName + ": " + warning);
+  orbit::ElementSetRead read = orbit::ReadElementSets(text, layout);
+  if (notices) {
+    for (const std::string& warning : read.warnings) {
+      machine.Notice(fileName + ": " + warning);
+    }
   }
   if (!read.ok()) {
     machine.Fatal(std::string(orbit::LayoutName(layout)) + " file " + fileName + ": " + read.error);
   }
-  if (read.sets.size() > orbit::MaxSatellites) ReportLeftOut(machine, fileName, read.sets);
+  if (!program.objects.empty()) {
+    const auto chosen = ChooseObjects(read.sets, program.objects);
+    if (const auto* error = std::get_if<ObjectChoiceError>(&chosen)) {
+      machine.Fatal("--objects: " + fileName + ": " + error->message);
+    }
+    for (const std::size_t index : std::get<std::vector<std::size_t>>(chosen)) {
+      file.sets.push_back(read.sets[index]);
+    }
+    return file;
+  }
+  if (notices && read.sets.size() > orbit::MaxSatellites)
+    ReportLeftOut(machine, fileName, read.sets);
+  if (read.sets.size() > orbit::MaxSatellites) read.sets.resize(orbit::MaxSatellites);
+  file.sets = std::move(read.sets);
+  return file;
+}
+
+}  // namespace
+
+FileSatellites PreviewSatellites(Program& program, const std::string& fileName) {
+  orbit::SatelliteTable table = program.satellites;
+  return ReadSatellites(program, fileName, false, table);
+}
+
+double LoadSatellites(Program& program) {
+  platform::Machine& machine = program.machine;
+  const std::string& fileName = program.settings.elementsFileName;
+  program.elementSets = {};
+
+  const FileSatellites file = ReadSatellites(program, fileName, true, program.satellites);
+  if (file.classical) return file.aspectRatio;
 
   const double epochJd = program.settings.epochJd;
-  const int count = static_cast<int>(std::min<std::size_t>(read.sets.size(), orbit::MaxSatellites));
+  const int count = static_cast<int>(file.sets.size());
   program.satellites.count = static_cast<std::int16_t>(count);
   for (int k = 1; k <= count; ++k) {
-    const orbit::MeanElements& set = read.sets[static_cast<std::size_t>(k - 1)];
+    const orbit::MeanElements& set = file.sets[static_cast<std::size_t>(k - 1)];
     ElementSetSatellite satellite{
         .name = set.name,
         .catalogNumber = set.catalogNumber,

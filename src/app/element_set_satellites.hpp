@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "orbit/mean_elements.hpp"
+#include "orbit/satellite_table.hpp"
 
 #include "orbit/sgp4.hpp"
 #include "orbit/state_vector.hpp"
@@ -42,10 +46,25 @@ struct Sgp4State {
 // in TEME, turned by the equation of the equinoxes of that instant (orbit/teme_frame.hpp).
 Sgp4State ElementSetState(const ElementSetSatellite& satellite, double epochJd, double time_s);
 
+// What a selection's file holds, read as LoadSatellites reads it: a classical file's table,
+// or the element sets chosen (by --objects, else the first five).
+struct FileSatellites {
+  bool classical = false;
+  double aspectRatio = 0;                 // classical
+  orbit::SatelliteTable table{};          // classical
+  std::vector<orbit::MeanElements> sets;  // element sets, in the order shown
+};
+
+// Reads `fileName` as LoadSatellites does, with the same fatal errors, but without a
+// notice and without changing the program's satellites: what a typed selection's defaults
+// are made from before the file is loaded.
+FileSatellites PreviewSatellites(Program& program, const std::string& fileName);
+
 // Loads the satellites of the selection's elements file (SelectionSettings::elementsFileName)
 // and returns the display's aspect ratio. A classical elements file goes to ReadElementsFile
 // as it always did (and is refused with --propagator sgp4). A TLE or OMM file gives up to
-// five satellites, the first five sets of the file, in the colours above and with the
+// five satellites, the first five sets of the file or those --objects names, in the
+// colours above and with the
 // ratio above; each one's epoch state (SGP4 to the dialogue's epoch, in the program's
 // frame) is set here, so that nothing is drawn before every set has been found good.
 // Standard error hears of checksum warnings, of the sets left out and of sets more than

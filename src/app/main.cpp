@@ -5,10 +5,49 @@
 #include "app/dialogue.hpp"
 #include "app/ephemeris.hpp"
 #include "app/program.hpp"
+#include "frontends/data_folder.hpp"
 #include "frontends/run.hpp"
 
+namespace {
+
+using namespace orbigon;
+
+// The selection of a FILE on the command line, with the answers its options give.
+app::TypedSelection TypedFrom(const frontends::Options& options) {
+  app::TypedSelection typed;
+  typed.fileName = *options.file;
+  if (options.epoch) {
+    using Kind = frontends::EpochOption::Kind;
+    const frontends::EpochOption& epoch = *options.epoch;
+    switch (epoch.kind) {
+      case Kind::Now:
+        typed.epoch = app::TypedSelection::Epoch::Now;
+        break;
+      case Kind::Set:
+        typed.epoch = app::TypedSelection::Epoch::Set;
+        break;
+      case Kind::Given:
+        typed.epoch = app::TypedSelection::Epoch::Given;
+        typed.givenEpoch = {std::to_string(epoch.month) + "," + std::to_string(epoch.day) + "," +
+                                std::to_string(epoch.year),
+                            std::to_string(epoch.hours) + "," + std::to_string(epoch.minutes) +
+                                "," + epoch.seconds};
+        break;
+    }
+  }
+  typed.finalTime_min = options.span;
+  typed.step_min = options.step;
+  typed.zoom = options.zoom;
+  if (options.viewLatitude && options.viewLongitude) {
+    typed.viewpoint = display::TypedViewpoint{*options.viewLatitude, *options.viewLongitude};
+  }
+  typed.worldMap = options.worldMap;
+  return typed;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace orbigon;
   return frontends::RunProgram(
       argc, argv, [](platform::Machine& machine, const frontends::Options& options) {
         std::optional<app::EphemerisLog> ephemeris;
@@ -20,8 +59,14 @@ int main(int argc, char** argv) {
                              .ephemeris = ephemeris ? &*ephemeris : nullptr,
                              .sgp4AtEveryStep = options.propagator == "sgp4",
                              .sun = options.sun,
-                             .lines = options.lines,
-                             .now = options.now};
+                             // The picture of a FILE on the command line has its tracks as
+                             // lines and its last positions ringed.
+                             .lines = options.lines || options.file.has_value(),
+                             .now = options.now || options.file.has_value(),
+                             .objects = options.objects,
+                             .typedSelection = std::nullopt,
+                             .dataFolder = frontends::ProgramDataFolder()};
+        if (options.file) program.typedSelection = TypedFrom(options);
         try {
           app::StartUp(program);
         } catch (...) {

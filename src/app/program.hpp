@@ -4,11 +4,14 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/caption.hpp"
 #include "app/element_set_satellites.hpp"
 #include "app/picture.hpp"
 #include "app/selection_settings.hpp"
+#include "app/typed_selection.hpp"
 #include "display/globe.hpp"
 #include "display/matrix.hpp"
 #include "orbit/satellite_table.hpp"
@@ -21,11 +24,18 @@ class EphemerisLog;
 
 struct Program {
   platform::Machine& machine;
-  EphemerisLog* ephemeris = nullptr;  // the --ephemeris file, when asked for
-  bool sgp4AtEveryStep = false;       // --propagator sgp4
-  bool sun = false;                   // --sun: eclipsed markers darker, the day-night line
-  bool lines = false;                 // --lines: each track's markers joined by lines
-  bool now = false;                   // --now: a ring about each last position
+  EphemerisLog* ephemeris = nullptr;   // the --ephemeris file, when asked for
+  bool sgp4AtEveryStep = false;        // --propagator sgp4
+  bool sun = false;                    // --sun: eclipsed markers darker, the day-night line
+  bool lines = false;                  // --lines: each track's markers joined by lines
+  bool now = false;                    // --now: a ring about each last position
+  std::vector<std::string> objects{};  // --objects: the element sets to show, in order
+  // A file named on the command line: the first selection's answers are typed for the
+  // user. Emptied when that selection has begun.
+  std::optional<TypedSelection> typedSelection{};
+  // The program's data folder (an installed share/orbigon, or the source tree's data),
+  // where the world map is looked for when the working directory has none.
+  std::optional<std::string> dataFolder{};
 
   // Set once by StartUp.
   time::MonthNames monthNames{};

@@ -22,12 +22,18 @@ bool UsablePair(float low, float high) {
   return std::isfinite(low) && std::isfinite(high) && low != high;
 }
 
-double AskLatitude(platform::Machine& machine) {
-  for (;;) {
+// Types `answer` and Enter for the first asking of a question, when there is one.
+void TypeFirstAnswer(platform::Machine& machine, const std::string* answer, bool again) {
+  if (answer != nullptr && !again) machine.TypeAhead(*answer + '\r');
+}
+
+double AskLatitude(platform::Machine& machine, const std::string* typed) {
+  for (bool again = false;; again = true) {
     machine.ClearScreen();
     machine.Locate(5, 1);
     machine.PrintLine("Please input the viewpoint latitude (+ north, - south; degrees)");
     machine.PrintLine("(-90 <= latitude <= 90)");
+    TypeFirstAnswer(machine, typed, again);
     const double latitude = machine.InputNumber();
     if (std::fabs(latitude) <= 90.0) return latitude;
   }
@@ -35,12 +41,13 @@ double AskLatitude(platform::Machine& machine) {
 
 // Asked in place below the latitude question, which stays in view; asked again, the rows
 // of the refused answer are blanked first.
-double AskLongitude(platform::Machine& machine) {
+double AskLongitude(platform::Machine& machine, const std::string* typed) {
   for (bool again = false;; again = true) {
     if (again) machine.BlankRows(12, machine.rows());
     machine.Locate(10, 1);
     machine.PrintLine("Please input the viewpoint east longitude (degrees)");
     machine.PrintLine("(0 <= east longitude <= 360)");
+    TypeFirstAnswer(machine, typed, again);
     const double longitude = machine.InputNumber();
     if (longitude >= 0.0 && longitude <= 360.0) return longitude;
   }
@@ -107,10 +114,11 @@ std::optional<std::string_view> WindowFault(const WindowCorners& corners, double
 }
 
 View SetUpView(platform::Machine& machine, const GlobeTemplates& templates,
-               const GlobeColours& colours, double zoom, double aspectRatio) {
+               const GlobeColours& colours, double zoom, double aspectRatio,
+               const TypedViewpoint* typed) {
   View view{};
-  view.viewLatitude = AskLatitude(machine);
-  view.viewLongitude = AskLongitude(machine);
+  view.viewLatitude = AskLatitude(machine, typed ? &typed->latitude : nullptr);
+  view.viewLongitude = AskLongitude(machine, typed ? &typed->longitude : nullptr);
   view.matrix = MakeViewMatrix(view.viewLatitude, view.viewLongitude);
   OpenPicture(machine, templates, colours, view, zoom, aspectRatio);
   return view;

@@ -36,6 +36,13 @@ WindowCorners DisplayWindowCorners(double zoom, double aspectRatio);
 // Why the corners cannot make a window (a pair equal or not finite), if they cannot.
 std::optional<std::string_view> WindowFault(const WindowCorners& corners, double aspectRatio);
 
+// Answers typed for the user to the two viewpoint questions, as the keyboard would type
+// them; each is typed once, and a refused one leaves its question to the keyboard.
+struct TypedViewpoint {
+  std::string latitude;
+  std::string longitude;
+};
+
 // Opens the graphics screen (it starts empty) with the window for `zoom` and `aspectRatio`,
 // prints the viewpoint caption of `view` and draws the graticule. A zoom or aspect ratio
 // that leaves no usable window ends the program with a message before the screen changes.
@@ -47,6 +54,7 @@ void OpenPicture(platform::Machine& machine, const GlobeTemplates& templates,
 // graticule. A zoom or aspect ratio that leaves no usable window ends the program with a
 // message before the screen changes.
 View SetUpView(platform::Machine& machine, const GlobeTemplates& templates,
-               const GlobeColours& colours, double zoom, double aspectRatio);
+               const GlobeColours& colours, double zoom, double aspectRatio,
+               const TypedViewpoint* typed = nullptr);
 
 }  // namespace orbigon::display

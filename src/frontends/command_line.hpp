@@ -9,9 +9,30 @@
 
 namespace orbigon::frontends {
 
+// --epoch: "now", "set" (the first chosen element set's epoch) or a UTC date and time.
+struct EpochOption {
+  enum class Kind { Now, Set, Given };
+  Kind kind = Kind::Now;
+  // Kind::Given: the calendar date and the clock, the seconds as written ("0", "7.25").
+  int year = 0, month = 0, day = 0, hours = 0, minutes = 0;
+  std::string seconds;
+
+  friend bool operator==(const EpochOption&, const EpochOption&) = default;
+};
+
 struct Options {
   bool headless = false;
-  std::optional<std::string> keysFile;  // "-" is standard input
+  // FILE: an elements or element-set file whose selection's answers are typed for the user.
+  std::optional<std::string> file;
+  std::optional<EpochOption> epoch;
+  std::optional<std::string> span;  // final time, minutes, as written (a number)
+  std::optional<std::string> step;  // step, minutes, as written (a number)
+  std::optional<std::string> zoom;  // as written (a number)
+  std::optional<std::string> viewLatitude, viewLongitude;  // --view LAT,LON, as written
+  std::optional<bool> worldMap;                            // --map yes|no
+  std::vector<std::string> objects;                        // --objects: at most five, none empty
+  std::optional<std::string> pictureFile;                  // --picture FILE.png
+  std::optional<std::string> keysFile;                     // "-" is standard input
   std::optional<std::string> snapshotDir;
   std::optional<std::string> screenshotDir;  // the window's F12 screenshots
   std::optional<std::string> ephemerisFile;  // written by the app; carried here only
@@ -25,6 +46,9 @@ struct Options {
   friend bool operator==(const Options&, const Options&) = default;
 };
 
+// The most satellites --objects may name: all a picture shows.
+inline constexpr std::size_t kMaxObjects = 5;
+
 // Why a command line was refused, as one line without the program's name.
 struct CommandLineError {
   std::string message;
@@ -32,10 +56,11 @@ struct CommandLineError {
 
 // Parses the arguments that follow the program's name. Options are --headless, --keys FILE,
 // --snapshots DIR, --screenshots DIR, --ephemeris FILE, --propagator sgp4|j2, --sun,
-// --lines, --now, --help and --version; a
-// value may also be given as --keys=FILE. An unknown option, a missing or empty value, a
-// value option given twice, a propagator other than sgp4 or j2 and any positional argument
-// are refused.
+// --lines, --now, --objects LIST, --picture FILE, --help and --version, and with a FILE
+// argument --epoch, --span, --step, --zoom, --view and --map; a value may also be given
+// as --keys=FILE. An unknown option, a missing or empty value, a value option given twice,
+// a value that is not of its option's form, one of FILE's options without FILE, and a
+// second positional argument are refused.
 std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::string> arguments);
 
 // The files the command line names for the run to write (the ephemeris, ...; not

@@ -15,6 +15,7 @@
 
 #include "frontends/headless_host.hpp"
 #include "frontends/key_script.hpp"
+#include "frontends/picture_output.hpp"
 #include "frontends/program_ending.hpp"
 #include "frontends/report.hpp"
 #include "frontends/sdl_host.hpp"
@@ -141,10 +142,19 @@ int RunProgram(int argc, char** argv, const ProgramBody& program) {
       host = std::make_unique<SdlHost>(std::move(keys), snapshotWriter,
                                        options.screenshotDir.value_or("."));
     }
-    platform::Machine machine(*host);
+    std::optional<PictureHost> picture;
+    if (options.pictureFile) picture.emplace(*host, *options.pictureFile);
+    platform::Host& shown = picture ? static_cast<platform::Host&>(*picture) : *host;
+    platform::Machine machine(shown);
     machine.ShareRunFiles(files);
-    const int status = RunOn(*host, machine, program, options);
+    const int status = RunOn(shown, machine, program, options);
     if (snapshots) snapshots->RemoveEarlierSnapshots();
+    // Exit status 0 says that every output was written: a run that ended before its
+    // picture was finished did not write it.
+    if (status == platform::kExitNormal && picture && !picture->written()) {
+      Report("no picture was finished, so " + picture->path() + " was not written");
+      return platform::kExitFatal;
+    }
     return status;
   } catch (const ProgramEnd& end) {
     return Ended(end);  // before the program ran: a key script, snapshots, no display

@@ -19,7 +19,8 @@ using ProgramBody = std::function<void(platform::Machine&, const Options&)>;
 // line (with the usage) or key script gives 64; a key script that cannot be read, a
 // snapshot folder that cannot be written, no display, or memory exhausted gives 1.
 // Otherwise the status is that of the ProgramEnd that ends the program (0 when `program`
-// simply returns). Every message goes to standard error after "orbigon: ".
+// simply returns); with --picture, 0 once the picture is written, and 1 when the program
+// ended without finishing one. Every message goes to standard error after "orbigon: ".
 int RunProgram(int argc, char** argv, const ProgramBody& program);
 
 }  // namespace orbigon::frontends
