@@ -5,6 +5,7 @@
 #include "app/display_loop.hpp"
 #include "app/display_run.hpp"
 #include "app/program.hpp"
+#include "app/world_map.hpp"
 #include "common/constants.hpp"
 #include "display/day_night.hpp"
 #include "display/view.hpp"
@@ -164,7 +165,8 @@ void SelectionPicture::Draw(Program& program, const PictureView& view) {
   program.viewMatrix = seen.matrix;
   display::OpenPicture(machine, program.templates, program.colours, seen, view.zoom, s.aspectRatio);
   if (s.worldMap && worldMap_.tooLarge) {
-    display::DrawWorldMap(machine, program.viewMatrix, program.colours);  // read once more
+    display::DrawWorldMap(machine, program.viewMatrix, program.colours,
+                          WorldMapFile(program));  // read once more
   } else if (s.worldMap) {
     display::DrawWorldMap(machine, program.viewMatrix, program.colours, worldMap_);
   }
