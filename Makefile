@@ -1,7 +1,8 @@
 # The two commands of the README, plus a few conveniences. The build itself is CMake.
-.PHONY: all deps configure build run test sanitize bench demo fuzz format clean web serve-web
+.PHONY: all deps configure build install run test sanitize bench demo fuzz format clean web serve-web
 
 PRESET ?= default
+PREFIX ?= /usr/local
 BUILD_DIR := build
 CTEST_JOBS ?= $(shell nproc)
 
@@ -15,6 +16,10 @@ configure: deps
 
 build: configure
 	cmake --build --preset $(PRESET)
+
+# The program, its data, its manual page and its desktop entry under PREFIX.
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 run: build
 	cd data && ../$(BUILD_DIR)/orbigon
