@@ -1,31 +1,31 @@
 // A point as the viewer sees it, and the rule that keeps the far side of the globe hidden.
 #pragma once
 
-#include <cmath>
-
 #include "display/matrix.hpp"
 
 namespace orbigon::display {
 
 // One point in view coordinates: east and north in the window (view axes 2 and 3), depth
-// toward the viewer (axis 1), and its distance from the picture's centre.
+// toward the viewer (axis 1), and the square of its distance from the picture's centre.
 struct ViewPoint {
-  double east = 0, north = 0, depth = 0, radius = 0;
+  double east = 0, north = 0, depth = 0, radiusSquared = 0;
 };
 
 // The view point of the Earth-fixed `position` (Earth radii).
 inline ViewPoint ToViewPoint(const ViewMatrix& view, const RealVector& position) {
   RealVector w;
   MatrixTimesVector(view, position, w, 3, 3);
-  return {w(2), w(3), w(1), std::sqrt(w(2) * w(2) + w(3) * w(3))};
+  return {w(2), w(3), w(1), w(2) * w(2) + w(3) * w(3)};
 }
 
 // Whether a point is shown after `previous` (a marker set, a map segment drawn): both in
 // front (depth >= 0), or both clear of the globe's disc (radius >= 1). A point behind the
 // globe but outside its disc is visible; so is a track that crosses the disc in front.
+// The squared distance is compared with 1: a double's square root is 1 or more exactly
+// when the double is, so no root is needed.
 inline bool BothInFrontOrClearOfDisc(const ViewPoint& previous, const ViewPoint& current) {
   const bool bothInFront = current.depth >= 0.0 && previous.depth >= 0.0;
-  const bool bothClearOfDisc = current.radius >= 1.0 && previous.radius >= 1.0;
+  const bool bothClearOfDisc = current.radiusSquared >= 1.0 && previous.radiusSquared >= 1.0;
   return bothInFront || bothClearOfDisc;
 }
 

@@ -61,6 +61,10 @@ TEST_F(MarkerTest, APointIsSetWhenThisAndThePreviousPositionAreAlikeVisible) {
        {{{2, 0.5, 0}, true}, {{-1, 1.5, 0}, false}, {{-1, 1.6, 0}, true}}},
       {"clear of the disc in front then behind", {{{1, 2, 0}, true}, {{-1, 2, 0.5}, true}}},
       {"going behind the disc hides at once", {{{1, 0.2, 0}, true}, {{-1, 0.3, 0}, false}}},
+      {"behind on the rim itself is clear of the disc",
+       {{{-1, 1.5, 0}, false}, {{-1, 1, 0}, true}}},
+      {"behind the nearest double inside the rim is hidden",
+       {{{-1, 1.5, 0}, false}, {{-1, std::nextafter(1.0, 0.0), 0}, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,7 +103,7 @@ TEST_F(MarkerTest, RecordsTheViewCoordinatesOfEveryPosition) {
     EXPECT_NEAR(state.last.depth, depth, 1e-15);
     EXPECT_NEAR(state.last.east, east, 1e-15);
     EXPECT_NEAR(state.last.north, north, 1e-15);
-    EXPECT_NEAR(state.last.radius, std::hypot(east, north), 1e-15);
+    EXPECT_NEAR(state.last.radiusSquared, east * east + north * north, 1e-14);
   }
   // The first position was in front (depth > 0), so it was set where the view puts it.
   const double east = -std::sin(lambda) * 1.2 + std::cos(lambda) * -0.4;
