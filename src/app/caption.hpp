@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/machine.hpp"
 
@@ -16,17 +17,21 @@ namespace orbigon::app {
 class CaptionPrinter {
  public:
   // `minimumDateBlank` columns of row 2 are blanked even when the last date was shorter
-  // or there was none (the loop always blanks 17).
-  void Print(platform::Machine& machine, const std::string& date, const std::string& clock,
+  // or there was none (the loop always blanks 17). A caption the screen already shows,
+  // with the cursor behind it, is not printed again: that would change nothing.
+  void Print(platform::Machine& machine, std::string_view date, std::string_view clock,
              std::size_t minimumDateBlank) {
-    machine.Locate(1, 6);
-    machine.Print("Epoch");
-    Blank(machine, 2, std::max(dateWidth_, minimumDateBlank));
-    machine.Locate(2, 1);
-    machine.Print(date);
-    Blank(machine, 3, clockWidth_);
-    machine.Locate(3, 1);
-    machine.Print(clock);
+    const std::size_t dateBlank = std::max(dateWidth_, minimumDateBlank);
+    if (!Shown(machine, date, dateBlank, clock)) {
+      machine.Locate(1, 6);
+      machine.Print("Epoch");
+      Blank(machine, 2, dateBlank);
+      machine.Locate(2, 1);
+      machine.Print(date);
+      Blank(machine, 3, clockWidth_);
+      machine.Locate(3, 1);
+      machine.Print(clock);
+    }
     dateWidth_ = date.size();
     clockWidth_ = clock.size();
     widestDate_ = std::max({widestDate_, dateWidth_, minimumDateBlank});
@@ -48,6 +53,35 @@ class CaptionPrinter {
     if (width == 0) return;
     machine.Locate(row, 1);
     machine.Print(std::string(std::min<std::size_t>(width, platform::kTextColumns), ' '));
+  }
+
+  // Whether the screen shows what printing the caption would leave: "Epoch", the date and
+  // the clock on their rows each followed by the blanks printed before it, and the cursor
+  // behind the clock.
+  bool Shown(const platform::Machine& machine, std::string_view date, std::size_t dateBlank,
+             std::string_view clock) const {
+    constexpr auto kColumns = static_cast<std::size_t>(platform::kTextColumns);
+    if (date.size() >= kColumns || clock.size() >= kColumns || dateBlank > kColumns ||
+        clockWidth_ > kColumns) {
+      return false;
+    }
+    if (machine.mode() != platform::ScreenMode::Graphics || machine.cursorRow() != 3 ||
+        machine.cursorColumn() != static_cast<int>(clock.size()) + 1 || machine.wrapPending()) {
+      return false;
+    }
+    return machine.Shows(1, 6, "Epoch") && ShowsPadded(machine, 2, date, dateBlank) &&
+           ShowsPadded(machine, 3, clock, clockWidth_);
+  }
+
+  // `text` from column 1 of `row`, then blanks up to column `width`.
+  static bool ShowsPadded(const platform::Machine& machine, int row, std::string_view text,
+                          std::size_t width) {
+    if (!machine.Shows(row, 1, text)) return false;
+    if (width <= text.size()) return true;
+    static constexpr std::string_view kBlanks(
+        "                                                                                ");
+    return machine.Shows(row, static_cast<int>(text.size()) + 1,
+                         kBlanks.substr(0, width - text.size()));
   }
 
   std::size_t dateWidth_ = 0;

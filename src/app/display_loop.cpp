@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <sstream>
 #include <string>
@@ -98,13 +99,31 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
 
 }  // namespace
 
-void PrintStepCaption(Program& program, double stepEnd_s) {
+void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption) {
   const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
-  const time::CalendarDate date = time::JulianToCalendar(jd);
-  const double wholeDay = std::floor(date.day);
-  program.caption.Print(
-      program.machine, time::DateCaption(program.monthNames, date.month, wholeDay, date.year),
-      time::ClockCaption((date.day - wholeDay) * 24, time::ClockForm::Units), kLoopDateBlank);
+  const time::CivilDay civilDay = time::CivilDayOf(jd);
+  bool dateChanged = false;
+  if (civilDay.number != caption.dayNumber) {
+    caption.dayNumber = civilDay.number;
+    caption.dayStart = time::CalendarDayStart(civilDay.number);
+    dateChanged = true;
+  }
+  // The day of the month with its fraction, as JulianToCalendar gives it.
+  const double day = caption.dayStart.day + civilDay.fraction;
+  const double wholeDay = std::floor(day);
+  if (dateChanged || wholeDay != caption.wholeDay) {
+    caption.wholeDay = wholeDay;
+    caption.date = time::DateCaption(program.monthNames, caption.dayStart.month, wholeDay,
+                                     caption.dayStart.year);
+  }
+  const time::ClockText clock =
+      time::ClockCaptionText((day - wholeDay) * 24, time::ClockForm::Units);
+  program.caption.Print(program.machine, caption.date, clock.view(), kLoopDateBlank);
+}
+
+void PrintStepCaption(Program& program, double stepEnd_s) {
+  StepCaption caption;
+  PrintStepCaption(program, stepEnd_s, caption);
 }
 
 double StepEnd(const SelectionSettings& s, double step) {
@@ -121,6 +140,7 @@ void RunDisplayLoop(Program& program) {
   std::array<bool, orbit::MaxSatellites> lost{};
   std::array<ShadowTally, orbit::MaxSatellites> shadows{};
   const bool needsSun = program.needsSun();
+  StepCaption caption;
 
   // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
   // whole multiples of the step in the window, and the final time.
@@ -131,20 +151,22 @@ void RunDisplayLoop(Program& program) {
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
     const double jd = stepEnd / kSecondsPerDay + s.epochJd;
     const std::array<double, 3> sun = needsSun ? time::SunPosition(jd) : std::array<double, 3>{};
-    // The Earth's rotation angle at the step end, the same for every satellite.
-    const double theta = time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd);
+    // The Earth's rotation at the step end, the same for every satellite: one cosine and
+    // sine per step.
+    const orbit::EarthTurn turn =
+        orbit::EarthTurnBy(time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd));
 
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
     PropagateToStepEnd(program, stepStart, stepEnd, lost);
     if (inWindow) program.picture.BeginStep(program, stepEnd, false);
-    if (program.satellites.count > 0) PrintStepCaption(program, stepEnd);
+    if (program.satellites.count > 0) PrintStepCaption(program, stepEnd, caption);
     for (int k = 1; k <= program.satellites.count; ++k) {
       const orbit::SatelliteRecord& satellite = program.satellites.record(k);
       const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
       if (lost[static_cast<std::size_t>(k - 1)]) continue;
 
-      const auto position = orbit::EarthFixedPosition(satellite.state, theta);
+      const auto position = orbit::EarthFixedPosition(satellite.state, turn);
       const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
       const bool drawn =
           inWindow && program.picture.Mark(program, k, position,

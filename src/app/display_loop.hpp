@@ -1,7 +1,11 @@
 // The propagation and display loop of a selection.
 #pragma once
 
+#include <limits>
+#include <string>
+
 #include "app/program.hpp"
+#include "time/julian_date.hpp"
 
 namespace orbigon::app {
 
@@ -18,6 +22,17 @@ void RunDisplayLoop(Program& program);
 
 // Prints the caption of the step that ends at `stepEnd_s` over the top-left corner.
 void PrintStepCaption(Program& program, double stepEnd_s);
+
+// The texts a run of captions shares: the date is made once a day, the clock at every step.
+struct StepCaption {
+  double dayNumber = std::numeric_limits<double>::quiet_NaN();  // none yet
+  time::CalendarDate dayStart{};
+  double wholeDay = std::numeric_limits<double>::quiet_NaN();
+  std::string date;
+};
+
+// As above, for one of a run of steps that share `caption`.
+void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption);
 
 // The end of step `step` (1, 2, ...) of the loop, seconds after the epoch: `step` times
 // `stepTime`, or `finalTime` for the step that reaches it or comes within a sliver of it.

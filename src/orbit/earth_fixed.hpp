@@ -9,23 +9,42 @@
 
 namespace orbigon::orbit {
 
-// The inertial position `position_km` turned about the polar axis by the sidereal angle
-// `theta_rad`, in Earth radii: axis 1 toward latitude 0 / longitude 0, axis 2 toward
-// 90 degrees east, axis 3 north.
+// The cosine and sine of the sidereal angle: one turn serves every position of an instant.
+struct EarthTurn {
+  double cos = 1, sin = 0;
+};
+
+inline EarthTurn EarthTurnBy(double theta_rad) {
+  return {std::cos(theta_rad), std::sin(theta_rad)};
+}
+
+// The inertial position `position_km` turned about the polar axis by the sidereal angle of
+// `turn`, in Earth radii: axis 1 toward latitude 0 / longitude 0, axis 2 toward 90 degrees
+// east, axis 3 north.
 inline std::array<double, 3> EarthFixedPosition(const std::array<double, 3>& position_km,
-                                                double theta_rad) {
-  const double c = std::cos(theta_rad);
-  const double s = std::sin(theta_rad);
+                                                const EarthTurn& turn) {
+  const double c = turn.cos;
+  const double s = turn.sin;
   const double x = position_km[0];
   const double y = position_km[1];
   const double z = position_km[2];
   return {(x * c + y * s) / EarthRadius, (y * c - x * s) / EarthRadius, z / EarthRadius};
 }
 
+// As above, for the sidereal angle `theta_rad`.
+inline std::array<double, 3> EarthFixedPosition(const std::array<double, 3>& position_km,
+                                                double theta_rad) {
+  return EarthFixedPosition(position_km, EarthTurnBy(theta_rad));
+}
+
 // The position of `state` (km, inertial) in Earth radii in the frame that turns with the
 // Earth, as above.
+inline std::array<double, 3> EarthFixedPosition(const StateVector& state, const EarthTurn& turn) {
+  return EarthFixedPosition(std::array<double, 3>{state[0], state[1], state[2]}, turn);
+}
+
 inline std::array<double, 3> EarthFixedPosition(const StateVector& state, double theta_rad) {
-  return EarthFixedPosition(std::array<double, 3>{state[0], state[1], state[2]}, theta_rad);
+  return EarthFixedPosition(state, EarthTurnBy(theta_rad));
 }
 
 }  // namespace orbigon::orbit

@@ -145,6 +145,26 @@ void Machine::BlankRows(int first, int last) {
   Changed();
 }
 
+bool Machine::Shows(int row, int column, std::string_view text) const {
+  if (row < 1 || row > rows() || column < 1 ||
+      text.size() > static_cast<std::size_t>(kTextColumns - column + 1)) {
+    return false;
+  }
+  const int first = (row - 1) * kTextColumns + (column - 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (text_[row - 1][column - 1 + i] != c) return false;
+    const int cell = first + static_cast<int>(i);
+    if (mode_ != ScreenMode::Graphics) continue;
+    // A marked cell is drawn from the grid; otherwise its pixels must be the glyph's.
+    if (cellColour_[cell] != textColour_ ||
+        (!cellChanged_[cell] && drawnGlyph_[cell] != GlyphKey(c, textColour_))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void Machine::PrintUsing(std::string_view picture, double value) {
   Print(FormatPicture(picture, value));
 }

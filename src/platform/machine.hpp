@@ -68,6 +68,10 @@ class Machine {
   // The colour (0 to 15, as Line takes it) of the text printed from now on on the
   // graphics screen; white again whenever the graphics screen opens.
   void SetTextColour(int colour);
+  // Whether the cells from `row`, `column` on (all on that row) hold `text` and, on the
+  // graphics screen, their pixels show it in the current text colour or will when next
+  // looked at: printing it there again would change nothing on the screen.
+  bool Shows(int row, int column, std::string_view text) const;
 
   // ---- Keyboard.
   // The empty text when no key is waiting, else one character, or NUL + scan code.

@@ -33,7 +33,31 @@ std::string ZeroPad(double x, std::int16_t width) {
   return t.substr(t.size() - n);
 }
 
-std::string ClockCaption(double hours, ClockForm form) {
+namespace {
+
+// Appends ZeroPad(x, 2) to `text`: two characters whatever x is.
+void AppendTwoDigits(ClockText& text, double x) {
+  char* const out = text.chars.data() + text.size;
+  if (x >= 0 && x < 100) {
+    // A whole number below 100, as every field of a time of day is: its two digits.
+    const auto n = static_cast<unsigned>(x);
+    out[0] = static_cast<char>('0' + n / 10);
+    out[1] = static_cast<char>('0' + n % 10);
+  } else {
+    const std::string digits = ZeroPad(x, 2);
+    out[0] = digits[0];
+    out[1] = digits[1];
+  }
+  text.size += 2;
+}
+
+void Append(ClockText& text, std::string_view part) {
+  for (const char c : part) text.chars[text.size++] = c;
+}
+
+}  // namespace
+
+ClockText ClockCaptionText(double hours, ClockForm form) {
   double r = hours - std::trunc(hours / 24) * 24;
   if (r < 0) r = r + 24;
   double h = std::trunc(r);
@@ -48,16 +72,18 @@ std::string ClockCaption(double hours, ClockForm form) {
     m = m - 60;
     h = h + 1;
   }
-  // Built in place: the loop makes one at every step.
-  std::string caption;
-  caption.reserve(16);
-  caption += ZeroPad(h, 2);
-  caption += form == ClockForm::Units ? " h  " : ":";
-  caption += ZeroPad(m, 2);
-  caption += form == ClockForm::Units ? " m  " : ":";
-  caption += ZeroPad(s, 2);
-  if (form == ClockForm::Units) caption += " s";
-  return caption;
+  ClockText text;
+  AppendTwoDigits(text, h);
+  Append(text, form == ClockForm::Units ? " h  " : ":");
+  AppendTwoDigits(text, m);
+  Append(text, form == ClockForm::Units ? " m  " : ":");
+  AppendTwoDigits(text, s);
+  if (form == ClockForm::Units) Append(text, " s");
+  return text;
+}
+
+std::string ClockCaption(double hours, ClockForm form) {
+  return std::string(ClockCaptionText(hours, form).view());
 }
 
 std::string DateCaption(const MonthNames& names, double month, double day, double year) {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "time/number_text.hpp"
 
@@ -31,6 +33,17 @@ enum class ClockForm {
 // seconds' rounding goes into the minutes and hours, but the hours are not reduced again: a
 // time less than half a second before midnight shows as 24 hours.
 std::string ClockCaption(double hours, ClockForm form);
+
+// The characters of a clock caption, held without allocating: the display loop makes one
+// at every step.
+struct ClockText {
+  std::array<char, 16> chars{};
+  std::size_t size = 0;
+  std::string_view view() const { return {chars.data(), size}; }
+};
+
+// ClockCaption's text, the same characters.
+ClockText ClockCaptionText(double hours, ClockForm form);
 
 // "June 15, 1995": the name of `month` rounded to the nearest whole number (a half to the even
 // neighbour), then NumberText of day, ",", NumberText of year. A rounded month outside 1 to 12

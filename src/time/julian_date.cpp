@@ -54,7 +54,7 @@ std::optional<double> CalendarToJulian(double month, double day, double year) {
   return day + (std::trunc(365.25 * y + c) + std::trunc(30.6001 * m + 30.6001)) + b + 1720994.5;
 }
 
-CalendarDate JulianToCalendar(double jd) {
+CivilDay CivilDayOf(double jd) {
   // z: the Julian day number of the civil day (which starts at jd .5); f: its fraction.
   double z = std::trunc(jd + 0.5);
   double f = (0.5 - z) + jd;
@@ -63,6 +63,10 @@ CalendarDate JulianToCalendar(double jd) {
     f = f + 1;
     z = z - 1;
   }
+  return {z, f};
+}
+
+CalendarDate CalendarDayStart(double z) {
   double a = 0.0;
   if (z < 2299161) {
     a = z;  // Julian calendar, up to 1582 October 4
@@ -81,9 +85,16 @@ CalendarDate JulianToCalendar(double jd) {
   const double e = std::floor((b - d) / 30.6001);
 
   CalendarDate date{};
-  date.day = (b - d) - std::trunc(30.6001 * e) + f;
+  date.day = (b - d) - std::trunc(30.6001 * e);
   date.month = e < 13.5 ? e - 1 : e - 13;
   date.year = date.month > 2.5 ? c - 4716 : c - 4715;
+  return date;
+}
+
+CalendarDate JulianToCalendar(double jd) {
+  const CivilDay day = CivilDayOf(jd);
+  CalendarDate date = CalendarDayStart(day.number);
+  date.day = date.day + day.fraction;
   return date;
 }
 

@@ -33,6 +33,20 @@ struct CalendarDate {
 // Exact for whole and half days; other fractions come back within the rounding of `jd`.
 CalendarDate JulianToCalendar(double jd);
 
+// The civil day that holds Julian date `jd`: its Julian day number (the day that begins at
+// number - 0.5) and the fraction of it gone, in [0, 1) for a finite jd.
+struct CivilDay {
+  double number;
+  double fraction;
+};
+CivilDay CivilDayOf(double jd);
+
+// JulianToCalendar of the Julian date that `day` came from, in two parts: the date as it
+// stands at the start of the day (its day a whole number), to which the fraction is then
+// added, `start.day + day.fraction`, giving the same bits. A run of instants in one day
+// converts the day once.
+CalendarDate CalendarDayStart(double dayNumber);
+
 // Julian date of the standard epoch J2000.0, 2000 January 1, 12 h.
 inline constexpr double kJ2000 = 2451545.0;
 
