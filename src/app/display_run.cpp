@@ -100,6 +100,8 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
                                                 s.aspectRatio, viewpoint ? &*viewpoint : nullptr);
   program.viewMatrix = view.matrix;
   program.picture.Begin({view.viewLatitude, view.viewLongitude, s.zoom});
+  // Stepping, a key typed while a step is drawn is for that step's wait ("X" stops there).
+  machine.KeepKeysWhileDrawing(s.singleStep);
 
   if (s.worldMap) {
     display::DrawWorldMap(machine, program.viewMatrix, program.colours, WorldMapFile(program),

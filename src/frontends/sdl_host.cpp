@@ -294,14 +294,6 @@ struct SdlHost::Window {
     lastPump_ms = SDL_GetTicks64();
   }
 
-  // Whether the program is ready for keys: in the dialogue (where every pause is a wait
-  // for input), at a key wait, or reading an answer line between its keys. Not while the
-  // picture is drawn: a key typed then would end the wait for the finished picture unseen.
-  static bool WantsKeys(const platform::Machine& machine) {
-    return machine.mode() == platform::ScreenMode::Text || machine.keyWait() ||
-           machine.readingLine();
-  }
-
   void FillPixels(const platform::Machine& machine, bool withCursor) {
     int height = kScreenHeight;
     std::uint32_t cursorColour = palette[15];
@@ -458,7 +450,7 @@ void SdlHost::ScreenChanged(const platform::Machine& machine) {
   w.dirty = true;
   EndOnStopSignal();
   if (SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
-  w.PumpEvents(machine, Window::WantsKeys(machine));
+  w.PumpEvents(machine, machine.keysWanted());
   w.ShowTitle(machine, false);
   w.Present(machine);
 }

@@ -2,6 +2,7 @@
 // Emscripten itself stays inside web_host.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -9,18 +10,30 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/key_script.hpp"
 #include "platform/host.hpp"
 
 namespace orbigon::frontends {
 
-// Shows the screen in the page's canvas (Module.canvas) with putImageData: 640 x 480 for
-// the graphics screen, 640 x 400 for the text screen. Keys come from a keydown listener
-// on the page's window; a blocking wait sleeps (through ASYNCIFY) until one arrives.
+// Hands the page the screen as RGBA rows through Module.showScreen(pixels, width, height):
+// 640 x 480 for the graphics screen, 640 x 400 for the text screen. Keys come from a
+// keydown listener on the page's window (the page's own on-screen keys send the same
+// events); a blocking wait sleeps (through ASYNCIFY) until one arrives. Keys typed while
+// the machine wants none (a picture drawn straight through) are dropped, as the window
+// drops them. Tab is the program's only while it reads an answer line, and not right
+// after Esc: otherwise it moves the page's focus, as do keys with Alt, Ctrl or Cmd.
+//
 // The page learns of every wait and of the end through Module.onWait(text) and
-// Module.onEnd(status, text), when it defines them.
+// Module.onEnd(status, text), of every keyboard key the program takes through
+// Module.onKey(browserKey), sees the program's state in the document's title, and may
+// ask for the screen without its cursor by setting Module.saveWanted: at its next turn the
+// host calls Module.onSave(indices, width, height) with the palette indices.
+// Module.beforePicture(), when the page defines it, is awaited when a graphics screen
+// opens: files the page is still fetching (the world map) are there before it is drawn.
 class WebHost : public platform::Host {
  public:
-  WebHost();
+  // The keys of `script` come first, then the keyboard's.
+  explicit WebHost(KeySequence script = {});
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
@@ -31,29 +44,41 @@ class WebHost : public platform::Host {
   // cursor blinking during line input; without waiting, lets the page run at most about
   // 60 times a second.
   std::optional<std::string> NextKey(const platform::Machine& machine, bool wait) override;
-  // Shows the screen at most about 60 times a second, letting the browser paint it.
+  // Shows the screen at most about 60 times a second, letting the browser paint it. Reads
+  // the clock once in a number of calls: drawing calls it once per line or point.
   void ScreenChanged(const platform::Machine& machine) override;
-  // On standard error, which the page's console shows.
+  // On standard error, which the page shows in its log.
   void Notice(std::string_view message) override;
   // Shows the final screen and tells the page.
   void ProgramEnds(const platform::Machine& machine, int status) override;
 
-  // The keydown listener's entry: queues the machine's key for a browser key name.
-  // False when the key is not the program's (the browser keeps it).
-  bool KeyPressed(const std::string& browserKey);
+  // The keydown listener's entry: queues the machine's key for a browser key name when the
+  // machine wants keys. False when the key is not the program's (the browser keeps it).
+  bool KeyPressed(const std::string& browserKey, bool withAlt, bool withCtrl, bool withMeta);
 
  private:
   void Present(const platform::Machine& machine, double now_ms);
   // Gives the browser the turn: it paints, and delivers key events.
   void Yield(double now_ms);
+  void Turn(const platform::Machine& machine, double now_ms);
+  void ShowTitle(const platform::Machine& machine, double now_ms, bool atOnce);
   std::optional<std::string> TakeKey();
 
+  const platform::Machine* machine_ = nullptr;  // the machine of the call in progress
+  KeySequence script_;
   std::deque<std::string> keys_;
-  std::vector<std::uint8_t> rgba_;
+  std::vector<std::uint32_t> rgba_;
+  std::vector<std::uint8_t> indices_;
+  std::array<std::uint32_t, 16> palette_{};
   double lastPresent_ms_ = 0;
   double lastYield_ms_ = 0;
+  double lastTitle_ms_ = -1e9;
+  std::string title_;
+  unsigned changesUntilClock_ = 0;
   bool dirty_ = true;
   bool cursorShown_ = false;
+  bool afterEscape_ = false;
+  bool graphicsOpen_ = false;
 };
 
 }  // namespace orbigon::frontends

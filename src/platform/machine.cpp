@@ -309,6 +309,7 @@ void Machine::ShowGraphicsScreen() {
   windowX2_ = kScreenWidth - 1;
   windowY2_ = kScreenHeight - 1;
   readingLine_ = false;
+  keepKeysWhileDrawing_ = false;
   progress_ = 0.0;
   textColour_ = kGraphicsTextForeground;
   cellColour_.fill(kGraphicsTextForeground);
@@ -320,6 +321,7 @@ void Machine::ShowTextScreen() {
   pictureFinished_ = false;
   std::fill(frame_.begin(), frame_.end(), 0);
   readingLine_ = false;
+  keepKeysWhileDrawing_ = false;
   progress_.reset();
   ClearScreen();
 }

@@ -78,6 +78,10 @@ class Machine {
   std::string InKey();
   // Blocks until a key arrives and returns it; tells the host that a wait begins.
   std::string WaitKey(KeyWait purpose = KeyWait::AnyKey);
+  // Whether keys typed while the graphics screen is drawn are for the program's next key
+  // wait (a run that waits after every step) rather than dropped; until the screen is
+  // switched again.
+  void KeepKeysWhileDrawing(bool keep) { keepKeysWhileDrawing_ = keep; }
   // Prints "? ", reads a typed line, ends it, and parses it into items of the given
   // kinds; a line that does not fit them prints "Redo from start" and is read again.
   std::vector<AnswerItem> InputLine(std::span<const ItemKind> kinds);
@@ -160,6 +164,13 @@ class Machine {
   bool readingLine() const { return readingLine_; }  // show a cursor while true
   // The key wait in progress, if one is, and what it is for.
   std::optional<KeyWait> keyWait() const { return keyWait_; }
+  // Whether a key typed on a keyboard now is for the program: in the dialogue (where every
+  // pause is a wait for input), at a key wait, while an answer line is read, and while a
+  // run that waits after every step draws. Not while a run draws straight through: a key
+  // typed then would end the wait for the finished picture unseen, so a front end drops it.
+  bool keysWanted() const {
+    return mode_ == ScreenMode::Text || keyWait_ || readingLine_ || keepKeysWhileDrawing_;
+  }
   // The share of the picture's run done, as its last refresh point said: 0 when the
   // graphics screen opens, none on the text screen.
   std::optional<double> progress() const { return progress_; }
@@ -217,6 +228,7 @@ class Machine {
   std::size_t typedNext_ = 0;
   bool typedLineWait_ = false;  // an answer line read from typed keys has not begun its wait
   bool pictureFinished_ = false;
+  bool keepKeysWhileDrawing_ = false;
   std::optional<double> progress_;
   // Window mapping: pixel = (world - origin) * scale, y flipped.
   double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_host.hpp"
 #include "platform/keys.hpp"
@@ -158,6 +159,36 @@ TEST_F(Keyboard, MixedItems) {
   host.Type("\"a, b\", 2.5\r");
   const std::vector<AnswerItem> items = machine.InputLine(kinds);
   EXPECT_EQ(items, (std::vector<AnswerItem>{std::string("a, b"), 2.5}));
+}
+
+// Whether a key typed on a keyboard now is for the program, as the window and the page
+// ask before queuing it.
+class KeysWantedHost : public FakeHost {
+ public:
+  void WaitBegins(const Machine& machine) override {
+    FakeHost::WaitBegins(machine);
+    wantedAtWaits.push_back(machine.keysWanted());
+  }
+  std::vector<bool> wantedAtWaits;
+};
+
+TEST(KeysWanted, EverywhereButWhileAPictureIsDrawnStraightThrough) {
+  KeysWantedHost host;
+  Machine machine{host};
+  EXPECT_TRUE(machine.keysWanted()) << "the dialogue";
+  machine.ShowGraphicsScreen();
+  EXPECT_FALSE(machine.keysWanted()) << "a picture drawn straight through";
+  host.Type("ab");
+  machine.WaitKey();
+  EXPECT_FALSE(machine.keysWanted()) << "drawing again after the wait";
+  machine.KeepKeysWhileDrawing(true);
+  EXPECT_TRUE(machine.keysWanted()) << "a step of a picture that waits after every step";
+  machine.WaitKey(KeyWait::NextStep);
+  machine.ShowTextScreen();
+  EXPECT_TRUE(machine.keysWanted()) << "the text screen again";
+  machine.ShowGraphicsScreen();
+  EXPECT_FALSE(machine.keysWanted()) << "a new picture does not step unless told";
+  EXPECT_EQ(host.wantedAtWaits, (std::vector<bool>{true, true})) << "every key wait";
 }
 
 }  // namespace

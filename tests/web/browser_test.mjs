@@ -17,6 +17,7 @@ import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { serve } from '../../tools/serve-web.mjs';
+import { comparePngs, keyActions, pngKind, savedScreen } from './page_support.mjs';
 
 // The page's maths library is musl's, not glibc's: a sine or an arctangent may differ by
 // one unit in the last place, and now and then that moves a marker or a map point across
@@ -44,32 +45,6 @@ function parseArguments(argv) {
     options.upload = { file: path.resolve(file), name };
   }
   return options;
-}
-
-// The key script as keyboard actions: characters typed, named keys pressed.
-function keyActions(script) {
-  const names = { up: 'ArrowUp', down: 'ArrowDown', left: 'ArrowLeft', right: 'ArrowRight',
-                  esc: 'Escape', backspace: 'Backspace', enter: 'Enter', tab: 'Tab' };
-  const actions = [];
-  const text = script.replace(/\r\n/g, '\n');
-  for (let i = 0; i < text.length; ++i) {
-    const c = text[i];
-    if (c === '\n' || c === '\r') {
-      actions.push({ press: 'Enter' });
-    } else if (text.startsWith('{{', i)) {
-      actions.push({ type: '{' });
-      ++i;
-    } else if (c === '{') {
-      const end = text.indexOf('}', i);
-      const name = names[text.slice(i + 1, end).toLowerCase()];
-      if (end < 0 || !name) throw new Error(`key script: unknown key at ${i}`);
-      actions.push({ press: name });
-      i = end;
-    } else {
-      actions.push({ type: c });
-    }
-  }
-  return actions;
 }
 
 // Runs the native program headless on the same keys; the time of the whole run.
@@ -120,10 +95,11 @@ if (!existsSync(path.join(options.page, 'index.html'))) {
 }
 
 // Size.
-const bytes = ['orbigon.wasm', 'orbigon.js']
+const bytes = ['orbigon.wasm', 'orbigon.js', 'orbigon.data']
   .map((name) => gzipSync(readFileSync(path.join(options.page, name)), { level: 9 }).length);
 const gzipped = bytes.reduce((a, b) => a + b, 0);
-console.log(`page size: orbigon.wasm ${bytes[0]} + orbigon.js ${bytes[1]} = ${gzipped} bytes gzip`);
+console.log(`page size: orbigon.wasm ${bytes[0]} + orbigon.js ${bytes[1]} + orbigon.data ` +
+            `${bytes[2]} = ${gzipped} bytes gzip before the map`);
 if (gzipped >= kSizeLimitBytes) failures.push(`page is ${gzipped} bytes gzip, limit 1 MB`);
 
 // The native program's snapshots, and its time for the same selection.
@@ -217,34 +193,15 @@ try {
   const textRows = compareTexts(state.text, native.text);
   if (textRows.length > 0) failures.push(`screen text differs:\n${textRows.join('\n')}`);
 
-  const pixels = await page.evaluate(async (pngBase64) => {
-    const png = Uint8Array.from(atob(pngBase64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([png], { type: 'image/png' }),
-                                           { colorSpaceConversion: 'none',
-                                             premultiplyAlpha: 'none' });
-    const reference = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
-    reference.drawImage(bitmap, 0, 0);
-    const canvas = document.getElementById('screen');
-    if (canvas.width !== bitmap.width || canvas.height !== bitmap.height) {
-      return { size: `page ${canvas.width} x ${canvas.height}, ` +
-                     `native ${bitmap.width} x ${bitmap.height}` };
-    }
-    const want = reference.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const hex = (d, i) => d.slice(i, i + 3).reduce((s, v) => s + v.toString(16).padStart(2, '0'),
-                                                   '#');
-    const differences = [];
-    for (let i = 0; i < got.length; i += 4) {
-      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
-        const p = i / 4;
-        differences.push(`(${p % canvas.width}, ${Math.floor(p / canvas.width)}) ` +
-                         `page ${hex(got, i)} native ${hex(want, i)}`);
-      }
-    }
-    return { differences };
-  }, native.png.toString('base64'));
+  // The screen as the page saves it (without the cursor) against the native snapshot.
+  const saved = await savedScreen(page);
+  const kind = pngKind(saved);
+  if (kind.bitDepth !== 4 || kind.colourType !== 3) {
+    failures.push(`the page saves ${JSON.stringify(kind)}, not a 4-bit indexed PNG`);
+  }
+  const pixels = await comparePngs(page, saved, native.png);
   if (pixels.size) {
-    failures.push(`screen size differs: ${pixels.size}`);
+    failures.push(`screen size differs: page ${pixels.size} native`);
   } else {
     console.log(`pixels differing from the native snapshot: ${pixels.differences.length} ` +
                 `(allowed ${kAllowedPixelDifferences})`);

@@ -1,32 +1,361 @@
-// The page around the program: the canvas's size, the save button, the user's own files,
-// and what the run tells the page. window.orbigon holds the last wait's screen text, the
-// number of waits so far, when each began and when the first frame was drawn
-// (performance.now() times, in ms since the page began to load), and the exit status
-// once the program has ended.
+// The page around the program: the screen's size, the options and the URL, the user's own
+// files, the world map fetched on demand, the keys of a touch screen, saving, starting
+// again, and working offline.
+//
+// window.orbigon tells a test what the run did: the last wait's screen text, the number
+// of waits so far and when each began, when the first frame was drawn (performance.now()
+// times), the exit status once the program has ended (null before), the answers typed so
+// far as a key script, and the last screen saved.
 'use strict';
 
-const screenCanvas = document.getElementById('screen');
-const statusLine = document.getElementById('status');
-const controls = document.getElementById('controls');
+const $ = (id) => document.getElementById(id);
+const screenCanvas = $('screen');
+const stage = $('stage');
+const panel = $('panel');
+const keyRow = $('keys');
+const typing = $('typing');
+const statusLine = $('status');
+const logList = $('log');
 
-const orbigon = { waits: 0, waitTimes: [], text: '', firstFrameMs: null, ended: null };
+const orbigon = {
+  waits: 0, waitTimes: [], text: '', firstFrameMs: null, ended: null, starts: 0,
+  script: '', saved: null, offline: false,
+};
 window.orbigon = orbigon;
 
-// 640 x 480 times the largest whole number that fits beside the controls; a smaller
-// view gets the largest 4:3 area that fits. The text screen's 400 rows are stretched over
-// the same area, as a monitor shows them.
-function fitScreen() {
-  const width = document.documentElement.clientWidth;
-  const height = document.documentElement.clientHeight - controls.offsetHeight;
-  const scale = Math.floor(Math.min(width / 640, height / 480));
-  const shown = scale >= 1 ? { w: 640 * scale, h: 480 * scale }
-                           : { w: Math.floor(Math.min(width, (height * 4) / 3)),
-                               h: Math.floor(Math.min(height, (width * 3) / 4)) };
-  screenCanvas.style.width = `${Math.max(shown.w, 1)}px`;
-  screenCanvas.style.height = `${Math.max(shown.h, 1)}px`;
+// ---- Messages: the status line shows the last, the log keeps every one.
+
+// `logOnly` for what the user need not see at once.
+function say(message, logOnly = false) {
+  if (!logOnly) statusLine.textContent = message;
+  const item = document.createElement('li');
+  item.textContent = message;
+  logList.append(item);
+  logList.scrollTop = logList.scrollHeight;
 }
+
+const touchScreen = new URLSearchParams(location.search).get('touch') === '1' ||
+                    matchMedia('(pointer: coarse)').matches;
+const typeHint = touchScreen
+  ? 'Tap the keys under the screen; \u2328 opens the keyboard for letters and file names.'
+  : 'Type on your keyboard (Esc, then Tab, leaves an answer for the page\u2019s buttons).';
+
+// ---- The screen, drawn in whole device pixels.
+
+const source = document.createElement('canvas');
+source.width = 640;
+source.height = 480;
+const sourceContext = source.getContext('2d');
+orbigon.source = source;
+const screenContext = screenCanvas.getContext('2d');
+
+// The picture at the largest whole number of device pixels a pixel that fits; where that
+// leaves more than a third of the largest 4:3 area that fits unused, at the fraction that
+// fills it, each pixel still one colour (nearest neighbour). The text screen's 400 rows are
+// shown in whole device pixels each, every row as high as the next, 4:3 as a monitor shows
+// them (a pixel 5 wide to 6 high).
+function screenSize(width, height, rows) {
+  const fraction = Math.min(width / 640, height / 480);
+  const whole = Math.floor(fraction);
+  const scale = whole >= 1 && whole * whole >= (2 / 3) * fraction * fraction ? whole : fraction;
+  const box = { w: Math.max(1, Math.floor(640 * scale)), h: Math.max(1, Math.floor(480 * scale)) };
+  if (rows === 480) return box;
+  const rowHeight = Math.floor(box.h / 400);
+  if (rowHeight < 1) return { w: box.w, h: Math.max(1, Math.floor((box.h * 5) / 6)) };
+  return { w: Math.min(box.w, Math.round((400 * rowHeight * 4) / 3)), h: 400 * rowHeight };
+}
+
+function fitScreen() {
+  const ratio = window.devicePixelRatio || 1;
+  const width = document.documentElement.clientWidth;
+  const whole = document.documentElement.clientHeight - keyRow.offsetHeight;
+  // The controls below the screen, unless they would leave it less than 60 % of the
+  // height or less than one device pixel a pixel: then they are scrolled to.
+  let height = whole - panel.offsetHeight;
+  if (height < 0.6 * whole || Math.min(width / 640, height / 480) * ratio < 1) height = whole;
+  height = Math.max(1, height);
+  stage.style.height = `${height}px`;
+  const size = screenSize(Math.floor(width * ratio), Math.floor(height * ratio), source.height);
+  if (screenCanvas.width !== size.w || screenCanvas.height !== size.h) {
+    screenCanvas.width = size.w;
+    screenCanvas.height = size.h;
+  }
+  screenCanvas.style.width = `${size.w / ratio}px`;
+  screenCanvas.style.height = `${size.h / ratio}px`;
+  paintScreen();
+}
+
+function paintScreen() {
+  screenContext.imageSmoothingEnabled = false;
+  screenContext.drawImage(source, 0, 0, source.width, source.height,
+                          0, 0, screenCanvas.width, screenCanvas.height);
+}
+
 window.addEventListener('resize', fitScreen);
-fitScreen();
+// A longer status, the options wrapping, the key row: the screen gets what is left.
+new ResizeObserver(fitScreen).observe(panel);
+matchMedia('(resolution: 1dppx)').addEventListener?.('change', fitScreen);
+
+// ---- Options, from the URL and in the controls; they apply at the next start.
+
+const query = new URLSearchParams(location.search);
+const optionSun = $('opt-sun');
+const optionPropagator = $('opt-propagator');
+const optionEphemeris = $('opt-ephemeris');
+const kEphemerisFile = 'EPHEMERIS.CSV';
+optionSun.checked = query.get('sun') === '1';
+if ([...optionPropagator.options].some((o) => o.value === query.get('propagator'))) {
+  optionPropagator.value = query.get('propagator');
+}
+optionEphemeris.checked = query.get('ephemeris') === '1';
+
+function programArguments() {
+  const args = [];
+  if (optionSun.checked) args.push('--sun');
+  if (optionPropagator.value) args.push('--propagator', optionPropagator.value);
+  if (optionEphemeris.checked) args.push('--ephemeris', kEphemerisFile);
+  return args;
+}
+
+function optionsQuery() {
+  const q = new URLSearchParams();
+  if (optionSun.checked) q.set('sun', '1');
+  if (optionPropagator.value) q.set('propagator', optionPropagator.value);
+  if (optionEphemeris.checked) q.set('ephemeris', '1');
+  return q;
+}
+
+for (const control of [optionSun, optionPropagator, optionEphemeris]) {
+  control.addEventListener('change', () => {
+    history.replaceState(null, '', `?${optionsQuery()}`);
+    say('The options apply when the program starts again ("Start again").');
+  });
+}
+
+// ---- Files: the program's own, the user's, and the world map.
+
+const kMapFile = 'XYZMAP.DAT';
+const builtIn = new Set([kMapFile, kEphemerisFile]);
+const userFiles = new Map();  // name in the program's folder -> bytes
+let mapBytes = null;
+let mapFetch = null;
+let askedFile = query.get('file')?.toUpperCase() ?? null;
+
+// A name the dialogue can take: letters without their accents, digits and . - _ only, in
+// capitals, as the dialogue upper-cases what is typed.
+function dialogueName(name) {
+  const plain = name.normalize('NFKD').replace(/[\u0300-\u036f]/g, '').toUpperCase()
+    .replace(/[^A-Z0-9._-]+/g, '_').replace(/^_+|_+$/g, '');
+  return plain || 'FILE.DAT';
+}
+
+// A name no file of the program's has: FIVESAT.DAT becomes FIVESAT-2.DAT.
+function freeName(name) {
+  if (!builtIn.has(name)) return name;
+  const dot = name.lastIndexOf('.');
+  const [stem, extension] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ''];
+  for (let n = 2; ; ++n) {
+    const candidate = `${stem}-${n}${extension}`;
+    if (!builtIn.has(candidate)) return candidate;
+  }
+}
+
+function showFiles() {
+  const names = [...builtIn].filter((n) => n !== kEphemerisFile && n !== kMapFile).sort();
+  const box = $('files');
+  box.textContent = '';
+  const add = (text) => {
+    const span = document.createElement('span');
+    span.textContent = text;
+    box.append(span);
+  };
+  add(`Files: ${names.join(', ')}`);
+  add(`${kMapFile} (the world map, ${mapBytes ? 'loaded' : 'loaded when asked for'})`);
+  if (userFiles.size > 0) add(`Yours: ${[...userFiles.keys()].join(', ')}`);
+}
+
+let program = null;  // the running instance
+
+function writeFile(name, bytes) {
+  if (program?.started) program.FS.writeFile(`/${name}`, bytes);
+}
+
+const pendingFiles = [];  // picked before the program was ready: { original, bytes }
+
+// Puts a picked file into the program's folder under a name the dialogue can take that
+// is none of the program's own files, and says so.
+function placeFile(original, bytes) {
+  const wanted = dialogueName(original);
+  const name = freeName(wanted);
+  const notes = [];
+  if (wanted !== original.toUpperCase()) notes.push('a name that the dialogue can take');
+  if (name !== wanted) notes.push(`${wanted} is the program's own file`);
+  userFiles.set(name, bytes);
+  writeFile(name, bytes);
+  showFiles();
+  const why = notes.length > 0 ? ` (${notes.join('; ')})` : '';
+  say(`"${original}" is in as ${name}${why}: type ${name} at the question for the ` +
+      'orbital elements file.');
+}
+
+async function takeFile(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (askedFile) {
+    // The file a shared link's selection reads, under the name its answers type.
+    userFiles.set(askedFile, bytes);
+    say(`"${file.name}" is in as ${askedFile}, as the link's selection asks.`);
+    askedFile = null;
+    showFiles();
+    if (!program) start();
+  } else if (program?.started) {
+    placeFile(file.name, bytes);
+  } else {
+    pendingFiles.push({ original: file.name, bytes });
+    say(`"${file.name}" waits until the program is ready.`);
+  }
+}
+
+$('file').addEventListener('change', async (event) => {
+  const input = event.currentTarget;
+  for (const file of [...input.files]) await takeFile(file);
+  input.value = '';
+});
+
+function formatBytes(n) {
+  return n >= 1e6 ? `${(n / 1e6).toFixed(2)} MB` : `${Math.round(n / 1e3)} KB`;
+}
+
+// Fetches the world map once, showing the bytes as they come.
+function fetchMap() {
+  if (mapFetch) return mapFetch;
+  const bar = $('progress');
+  const text = $('progress-text');
+  $('loading').hidden = false;
+  mapFetch = (async () => {
+    try {
+      const response = await fetch(kMapFile);
+      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+      const total = Number(response.headers.get('Content-Length')) || 0;
+      const reader = response.body.getReader();
+      const chunks = [];
+      let received = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        chunks.push(value);
+        received += value.length;
+        // The length the server gives is the compressed one when it compresses.
+        bar.max = Math.max(total, received);
+        bar.value = received;
+        text.textContent = `World map: ${formatBytes(received)}`;
+      }
+      mapBytes = new Uint8Array(received);
+      let at = 0;
+      for (const chunk of chunks) {
+        mapBytes.set(chunk, at);
+        at += chunk.length;
+      }
+      writeFile(kMapFile, mapBytes);
+      say(`The world map is loaded (${formatBytes(received)}).`);
+    } catch (error) {
+      mapFetch = null;
+      say(`The world map could not be loaded (${error.message}).`);
+    } finally {
+      $('loading').hidden = true;
+      showFiles();
+    }
+  })();
+  return mapFetch;
+}
+
+// ---- Keys: the page's on-screen keys send what a keyboard sends.
+
+function sendKey(key) {
+  window.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+}
+
+// Keys on the page's controls are theirs: Enter and Space press a button, Tab moves on,
+// a file field, a list or a box takes every key.
+document.addEventListener('keydown', (event) => {
+  const target = event.target;
+  if (target === typing || target === document.body) return;
+  if (target instanceof HTMLButtonElement || target instanceof HTMLAnchorElement ||
+      target.tagName === 'SUMMARY') {
+    if (event.key === 'Enter' || event.key === ' ' || event.key === 'Tab') event.stopPropagation();
+  } else if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement) {
+    event.stopPropagation();
+  }
+});
+
+if (touchScreen) keyRow.hidden = false;
+for (const button of keyRow.querySelectorAll('button[data-key]')) {
+  button.addEventListener('pointerdown', (event) => event.preventDefault());  // keeps focus
+  button.addEventListener('click', () => sendKey(button.dataset.key));
+}
+$('soft-keyboard').addEventListener('click', () => typing.focus());
+// What the phone's keyboard types arrives as input (its key events name no key): each
+// character goes to the program, and the one blank kept in the box notices Backspace.
+typing.addEventListener('input', () => {
+  const text = typing.value;
+  if (text.length === 0) sendKey('Backspace');
+  for (const character of text.slice(1)) sendKey(character === '\n' ? 'Enter' : character);
+  typing.value = ' ';
+});
+
+// The answers as a key script: characters as they are, Enter a line break, other keys by
+// name. Keys a script cannot name (Home, End, ...) are left out.
+const kScriptNames = {
+  Enter: '\n', Escape: '{Esc}', Backspace: '{Backspace}', Tab: '{Tab}', ArrowUp: '{Up}',
+  ArrowDown: '{Down}', ArrowLeft: '{Left}', ArrowRight: '{Right}',
+};
+function scriptOf(key) {
+  if (kScriptNames[key]) return kScriptNames[key];
+  if (key === '{') return '{{';
+  return /^[\x20-\x7e]$/.test(key) ? key : '';
+}
+
+// ---- Saving: the screen without its cursor, as a 4-bit indexed PNG over the palette.
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+async function encodePng(indices, width, height, palette) {
+  const rowBytes = width / 2;
+  const raw = new Uint8Array((rowBytes + 1) * height);
+  for (let y = 0; y < height; ++y) {
+    const row = y * (rowBytes + 1);
+    for (let x = 0; x < width; x += 2) {
+      raw[row + 1 + x / 2] = (indices[y * width + x] << 4) | indices[y * width + x + 1];
+    }
+  }
+  const deflated = new Uint8Array(await new Response(
+    new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
+  const chunk = (type, data) => {
+    const out = new Uint8Array(12 + data.length);
+    const view = new DataView(out.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
+    out.set(data, 8);
+    view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+    return out;
+  };
+  const header = new Uint8Array(13);
+  const headerView = new DataView(header.buffer);
+  headerView.setUint32(0, width);
+  headerView.setUint32(4, height);
+  header.set([4, 3, 0, 0, 0], 8);  // 4 bits, indexed colour
+  return new Blob([new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+                   chunk('IHDR', header), chunk('PLTE', palette), chunk('IDAT', deflated),
+                   chunk('IEND', new Uint8Array(0))], { type: 'image/png' });
+}
 
 function timeStamp(date) {
   const two = (n) => String(n).padStart(2, '0');
@@ -34,58 +363,197 @@ function timeStamp(date) {
          `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`;
 }
 
-// The canvas holds the screen one pixel per pixel: 640 x 480, or 640 x 400 for the text
-// screen, as the snapshots have them.
-document.getElementById('save').addEventListener('click', (event) => {
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+let finalScreen = null;
+async function saveScreen(indices, width, height, palette) {
+  const blob = await encodePng(indices, width, height, palette);
+  orbigon.saved = new Uint8Array(await blob.arrayBuffer());
+  const name = `orbigon-${timeStamp(new Date())}.png`;
+  download(blob, name);
+  say(`The screen is saved as ${name}.`);
+}
+
+// The buttons give the keyboard back to the program once pressed.
+$('save').addEventListener('click', (event) => {
   event.currentTarget.blur();
-  screenCanvas.toBlob((blob) => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = `orbigon-${timeStamp(new Date())}.png`;
-    link.click();
-    URL.revokeObjectURL(link.href);
-  }, 'image/png');
+  if (program && orbigon.ended === null) program.saveWanted = true;
+  else if (finalScreen) saveScreen(...finalScreen);
 });
 
-// The dialogue upper-cases the name it is given, so the file goes in under its name in
-// capitals: typing that name (in any case) at the question finds it.
-document.getElementById('file').addEventListener('change', async (event) => {
-  const input = event.currentTarget;
-  input.blur();
-  const file = input.files[0];
-  if (!file) return;
-  const name = file.name.toUpperCase();
-  if (!/^[\x21-\x7e]+$/.test(name)) {
-    statusLine.textContent = `"${file.name}": give the file a name of plain letters, ` +
-                             'digits and punctuation, without blanks, to type at the question.';
+// ---- The link to this selection.
+
+$('link').addEventListener('click', async (event) => {
+  event.currentTarget.blur();
+  const q = optionsQuery();
+  for (const name of userFiles.keys()) {
+    if (orbigon.script.toUpperCase().includes(name)) q.append('file', name);
+  }
+  if (orbigon.script) q.set('answers', orbigon.script);
+  const url = new URL(`?${q}`, location.href).href;
+  const out = $('link-out');
+  out.href = url;
+  out.textContent = url;
+  out.hidden = false;
+  try {
+    await navigator.clipboard.writeText(url);
+    say('The link to this selection is copied; opening it types the same answers.');
+  } catch {
+    say('The link to this selection is below; opening it types the same answers.');
+  }
+});
+
+// ---- Downloads of what the run wrote.
+
+function offerDownloads(instance) {
+  const box = $('downloads');
+  if (!optionEphemeris.checked || box.childElementCount > 0) return;
+  try {
+    instance.FS.stat(`/${kEphemerisFile}`);
+  } catch {
     return;
   }
-  Module.FS.writeFile(`/${name}`, new Uint8Array(await file.arrayBuffer()));
-  statusLine.textContent = `${name} is ready: type its name at the question for the ` +
-                           'orbital elements file.';
-  input.value = '';
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = `Download ${kEphemerisFile}`;
+  button.addEventListener('click', () => {
+    download(new Blob([instance.FS.readFile(`/${kEphemerisFile}`)], { type: 'text/csv' }),
+             kEphemerisFile);
+  });
+  box.append(button);
+}
+
+// ---- The program: a new instance at every start.
+
+let restartWanted = false;
+let replay = query.get('answers');
+
+function start() {
+  restartWanted = false;
+  orbigon.waits = 0;
+  orbigon.waitTimes = [];
+  orbigon.ended = null;
+  orbigon.script = '';
+  orbigon.starts += 1;
+  finalScreen = null;
+  $('restart').classList.remove('offered');
+  $('downloads').textContent = '';
+  document.title = 'ORBIGON';
+  const args = programArguments();
+  const script = replay;
+  replay = null;
+  if (script) {
+    args.push('--keys', '/tmp/answers.keys');
+    orbigon.script = script;
+    if (/y/i.test(script)) fetchMap();
+  }
+  const instance = {
+    arguments: args,
+    started: false,
+    onRuntimeInitialized() {
+      instance.started = true;
+      for (const name of instance.FS.readdir('/')) {
+        if (instance.FS.isFile(instance.FS.stat(`/${name}`).mode)) builtIn.add(name);
+      }
+      for (const [name, bytes] of userFiles) instance.FS.writeFile(`/${name}`, bytes);
+      if (mapBytes) instance.FS.writeFile(`/${kMapFile}`, mapBytes);
+      if (script) instance.FS.writeFile('/tmp/answers.keys', script);
+      for (const { original, bytes } of pendingFiles.splice(0)) placeFile(original, bytes);
+      showFiles();
+    },
+    showScreen(pixels, width, height) {
+      if (program !== instance) return;
+      if (source.width !== width || source.height !== height) {
+        source.width = width;
+        source.height = height;
+        fitScreen();
+      }
+      sourceContext.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+      paintScreen();
+      if (orbigon.firstFrameMs === null) {
+        orbigon.firstFrameMs = performance.now();
+        say(`Ready. ${typeHint} Nothing leaves this page.`);
+      }
+    },
+    beforePicture() {
+      return mapFetch ?? Promise.resolve();
+    },
+    onKey(key) {
+      orbigon.script += scriptOf(key);
+      if ((key === 'y' || key === 'Y') && !mapBytes) fetchMap();
+    },
+    onWait(text) {
+      orbigon.waits += 1;
+      orbigon.waitTimes.push(performance.now());
+      orbigon.text = text;
+      offerDownloads(instance);
+    },
+    onSave(indices, width, height, palette) {
+      saveScreen(indices, width, height, palette);
+    },
+    onFinalScreen(indices, width, height, palette) {
+      finalScreen = [indices, width, height, palette];
+    },
+    onEnd(status, text) {
+      orbigon.text = text;
+      orbigon.ended = status;
+      offerDownloads(instance);
+      if (restartWanted) {
+        start();
+        return;
+      }
+      say(status === 0 ? 'The program has ended: "Start again" begins a new selection.'
+                       : 'The program has ended (see the messages): "Start again" begins anew.');
+      $('restart').classList.add('offered');
+    },
+    print(line) {
+      console.log(line);
+    },
+    printErr(line) {
+      console.warn(line);
+      if (line.startsWith('orbigon: ')) say(line.slice('orbigon: '.length));
+    },
+  };
+  program = instance;
+  createOrbigon(instance).then((module) => {
+    // The factory's result is the instance itself, with the runtime's FS on it.
+    instance.FS = module.FS;
+  });
+}
+
+$('restart').addEventListener('click', (event) => {
+  event.currentTarget.blur();
+  if (program && orbigon.ended === null) {
+    // The running program stops at its next turn, and its end starts the next one.
+    restartWanted = true;
+    program.stopWanted = true;
+  } else {
+    start();
+  }
 });
 
-var Module = {
-  canvas: screenCanvas,
-  onPresent() {
-    if (orbigon.firstFrameMs === null) {
-      orbigon.firstFrameMs = performance.now();
-      statusLine.textContent = 'Type on your keyboard. Nothing leaves this page.';
-    }
-  },
-  onWait(text) {
-    orbigon.waits += 1;
-    orbigon.waitTimes.push(performance.now());
-    orbigon.text = text;
-  },
-  onEnd(status, text) {
-    orbigon.text = text;
-    orbigon.ended = status;
-    statusLine.textContent = 'The program has ended. Reload the page to start it again.';
-  },
-  printErr(line) {
-    console.warn(line);
-    if (line.startsWith('orbigon: ')) statusLine.textContent = line;
-  },
-};
+// ---- Offline: a service worker keeps the page's files.
+
+if ('serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
+    .then(() => {
+      orbigon.offline = true;
+      say('The page is kept for working offline.', true);
+    })
+    .catch((error) => say(`The page cannot be kept for offline use (${error.message}).`));
+}
+
+showFiles();
+fitScreen();
+if (askedFile) {
+  say(`This link's selection reads your file ${askedFile}: give it with "Your elements file".`);
+  $('file').focus();
+} else {
+  start();
+}

@@ -1,0 +1,309 @@
+// The page as its users meet it, in the system's chromium (headless): a table of
+// viewports and device pixel ratios (phone, tablet, desktop) with a selection given in the
+// URL; a whole selection typed on the touch screen's keys; a link to a typed selection
+// opened again; keys typed while a picture grows; files given before the program is ready,
+// under the program's own names and under names the dialogue cannot take; starting again;
+// Tab and the browser's shortcuts; a reload without the server. Every picture is compared
+// with the native program's of the same keys.
+//
+// Usage: node page_test.mjs --page DIR --orbigon BIN --data DIR --modules DIR --work DIR
+import { cpSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+import { serve } from '../../tools/serve-web.mjs';
+import { checkShownScreen, comparePngs, keyActions, pngKind, runNative,
+         savedScreen } from './page_support.mjs';
+
+const options = {};
+for (let i = 2; i < process.argv.length; i += 2) {
+  options[process.argv[i].slice(2)] = path.resolve(process.argv[i + 1]);
+}
+const require = createRequire(path.join(options.modules, 'node_modules', '/'));
+const { chromium } = require('playwright-core');
+
+// A quick picture: one satellite, an hour, no map; the script ends at the picture's wait.
+const kPicture = ' n\n12,22,2026\n0,0,0\n0\n60\n1\n1\nONESAT.DAT\nn\n35\n330\n';
+// A picture of the five samples with the map, from the user's file NAME.
+const withFive = (name) => ` y\n12,22,2026\n0,0,0\n0\n1440\n2\n1.5\n${name}\nn\n-20\n30\n`;
+// About a month in minute steps: long enough to type during it.
+const kLong = ' y\n12,22,2026\n0,0,0\n0\n40000\n1\n1\nFIVESAT.DAT\nn\n35\n330\n';
+
+const failures = [];
+const check = (what, condition, detail = '') => {
+  if (!condition) failures.push(`${what}${detail ? `: ${detail}` : ''}`);
+};
+
+const natives = new Map();
+function native(keys, args = [], dataDir = options.data) {
+  const key = JSON.stringify([keys, args, dataDir]);
+  if (!natives.has(key)) {
+    natives.set(key, runNative({ orbigon: options.orbigon, dataDir, keys, args, status: 3,
+                                 work: path.join(options.work, `native-${natives.size}`) }));
+  }
+  return natives.get(key);
+}
+
+// The page's saved screen against the native program's last one.
+async function samePicture(what, page, reference) {
+  const png = await savedScreen(page);
+  const kind = pngKind(png);
+  check(`${what}: the save is a 4-bit indexed PNG`, kind.bitDepth === 4 && kind.colourType === 3,
+        JSON.stringify(kind));
+  const result = await comparePngs(page, png, reference.png);
+  check(`${what}: the picture matches the native program's`,
+        !result.size && result.differences.length === 0,
+        result.size ?? `${result.differences.length} pixels differ: ` +
+                       result.differences.slice(0, 20).join(' '));
+  return png;
+}
+
+const waitsReached = (page, n) =>
+  page.waitForFunction((count) => window.orbigon.waits >= count || window.orbigon.ended !== null,
+                       n);
+
+async function typeScript(page, script) {
+  for (const action of keyActions(script)) {
+    if (action.press) await page.keyboard.press(action.press);
+    else await page.keyboard.type(action.type);
+  }
+}
+
+rmSync(options.work, { recursive: true, force: true });
+mkdirSync(options.work, { recursive: true });
+let { server, url } = await serve(options.page);
+const browser = await chromium.launch({
+  executablePath: process.env.ORBIGON_CHROMIUM ?? '/usr/bin/chromium',
+  headless: true,
+  args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+});
+
+async function open(contextOptions, query = '') {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  page.setDefaultTimeout(60_000);
+  page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+  await page.goto(`${url}${query}`);
+  return { context, page };
+}
+
+try {
+  // ---- Viewports and ratios: the title screen and a picture given by the URL.
+  const viewports = [
+    ['phone, portrait', { width: 390, height: 844 }, 3, true, ''],
+    ['phone, landscape', { width: 844, height: 390 }, 3, true, ''],
+    ['tablet', { width: 820, height: 1180 }, 2, true, ''],
+    ['desktop, maximised', { width: 1920, height: 947 }, 1, false, 'sun=1&'],
+    ['desktop at 125 %', { width: 1536, height: 758 }, 1.25, false, 'propagator=j2&'],
+    ['small window', { width: 700, height: 560 }, 1, false, ''],
+  ];
+  for (const [what, viewport, ratio, touch, extra] of viewports) {
+    const contextOptions = { viewport, deviceScaleFactor: ratio, hasTouch: touch,
+                             isMobile: touch };
+    let { context, page } = await open(contextOptions);
+    await waitsReached(page, 1);
+    let shown = await checkShownScreen(page);
+    for (const p of shown.problems) failures.push(`${what}, title screen: ${p}`);
+    const status = await page.textContent('#status');
+    check(`${what}: the status says how to type`, touch ? /Tap the keys/.test(status)
+                                                        : /Type on your keyboard/.test(status),
+          status);
+    check(`${what}: the key row is shown on a touch screen only`,
+          (await page.isVisible('#keys')) === touch);
+    await context.close();
+
+    const args = [];
+    if (extra.includes('sun')) args.push('--sun');
+    if (extra.includes('j2')) args.push('--propagator', 'j2');
+    const reference = native(kPicture, args);
+    ({ context, page } = await open(contextOptions,
+                                    `?${extra}answers=${encodeURIComponent(kPicture)}`));
+    await waitsReached(page, reference.count - 1);
+    shown = await checkShownScreen(page);
+    for (const p of shown.problems) failures.push(`${what}, picture: ${p}`);
+    console.log(`${what} (${viewport.width} x ${viewport.height} at ${ratio}): the picture ` +
+                `${shown.css} CSS px, ${shown.whole ? 'whole' : 'fractional'} scale ${shown.scale}`);
+    check(`${what}: the options of the URL are in the controls`,
+          (await page.isChecked('#opt-sun')) === extra.includes('sun'));
+    await samePicture(`${what}, picture from the URL`, page, reference);
+    await context.close();
+  }
+
+  // ---- A whole selection on the touch screen's keys and the phone's keyboard.
+  {
+    const { context, page } = await open({ viewport: { width: 390, height: 844 },
+                                           deviceScaleFactor: 3, hasTouch: true,
+                                           isMobile: true });
+    await waitsReached(page, 1);
+    const touchScript = `\n${kPicture.slice(2)}`;
+    for (const c of touchScript) {
+      if (/[A-Z]/.test(c)) {
+        await page.tap('#soft-keyboard');
+        await page.keyboard.insertText(c);
+      } else {
+        await page.tap(`#keys button[data-key="${c === '\n' ? 'Enter' : c}"]`);
+      }
+    }
+    const reference = native(touchScript);
+    await waitsReached(page, reference.count - 1);
+    check('touch: the selection reached its picture',
+          (await page.evaluate(() => window.orbigon.waits)) === reference.count - 1);
+    await samePicture('touch selection', page, reference);
+    await context.close();
+  }
+
+  // ---- A typed selection, its link, and the link opened.
+  {
+    const desktop = { viewport: { width: 1280, height: 900 } };
+    let { context, page } = await open(desktop);
+    await waitsReached(page, 1);
+    const script = kPicture.replace('ONESAT.DAT', 'onesat.daX{Backspace}T');
+    await typeScript(page, script);
+    const reference = native(script);
+    await waitsReached(page, reference.count - 1);
+    const typed = await samePicture('typed selection', page, reference);
+    await page.click('#link');
+    const link = await page.getAttribute('#link-out', 'href');
+    check('the link holds the answers as a key script',
+          new URL(link).searchParams.get('answers') === script,
+          link);
+    await context.close();
+    ({ context, page } = await open(desktop, new URL(link).search));
+    await waitsReached(page, reference.count - 1);
+    const replayed = await samePicture('replayed link', page, reference);
+    check('the replayed link shows the typed picture', typed.equals(replayed));
+    await context.close();
+  }
+
+  // ---- Keys typed while the picture grows are dropped; the finished picture waits.
+  {
+    const { context, page } = await open({ viewport: { width: 1024, height: 800 } });
+    await waitsReached(page, 1);
+    await typeScript(page, kLong);
+    const waits = await page.evaluate(() => window.orbigon.waits);
+    await page.waitForFunction(() => / %$/.test(document.title));
+    check('the tab title shows the progress', / \d+ %$/.test(await page.title()));
+    for (const key of ['x', ' ', 'Enter', 'Escape', 'q']) await page.keyboard.press(key);
+    check('the run was still going when its keys were typed',
+          / %$/.test(await page.title()), await page.title());
+    await page.waitForFunction((n) => window.orbigon.waits > n, waits);
+    await page.waitForTimeout(500);
+    const after = await page.evaluate(() => ({ waits: window.orbigon.waits, title: document.title,
+                                               ended: window.orbigon.ended }));
+    check('the finished picture still waits after keys typed during its run',
+          after.waits === waits + 1 && after.ended === null &&
+          after.title === 'ORBIGON - press any key', JSON.stringify(after));
+    await context.close();
+  }
+
+  // ---- Files given before the program is ready; the program's own names stay its own.
+  {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+    const page = await context.newPage();
+    page.setDefaultTimeout(60_000);
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route('**/orbigon.data', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.goto(url);
+    const five = readFileSync(path.join(options.data, 'FIVESAT.DAT'));
+    await page.setInputFiles('#file', [
+      { name: 'fivesat.dat', mimeType: 'text/plain', buffer: five },
+      { name: 'My five é.dat', mimeType: 'text/plain', buffer: five },
+    ]);
+    await page.waitForFunction(() => document.querySelectorAll('#log li').length >= 2);
+    release();
+    await waitsReached(page, 1);
+    const log = await page.$$eval('#log li', (items) => items.map((i) => i.textContent));
+    check('a picked FIVESAT.DAT goes in as FIVESAT-2.DAT, saying so',
+          log.some((m) => /"fivesat\.dat" is in as FIVESAT-2\.DAT.*program's own/.test(m)),
+          log.join(' | '));
+    check('a name with a blank and an accent is offered as one the dialogue takes',
+          log.some((m) => /"My five é\.dat" is in as MY_FIVE_E\.DAT/.test(m)),
+          log.join(' | '));
+    const dataCopy = path.join(options.work, 'data-files');
+    cpSync(options.data, dataCopy, { recursive: true });
+    cpSync(path.join(options.data, 'FIVESAT.DAT'), path.join(dataCopy, 'MY_FIVE_E.DAT'));
+    const script = withFive('my_five_e.dat');
+    const reference = native(script, [], dataCopy);
+    await typeScript(page, script);
+    await waitsReached(page, reference.count - 1);
+    await samePicture('the renamed file', page, reference);
+    check('the files beside the screen list the user\'s',
+          /Yours: FIVESAT-2\.DAT, MY_FIVE_E\.DAT/.test(await page.textContent('#files')));
+
+    // The end of the program, then "Start again" from the keyboard: the files are kept.
+    await typeScript(page, ' n\n');
+    await page.waitForFunction(() => window.orbigon.ended === 0);
+    check('the end offers to start again',
+          await page.evaluate(() => document.getElementById('restart').classList
+                                      .contains('offered')));
+    // A button takes Enter.
+    await page.focus('#restart');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.orbigon.starts === 2 && window.orbigon.waits >= 1);
+    check('starting again keeps the picked files',
+          /MY_FIVE_E\.DAT/.test(await page.textContent('#files')));
+
+    // Tab: the page's at a key wait, the program's in an answer, the page's after Esc.
+    await page.evaluate(() => {
+      window.prevented = [];
+      window.addEventListener('keydown', (e) => window.prevented.push(e.defaultPrevented));
+      document.activeElement.blur();
+    });
+    await page.keyboard.press('Tab');
+    check('Tab at a key wait moves to the page\'s controls',
+          await page.evaluate(() => document.activeElement !== document.body));
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.press(' ');
+    await page.waitForFunction(() => window.orbigon.waits >= 2);
+    await page.keyboard.press('Tab');
+    check('Tab in an answer is the program\'s',
+          await page.evaluate(() => document.activeElement === document.body));
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Tab');
+    check('Esc then Tab leaves the answer for the page\'s controls',
+          await page.evaluate(() => document.activeElement !== document.body));
+    await page.evaluate(() => { document.activeElement.blur(); window.prevented = []; });
+    await page.keyboard.press('Alt+ArrowLeft');
+    await page.keyboard.press('Control+l');
+    check('Alt and Ctrl shortcuts stay the browser\'s',
+          await page.evaluate(() => window.prevented.every((p) => !p)),
+          JSON.stringify(await page.evaluate(() => window.prevented)));
+    await context.close();
+  }
+
+  // ---- Offline: once loaded, the page and the map it fetched come back without a server.
+  {
+    const { context, page } = await open({ viewport: { width: 1024, height: 800 } });
+    await page.waitForFunction(() => window.orbigon.offline &&
+                                     navigator.serviceWorker.controller !== null);
+    const script = withFive('fivesat.dat');
+    await waitsReached(page, 1);
+    await typeScript(page, script);
+    const reference = native(script);
+    await waitsReached(page, reference.count - 1);
+    await samePicture('online', page, reference);
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+    await page.reload();
+    await waitsReached(page, 1);
+    await typeScript(page, script);
+    await waitsReached(page, reference.count - 1);
+    await samePicture('reloaded without the server', page, reference);
+    await context.close();
+  }
+} catch (error) {
+  failures.push(error.stack);
+} finally {
+  await browser.close();
+  server.close();
+}
+
+if (failures.length > 0) {
+  console.error(`FAILED:\n  ${failures.join('\n  ')}`);
+  process.exit(1);
+}
+console.log('the page behaved in every case');
