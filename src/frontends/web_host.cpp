@@ -144,8 +144,8 @@ WebHost::WebHost(KeySequence script)
   // Little-endian RGBA: one 32-bit store a pixel.
   for (int i = 0; i < 16; ++i) {
     const platform::Rgb& c = platform::PaletteColour(i);
-    palette_[static_cast<std::size_t>(i)] = 0xFF000000u | (std::uint32_t{c.b} << 16) |
-                                            (std::uint32_t{c.g} << 8) | std::uint32_t{c.r};
+    palette_[static_cast<std::size_t>(i)] =
+        0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.r};
   }
   // In the bubbling phase, so that the page's controls keep the keys meant for them.
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKeyDown);
@@ -254,7 +254,8 @@ void WebHost::Present(const platform::Machine& machine, double now_ms) {
   if (withCursor) {
     const std::uint32_t colour =
         palette_[machine.mode() == platform::ScreenMode::Graphics ? 15 : 7];
-    ForEachCursorPixel(machine, height, [&](int i) { rgba_[static_cast<std::size_t>(i)] = colour; });
+    ForEachCursorPixel(machine, height,
+                       [&](int i) { rgba_[static_cast<std::size_t>(i)] = colour; });
   }
   orbigon_show_screen(rgba_.data(), kScreenWidth, height);
   lastPresent_ms_ = now_ms;
