@@ -28,8 +28,7 @@ int main() {
   constexpr double kDay_s = 86400;
   std::printf("%-22s %12s %12s\n", "set", "1 day, km", "7 days, km");
   for (const orbit::MeanElements& set : read.sets) {
-    const app::ElementSetSatellite satellite{set.name, set.catalogNumber,
-                                             orbit::InitializeSgp4(set), 0};
+    app::ElementSetSatellite satellite{set.name, set.catalogNumber, orbit::InitializeSgp4(set), 0};
     const double epochJd = set.epochJd + set.epochJdFraction;
     orbit::StateVector state = app::ElementSetState(satellite, epochJd, 0).state;
     double drift[2] = {};

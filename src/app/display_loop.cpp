@@ -69,13 +69,18 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
   std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
   std::array<int, orbit::MaxSatellites> satelliteOfJob{};
   std::size_t count = 0;
+  // The equation of the equinoxes of the step end, once for every satellite that needs it.
+  double equinoxes = std::nan("");
   for (int k = 1; k <= program.satellites.count; ++k) {
     bool& isLost = lost[static_cast<std::size_t>(k - 1)];
     if (isLost) continue;
     orbit::SatelliteRecord& satellite = program.satellites.record(k);
-    const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+    auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
     if (elementSet && program.sgp4AtEveryStep) {
-      const Sgp4State next = ElementSetState(*elementSet, program.settings.epochJd, stepEnd);
+      if (std::isnan(equinoxes)) {
+        equinoxes = time::EquationOfEquinoxes(program.settings.epochJd + stepEnd / kSecondsPerDay);
+      }
+      const Sgp4State next = ElementSetStateAt(*elementSet, stepEnd, equinoxes);
       satellite.state = next.state;
       if (next.error != orbit::Sgp4Error::None) {
         isLost = true;

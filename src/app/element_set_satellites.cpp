@@ -67,11 +67,16 @@ std::string MessageName(const ElementSetSatellite& satellite) {
   return satellite.name.empty() ? satellite.catalogNumber : satellite.name;
 }
 
-Sgp4State ElementSetState(const ElementSetSatellite& satellite, double epochJd, double time_s) {
-  const orbit::TemeState teme =
-      orbit::PropagateSgp4(satellite.model, satellite.epochFromSet_min + time_s / 60);
-  const double jd = epochJd + time_s / kSecondsPerDay;
-  return {orbit::TemeToTrueEquinox(teme, time::EquationOfEquinoxes(jd)), teme.error};
+Sgp4State ElementSetState(ElementSetSatellite& satellite, double epochJd, double time_s) {
+  return ElementSetStateAt(satellite, time_s,
+                           time::EquationOfEquinoxes(epochJd + time_s / kSecondsPerDay));
+}
+
+Sgp4State ElementSetStateAt(ElementSetSatellite& satellite, double time_s,
+                            double equationOfEquinoxes) {
+  const orbit::TemeState teme = orbit::PropagateSgp4(
+      satellite.model, satellite.epochFromSet_min + time_s / 60, satellite.resonance);
+  return {orbit::TemeToTrueEquinox(teme, equationOfEquinoxes), teme.error};
 }
 
 namespace {

@@ -32,6 +32,9 @@ struct ElementSetSatellite {
   std::string catalogNumber;  // from the set; may be empty
   orbit::Sgp4Model model;
   double epochFromSet_min;  // the dialogue's epoch, minutes after the set's epoch
+  // The whole steps of the resonance integration passed so far (sets of 12- and 24-hour
+  // orbits), so that every state of a run continues it.
+  orbit::ResonanceSteps resonance{};
 };
 
 // "NAME" for messages: the set's name, else its catalogue number, else "".
@@ -44,7 +47,12 @@ struct Sgp4State {
 
 // The state of `satellite` at `time_s` seconds after the dialogue's epoch `epochJd`: SGP4
 // in TEME, turned by the equation of the equinoxes of that instant (orbit/teme_frame.hpp).
-Sgp4State ElementSetState(const ElementSetSatellite& satellite, double epochJd, double time_s);
+Sgp4State ElementSetState(ElementSetSatellite& satellite, double epochJd, double time_s);
+
+// The same, with `equationOfEquinoxes` that of the instant (rad), taken once for all the
+// satellites of a step.
+Sgp4State ElementSetStateAt(ElementSetSatellite& satellite, double time_s,
+                            double equationOfEquinoxes);
 
 // What a selection's file holds, read as LoadSatellites reads it: a classical file's table,
 // or the element sets chosen (by --objects, else the first five).

@@ -178,7 +178,7 @@ struct SecularState {
   Sgp4Error error;
 };
 
-SecularState SecularStateAt(const Sgp4Model& m, double t) {
+SecularState SecularStateAt(const Sgp4Model& m, double t, ResonanceSteps* steps) {
   const double meanAnomalyDf = m.meanAnomaly + m.meanAnomalyRate * t;
   const double perigeeDf = m.argumentOfPerigee + m.perigeeRate * t;
   const double nodeDf = m.rightAscension + m.nodeRate * t;
@@ -206,7 +206,7 @@ SecularState SecularStateAt(const Sgp4Model& m, double t) {
     tempE = tempE + m.bstar * m.c5 * (std::sin(mean.meanAnomaly) - m.sinMeanAnomaly0);
     tempL = tempL + m.t3Coefficient * t3 + t4 * (m.t4Coefficient + t * m.t5Coefficient);
   }
-  if (m.deepSpace) mean = sdp4::ApplyDeepSpaceSecular(m, mean, t);
+  if (m.deepSpace) mean = sdp4::ApplyDeepSpaceSecular(m, mean, t, steps);
 
   if (!(mean.meanMotion > 0.0)) {
     s.error = Sgp4Error::MeanMotion;
@@ -410,9 +410,10 @@ bool IsDeepSpace(const Sgp4Model& model) {
   return model.deepSpace;
 }
 
-TemeState PropagateSgp4(const Sgp4Model& m, double t) {
+// The state at `t`; the resonance from the epoch when `steps` is null.
+static TemeState StateAt(const Sgp4Model& m, double t, ResonanceSteps* steps) {
   if (m.error() != Sgp4Error::None) return {.error = m.error()};
-  SecularState secular = SecularStateAt(m, t);
+  SecularState secular = SecularStateAt(m, t, steps);
   if (secular.error != Sgp4Error::None) return {.error = secular.error};
   sdp4::MeanElementsAt& mean = secular.mean;
   if (!m.deepSpace) {
@@ -434,6 +435,14 @@ TemeState PropagateSgp4(const Sgp4Model& m, double t) {
   return OsculatingState(
       mean, secular.semimajorAxis, secular.meanMotion,
       InclinationFunctionsOf(std::sin(mean.inclination), std::cos(mean.inclination)));
+}
+
+TemeState PropagateSgp4(const Sgp4Model& model, double minutesSinceEpoch) {
+  return StateAt(model, minutesSinceEpoch, nullptr);
+}
+
+TemeState PropagateSgp4(const Sgp4Model& model, double minutesSinceEpoch, ResonanceSteps& steps) {
+  return StateAt(model, minutesSinceEpoch, &steps);
 }
 
 }  // namespace orbigon::orbit

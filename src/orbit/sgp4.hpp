@@ -10,11 +10,14 @@
 // solar terms, 12- and 24-hour resonances) for the rest.
 //
 // Initialisation derives everything from the mean elements once; propagation is then a
-// pure function of the model and the time, which carries the resonance integration from
-// the epoch at every call and keeps no state between calls.
+// function of the model and the time. For the 12- and 24-hour resonances it integrates the
+// resonant motion in fixed steps: from the epoch at every call, or continued from the whole
+// steps a ResonanceSteps beside the model has kept, with the same bits either way.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "orbit/mean_elements.hpp"
 
@@ -131,6 +134,38 @@ struct Sgp4Model {
   DeepSpaceTerms deep;
 };
 
+// The resonance integration at a whole number of its fixed steps from the epoch: the
+// mean motion and resonant longitude there and their rates.
+struct ResonancePoint {
+  double atTime_min = 0;
+  double meanMotion = 0;
+  double longitude = 0;
+  double meanMotionRate = 0;
+  double longitudeRate = 0;
+  double meanMotionAcceleration = 0;
+};
+
+// The whole steps of one model's resonance integration passed so far, kept by the owner of
+// the model (one for each model, never shared) so that the next time continues from the
+// nearest whole step at or before it, on its side of the epoch, instead of from the epoch:
+// a run through a span costs steps in proportion to the span, not to its square. The
+// integration is a fixed recurrence from the epoch, so a continued time has the same bits
+// as one integrated from the epoch. Each side keeps the last point reached and points at
+// every `stride`-th step; once kMaxPoints are held the stride doubles and every other
+// point goes, so a long run in any order stays within a few steps per time and a bounded
+// memory. Empty until its first use, for any model.
+struct ResonanceSteps {
+  static constexpr std::size_t kMaxPoints = 1024;
+  struct Side {
+    std::vector<ResonancePoint> points;  // step 0, stride, 2 stride, ...
+    std::int64_t stride = 1;
+    ResonancePoint last;          // the last point reached on this side
+    std::int64_t lastIndex = -1;  // its number of steps from the epoch; -1: none yet
+  };
+  Side after;   // times after the epoch
+  Side before;  // the epoch and times before it
+};
+
 // Derives the model and propagates it to the epoch once: model.error() is that
 // propagation's error, or MeanElements (eccentricity outside [0, 1)) or MeanMotion (not
 // positive) for a set that describes no orbit. The theory's own validity limits are not
@@ -149,5 +184,9 @@ struct TemeState {
 // not None the vectors are no state; for Decayed they hold the computed one. A model whose
 // initialisation failed gives its error at every time.
 TemeState PropagateSgp4(const Sgp4Model& model, double minutesSinceEpoch);
+
+// The same state, the resonance integration continued from and kept in `steps` (which
+// belong to this model alone). For a model without resonance `steps` stay untouched.
+TemeState PropagateSgp4(const Sgp4Model& model, double minutesSinceEpoch, ResonanceSteps& steps);
 
 }  // namespace orbigon::orbit

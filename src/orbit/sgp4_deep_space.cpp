@@ -238,7 +238,7 @@ DeepSpaceTerms InitializeDeepSpace(const DeepSpaceEpoch& epoch) {
 }
 
 MeanElementsAt ApplyDeepSpaceSecular(const Sgp4Model& model, MeanElementsAt elements,
-                                     double minutes) {
+                                     double minutes, ResonanceSteps* steps) {
   const DeepSpaceTerms& d = model.deep;
   elements.eccentricity += d.eccentricityRate * minutes;
   elements.inclination += d.inclinationRate * minutes;
@@ -247,7 +247,8 @@ MeanElementsAt ApplyDeepSpaceSecular(const Sgp4Model& model, MeanElementsAt elem
   elements.meanAnomaly += d.meanAnomalyRate * minutes;
   if (d.resonance == Resonance::None) return elements;
 
-  const ResonantMotion resonant = IntegrateResonance(model, minutes);
+  const ResonantMotion resonant =
+      steps ? IntegrateResonance(model, minutes, *steps) : IntegrateResonance(model, minutes);
   const double theta =
       std::fmod(d.siderealTimeAtEpoch + minutes * kEarthRotationPerMinute, kFullTurn);
   if (d.resonance == Resonance::Synchronous) {

@@ -45,9 +45,10 @@ struct MeanElementsAt {
 
 // Adds the lunar-solar secular rates over `minutes` to `elements` (which carry the gravity
 // and drag secular terms already) and, for a resonant orbit, replaces the mean motion and
-// mean anomaly by those of the resonance integration carried from the epoch.
+// mean anomaly by those of the resonance integration: from the epoch when `steps` is null,
+// else continued from and kept in `steps`.
 MeanElementsAt ApplyDeepSpaceSecular(const Sgp4Model& model, MeanElementsAt elements,
-                                     double minutes);
+                                     double minutes, ResonanceSteps* steps);
 
 // Adds the lunar-solar long-period terms at `minutes` to the eccentricity, inclination,
 // node, perigee and mean anomaly; the Lyddane form for inclinations under 0.2 rad.

@@ -1,6 +1,8 @@
 #include "orbit/sgp4_resonance.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/constants.hpp"
 
@@ -113,14 +115,13 @@ Resonance ResonanceOf(double meanMotion, double eccentricity) {
   return Resonance::None;
 }
 
-// The resonant longitude's rates: dn/dt, its own rate, and d2n/dt2.
-struct ResonanceRates {
-  double meanMotionRate, longitudeRate, meanMotionAcceleration;
-};
-
-ResonanceRates RatesAt(const Sgp4Model& model, double longitude, double meanMotion,
-                       double minutes) {
+// Sets the rates of `p` from its mean motion, longitude and time: dn/dt, the longitude's own
+// rate, and d2n/dt2.
+void SetRates(const Sgp4Model& model, ResonancePoint& p) {
   const DeepSpaceTerms& d = model.deep;
+  const double longitude = p.longitude;
+  const double meanMotion = p.meanMotion;
+  const double minutes = p.atTime_min;
   const double longitudeRate = meanMotion + d.longitudeRateOffset;
   if (d.resonance == Resonance::Synchronous) {
     constexpr double fasx2 = 0.13130908;
@@ -133,7 +134,10 @@ ResonanceRates RatesAt(const Sgp4Model& model, double longitude, double meanMoti
     const double nddot = del1 * std::cos(longitude - fasx2) +
                          2.0 * del2 * std::cos(2.0 * (longitude - fasx4)) +
                          3.0 * del3 * std::cos(3.0 * (longitude - fasx6));
-    return {ndot, longitudeRate, nddot * longitudeRate};
+    p.meanMotionRate = ndot;
+    p.longitudeRate = longitudeRate;
+    p.meanMotionAcceleration = nddot * longitudeRate;
+    return;
   }
   constexpr double g22 = 5.7686396;
   constexpr double g32 = 0.95240898;
@@ -155,7 +159,58 @@ ResonanceRates RatesAt(const Sgp4Model& model, double longitude, double meanMoti
                        d5220 * std::cos(w + l - g52) + d5232 * std::cos(-w + l - g52) +
                        2.0 * (d4410 * std::cos(w2 + l2 - g44) + d4422 * std::cos(l2 - g44) +
                               d5421 * std::cos(w + l2 - g54) + d5433 * std::cos(-w + l2 - g54));
-  return {ndot, longitudeRate, nddot * longitudeRate};
+  p.meanMotionRate = ndot;
+  p.longitudeRate = longitudeRate;
+  p.meanMotionAcceleration = nddot * longitudeRate;
+}
+
+ResonancePoint EpochPoint(const Sgp4Model& model) {
+  ResonancePoint p;
+  p.atTime_min = 0.0;
+  p.longitude = model.deep.resonantLongitudeAtEpoch;
+  p.meanMotion = model.meanMotion;
+  SetRates(model, p);
+  return p;
+}
+
+// One second-order Taylor step of `step` minutes (plus or minus the fixed step).
+void Advance(const Sgp4Model& model, ResonancePoint& p, double step) {
+  constexpr double halfStepSquared = 0.5 * kResonanceStep * kResonanceStep;
+  p.longitude = p.longitude + p.longitudeRate * step + p.meanMotionRate * halfStepSquared;
+  p.meanMotion =
+      p.meanMotion + p.meanMotionRate * step + p.meanMotionAcceleration * halfStepSquared;
+  p.atTime_min = p.atTime_min + step;
+  SetRates(model, p);
+}
+
+// Whether the integration toward `minutes` steps on from the whole step at `atTime`: while
+// the time is a whole step or more away.
+bool StepsOn(double minutes, double atTime) {
+  return std::fabs(minutes - atTime) >= kResonanceStep;
+}
+
+// From the last whole step to the time itself.
+ResonantMotion ToTime(const ResonancePoint& p, double minutes) {
+  const double rest = minutes - p.atTime_min;
+  const double n =
+      p.meanMotion + p.meanMotionRate * rest + p.meanMotionAcceleration * rest * rest * 0.5;
+  const double l = p.longitude + p.longitudeRate * rest + p.meanMotionRate * rest * rest * 0.5;
+  return {n, l};
+}
+
+// Keeps `p`, the `index`-th step of `side`, when it is the next point of the stride; a
+// full side first drops every other point and doubles its stride.
+void Keep(ResonanceSteps::Side& side, const ResonancePoint& p, std::int64_t index) {
+  if (index % side.stride != 0 ||
+      index / side.stride != static_cast<std::int64_t>(side.points.size())) {
+    return;
+  }
+  if (side.points.size() == ResonanceSteps::kMaxPoints) {
+    for (std::size_t k = 0; 2 * k < side.points.size(); ++k) side.points[k] = side.points[2 * k];
+    side.points.resize(side.points.size() / 2);
+    side.stride *= 2;
+  }
+  side.points.push_back(p);
 }
 
 }  // namespace
@@ -187,29 +242,43 @@ void InitializeResonance(DeepSpaceTerms& d, const DeepSpaceEpoch& epoch) {
 }
 
 ResonantMotion IntegrateResonance(const Sgp4Model& model, double minutes) {
-  const DeepSpaceTerms& d = model.deep;
   if (!std::isfinite(minutes)) return {std::nan(""), std::nan("")};
   // Second-order Taylor steps of fixed length from the epoch up to the last whole step, then
   // one to the time: the cost grows with the time from the epoch, 1 step for each 12 hours.
   const double step = minutes > 0.0 ? kResonanceStep : -kResonanceStep;
-  const double halfStepSquared = 0.5 * kResonanceStep * kResonanceStep;
-  double atTime = 0.0;
-  double longitude = d.resonantLongitudeAtEpoch;
-  double meanMotion = model.meanMotion;
-  ResonanceRates rates = RatesAt(model, longitude, meanMotion, atTime);
-  while (std::fabs(minutes - atTime) >= kResonanceStep) {
-    longitude = longitude + rates.longitudeRate * step + rates.meanMotionRate * halfStepSquared;
-    meanMotion =
-        meanMotion + rates.meanMotionRate * step + rates.meanMotionAcceleration * halfStepSquared;
-    atTime = atTime + step;
-    rates = RatesAt(model, longitude, meanMotion, atTime);
+  ResonancePoint p = EpochPoint(model);
+  while (StepsOn(minutes, p.atTime_min)) Advance(model, p, step);
+  return ToTime(p, minutes);
+}
+
+ResonantMotion IntegrateResonance(const Sgp4Model& model, double minutes, ResonanceSteps& steps) {
+  if (!std::isfinite(minutes)) return {std::nan(""), std::nan("")};
+  const double step = minutes > 0.0 ? kResonanceStep : -kResonanceStep;
+  ResonanceSteps::Side& side = minutes > 0.0 ? steps.after : steps.before;
+  if (side.points.empty()) side.points.push_back(EpochPoint(model));
+
+  // The integration from the epoch reaches a kept step when it steps on from the one
+  // before, which lies a whole step or more short of the time: true for the kept points up
+  // to the nearest at or before the time, false for every one after it.
+  const auto reached = [&](const ResonancePoint& p) {
+    const double ahead = minutes - (p.atTime_min - step);
+    return (step > 0.0 ? ahead : -ahead) >= kResonanceStep;
+  };
+  const auto nearest =
+      std::partition_point(side.points.begin() + 1, side.points.end(), reached) - 1;
+  ResonancePoint p = *nearest;
+  std::int64_t index = (nearest - side.points.begin()) * side.stride;
+  if (side.lastIndex > index && reached(side.last)) {
+    p = side.last;
+    index = side.lastIndex;
   }
-  const double rest = minutes - atTime;
-  const double n =
-      meanMotion + rates.meanMotionRate * rest + rates.meanMotionAcceleration * rest * rest * 0.5;
-  const double l =
-      longitude + rates.longitudeRate * rest + rates.meanMotionRate * rest * rest * 0.5;
-  return {n, l};
+  while (StepsOn(minutes, p.atTime_min)) {
+    Advance(model, p, step);
+    Keep(side, p, ++index);
+  }
+  side.last = p;
+  side.lastIndex = index;
+  return ToTime(p, minutes);
 }
 
 }  // namespace orbigon::orbit::sdp4

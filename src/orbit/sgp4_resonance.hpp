@@ -24,4 +24,8 @@ struct ResonantMotion {
 // integrated from the epoch in fixed steps at every call; NaN for a time that is not finite.
 ResonantMotion IntegrateResonance(const Sgp4Model& model, double minutes);
 
+// The same, continued from the nearest whole step at or before `minutes` that `steps` keep
+// on its side of the epoch, and the steps passed kept there.
+ResonantMotion IntegrateResonance(const Sgp4Model& model, double minutes, ResonanceSteps& steps);
+
 }  // namespace orbigon::orbit::sdp4

@@ -28,7 +28,7 @@ TEST(ElementSetState, IssHandoffIsSgp4TurnedByTheEquationOfTheEquinoxes) {
   constexpr double jd = 2458827.19339541;
   EXPECT_NEAR(time::EquationOfEquinoxes(jd) / kArcsecond, -16.3232, 5e-5);
 
-  const ElementSetSatellite iss = IssAtItsEpoch();
+  ElementSetSatellite iss = IssAtItsEpoch();
   const orbit::TemeState teme = orbit::PropagateSgp4(iss.model, 0);
   ASSERT_EQ(teme.error, orbit::Sgp4Error::None);
   const double expectedTeme[6] = {3469.947984, -2690.388430, 5175.831925,

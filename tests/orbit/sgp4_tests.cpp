@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -229,6 +232,83 @@ TEST_F(Sgp4Verification, ChoosesTheDeepSpaceTheoryForPeriodsOf225MinutesOrMore) 
         std::find(nearEarth.begin(), nearEarth.end(), set.catalogNumber) != nearEarth.end();
     EXPECT_EQ(IsDeepSpace(InitializeSgp4(set.elements)), !expectNearEarth) << set.catalogNumber;
   }
+}
+
+// The same state to the bit, the same error.
+bool SameBits(const TemeState& a, const TemeState& b) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::bit_cast<std::uint64_t>(a.position_km[i]) !=
+            std::bit_cast<std::uint64_t>(b.position_km[i]) ||
+        std::bit_cast<std::uint64_t>(a.velocity_km_s[i]) !=
+            std::bit_cast<std::uint64_t>(b.velocity_km_s[i])) {
+      return false;
+    }
+  }
+  return a.error == b.error;
+}
+
+// Times in the orders a run and its users take them: on both sides of the epoch whole
+// steps of the resonance (12 h) and times just off them, a walk forward from before the
+// epoch past the point where the kept steps thin out, random jumps, and a walk backward.
+std::vector<double> TimesInEveryOrder(std::mt19937_64& random) {
+  std::vector<double> times;
+  for (const double k : {0.0, 1.0, 2.0, -1.0, -2.0, 1.0, 3.0}) {
+    for (const double off : {0.0, -1e-9, 1e-9, 0.5}) times.push_back(k * 720.0 + off);
+  }
+  std::uniform_real_distribution<double> stride(0.0, 14400.0);
+  for (double t = -2880.0; t < 800.0 * 1440.0; t += stride(random)) times.push_back(t);
+  std::uniform_real_distribution<double> jump(-900.0 * 1440.0, 900.0 * 1440.0);
+  for (int k = 0; k < 40; ++k) times.push_back(jump(random));
+  for (double t = 0.0; t > -900.0 * 1440.0; t -= stride(random)) times.push_back(t);
+  return times;
+}
+
+// Deep-space sets continued from the steps they keep: every time has the bits of the
+// integration from the epoch, whatever the order of the times; a set without resonance
+// keeps no steps.
+TEST_F(Sgp4Verification, KeptResonanceStepsGiveTheBitsOfTheIntegrationFromTheEpoch) {
+  std::vector<MeanElements> sets;
+  for (const VerificationSet& set : *sets_) sets.push_back(set.elements);
+  std::mt19937_64 random(2311);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
+  for (int k = 0; k < 12; ++k) {
+    MeanElements e = sets.front();
+    const bool synchronous = k % 2 == 0;
+    e.catalogNumber = (synchronous ? "random 24 h " : "random 12 h ") + std::to_string(k);
+    e.epochJd = 2451544.5 + std::floor(uniform(-15000.0, 15000.0));
+    e.epochJdFraction = uniform(0.0, 1.0);
+    e.bstar = uniform(-1e-4, 1e-4);
+    e.inclination_deg = synchronous ? uniform(0.0, 20.0) : uniform(50.0, 70.0);
+    e.rightAscension_deg = uniform(0.0, 360.0);
+    e.eccentricity = synchronous ? uniform(0.0, 0.1) : uniform(0.5, 0.75);
+    e.argumentOfPerigee_deg = uniform(0.0, 360.0);
+    e.meanAnomaly_deg = uniform(0.0, 360.0);
+    e.meanMotion_revPerDay = synchronous ? uniform(0.95, 1.05) : uniform(1.9, 2.1);
+    sets.push_back(e);
+  }
+
+  int resonant = 0;
+  for (const MeanElements& elements : sets) {
+    const Sgp4Model model = InitializeSgp4(elements);
+    if (!IsDeepSpace(model) || model.error() != Sgp4Error::None) continue;
+    ResonanceSteps steps;
+    for (const double t : TimesInEveryOrder(random)) {
+      ASSERT_TRUE(SameBits(PropagateSgp4(model, t, steps), PropagateSgp4(model, t)))
+          << elements.catalogNumber << " at " << t << " min";
+    }
+    if (model.deep.resonance == Resonance::None) {
+      EXPECT_TRUE(steps.after.points.empty() && steps.before.points.empty())
+          << elements.catalogNumber;
+      continue;
+    }
+    ++resonant;
+    // 800 days of 12-hour steps are more than the points a side keeps: the stride grew.
+    EXPECT_GT(steps.after.stride, 1) << elements.catalogNumber;
+    EXPECT_LE(steps.after.points.size(), ResonanceSteps::kMaxPoints) << elements.catalogNumber;
+  }
+  EXPECT_GE(resonant, 12 + 5);
 }
 
 TEST(Sgp4, IssAtItsEpoch) {
