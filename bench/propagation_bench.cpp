@@ -23,8 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
+#include "orbit/files/elements_file.hpp"
 #include "orbit/orbit_derivative.hpp"
 #include "orbit/rkf78.hpp"
 #include "orbit/rkf78_lanes.hpp"

@@ -18,8 +18,8 @@
 
 #include "app/dialogue.hpp"
 #include "app/program.hpp"
-#include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
+#include "orbit/files/elements_file.hpp"
 #include "orbit/shadow.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"

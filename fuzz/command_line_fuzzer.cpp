@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "frontends/command_line.hpp"
+#include "frontends/startup/command_line.hpp"
 
 namespace {
 

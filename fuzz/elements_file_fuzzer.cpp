@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "file_fuzzing.hpp"
-#include "orbit/elements_file.hpp"
 #include "orbit/elements_to_state.hpp"
+#include "orbit/files/elements_file.hpp"
 #include "platform/item_scanner.hpp"
 #include "support/scripted_host.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "frontends/key_script.hpp"
+#include "frontends/startup/key_script.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);

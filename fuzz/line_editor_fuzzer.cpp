@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "frontends/key_script.hpp"
+#include "frontends/startup/key_script.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
 #include "support/scripted_host.hpp"

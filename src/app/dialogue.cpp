@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/display_run.hpp"
-#include "app/element_set_satellites.hpp"
+#include "app/gp_satellites.hpp"
 #include "app/selection_defaults.hpp"
 #include "app/world_map.hpp"
 #include "display/globe.hpp"
@@ -120,7 +120,7 @@ class TypedAnswers {
         sizes_.push_back(ClassicalOrbitSize(file.table.record(k).elements));
       }
     } else {
-      for (const orbit::MeanElements& set : file.sets) sizes_.push_back(ElementSetOrbitSize(set));
+      for (const orbit::MeanElements& set : file.sets) sizes_.push_back(GpOrbitSize(set));
       if (!file.sets.empty()) {
         firstSetEpoch_ = EpochAnswersAtJulian(file.sets[0].epochJd, file.sets[0].epochJdFraction);
       }

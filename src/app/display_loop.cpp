@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/dialogue.hpp"
-#include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
+#include "app/gp_satellites.hpp"
 #include "app/picture.hpp"
 #include "app/shadow_tally.hpp"
 #include "app/sunlight.hpp"
@@ -53,8 +53,8 @@ void ReportLostSatellite(platform::Machine& machine, int k, double time_s,
   machine.Notice(notice.str());
 }
 
-void ReportLostElementSet(platform::Machine& machine, int k, double time_s,
-                          orbit::Sgp4Error error) {
+void ReportLostGpSatellite(platform::Machine& machine, int k, double time_s,
+                           orbit::Sgp4Error error) {
   std::ostringstream notice;
   notice << "satellite " << k << " cannot be propagated by SGP4 to t = " << time_s << " s ("
          << orbit::Describe(error) << "); it is no longer drawn";
@@ -75,16 +75,16 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
     bool& isLost = lost[static_cast<std::size_t>(k - 1)];
     if (isLost) continue;
     orbit::SatelliteRecord& satellite = program.satellites.record(k);
-    auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
-    if (elementSet && program.sgp4AtEveryStep) {
+    auto& gpSatellite = program.gpSatellites[static_cast<std::size_t>(k - 1)];
+    if (gpSatellite && program.sgp4AtEveryStep) {
       if (std::isnan(equinoxes)) {
         equinoxes = time::EquationOfEquinoxes(program.settings.epochJd + stepEnd / kSecondsPerDay);
       }
-      const Sgp4State next = ElementSetStateAt(*elementSet, stepEnd, equinoxes);
+      const Sgp4State next = GpStateAt(*gpSatellite, stepEnd, equinoxes);
       satellite.state = next.state;
       if (next.error != orbit::Sgp4Error::None) {
         isLost = true;
-        ReportLostElementSet(program.machine, k, stepEnd, next.error);
+        ReportLostGpSatellite(program.machine, k, stepEnd, next.error);
       }
       continue;
     }
@@ -168,7 +168,7 @@ void RunDisplayLoop(Program& program) {
     if (program.satellites.count > 0) PrintStepCaption(program, stepEnd, caption);
     for (int k = 1; k <= program.satellites.count; ++k) {
       const orbit::SatelliteRecord& satellite = program.satellites.record(k);
-      const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+      const auto& gpSatellite = program.gpSatellites[static_cast<std::size_t>(k - 1)];
       if (lost[static_cast<std::size_t>(k - 1)]) continue;
 
       const auto position = orbit::EarthFixedPosition(satellite.state, turn);
@@ -180,7 +180,7 @@ void RunDisplayLoop(Program& program) {
         shadows[static_cast<std::size_t>(k - 1)].Add(stepEnd - stepStart, sunlit);
       if (program.ephemeris) {
         program.ephemeris->Record(stepEnd, jd, k, satellite.state, position, drawn,
-                                  elementSet ? elementSet->name : "", sunlit);
+                                  gpSatellite ? gpSatellite->name : "", sunlit);
       }
     }
     // Keep the window responsive even when a step draws nothing, and say how far the run is.

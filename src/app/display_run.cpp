@@ -8,8 +8,8 @@
 
 #include "app/dialogue.hpp"
 #include "app/display_loop.hpp"
-#include "app/element_set_satellites.hpp"
 #include "app/ephemeris.hpp"
+#include "app/gp_satellites.hpp"
 #include "app/picture.hpp"
 #include "app/selection_defaults.hpp"
 #include "app/sunlight.hpp"
@@ -63,7 +63,7 @@ display::TypedViewpoint ViewpointAnswers(const Program& program) {
   if (program.satellites.count > 0) {
     const orbit::SatelliteRecord& first = program.satellites.record(1);
     std::optional<orbit::StateVector> state;
-    if (program.elementSets[0]) {
+    if (program.gpSatellites[0]) {
       state = first.state;
     } else {
       state = orbit::ElementsToState(first.elements);
@@ -117,9 +117,9 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
   if (startsAtEpoch) program.picture.BeginStep(program, 0, true);
   for (int k = 1; k <= program.satellites.count; ++k) {
     orbit::SatelliteRecord& satellite = program.satellites.record(k);
-    const auto& elementSet = program.elementSets[static_cast<std::size_t>(k - 1)];
+    const auto& gpSatellite = program.gpSatellites[static_cast<std::size_t>(k - 1)];
     // A satellite from an element set has its epoch state from LoadSatellites.
-    if (!elementSet) {
+    if (!gpSatellite) {
       const auto state = orbit::ElementsToState(satellite.elements);
       if (!state) {
         machine.Fatal("Satellite " + std::to_string(k) + ": its elements give no orbit");
@@ -137,7 +137,7 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
     }
     if (program.ephemeris)
       program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn,
-                                elementSet ? elementSet->name : "", sunlit);
+                                gpSatellite ? gpSatellite->name : "", sunlit);
   }
   if (startsAtEpoch && s.singleStep) machine.WaitKey();
 

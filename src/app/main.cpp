@@ -5,8 +5,13 @@
 #include "app/dialogue.hpp"
 #include "app/ephemeris.hpp"
 #include "app/program.hpp"
-#include "frontends/data_folder.hpp"
-#include "frontends/run.hpp"
+#include "frontends/startup/data_folder.hpp"
+#include "frontends/startup/run.hpp"
+#if defined(__EMSCRIPTEN__)
+#include "frontends/web/web_host.hpp"
+#else
+#include "frontends/window/native_host.hpp"
+#endif
 
 namespace {
 
@@ -48,8 +53,13 @@ app::TypedSelection TypedFrom(const frontends::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__EMSCRIPTEN__)
+  frontends::WebFrontend frontend;
+#else
+  frontends::NativeFrontend frontend;
+#endif
   return frontends::RunProgram(
-      argc, argv, [](platform::Machine& machine, const frontends::Options& options) {
+      argc, argv, frontend, [](platform::Machine& machine, const frontends::Options& options) {
         std::optional<app::EphemerisLog> ephemeris;
         if (options.ephemerisFile) {
           // Checked against the run's inputs by the front end before the program began.

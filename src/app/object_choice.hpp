@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "orbit/mean_elements.hpp"
+#include "orbit/sgp4/mean_elements.hpp"
 
 namespace orbigon::app {
 

@@ -38,10 +38,10 @@ void DrawDayNight(Program& program, double time_s) {
 void DrawLegend(Program& program, const std::array<int, orbit::MaxSatellites>& flyingWith) {
   std::vector<display::LegendRow> rows;
   for (int k = 1; k <= program.satellites.count; ++k) {
-    const auto& elementSet = program.elementSets[Index(k)];
-    if (!elementSet) return;  // a classical elements file has no names
+    const auto& gpSatellite = program.gpSatellites[Index(k)];
+    if (!gpSatellite) return;  // a classical elements file has no names
     rows.push_back(
-        {MessageName(*elementSet), program.satellites.record(k).colour, flyingWith[Index(k)]});
+        {MessageName(*gpSatellite), program.satellites.record(k).colour, flyingWith[Index(k)]});
   }
   display::DrawLegend(program.machine, rows);
 }
@@ -106,7 +106,7 @@ void SelectionPicture::DrawRings(Program& program) const {
 
 std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(const Program& program) const {
   std::array<int, orbit::MaxSatellites> with{};
-  if (!kept_ || steps_.empty() || !program.elementSets[0]) return with;
+  if (!kept_ || steps_.empty() || !program.gpSatellites[0]) return with;
   // Markers shared by satellites i < j, counted over the displayed steps.
   std::array<std::array<std::size_t, orbit::MaxSatellites>, orbit::MaxSatellites> shared{};
   std::array<display::MarkerState, orbit::MaxSatellites> markers{};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/caption.hpp"
-#include "app/element_set_satellites.hpp"
+#include "app/gp_satellites.hpp"
 #include "app/picture.hpp"
 #include "app/selection_settings.hpp"
 #include "app/typed_selection.hpp"
@@ -46,7 +46,7 @@ struct Program {
   SelectionSettings settings{};
   orbit::SatelliteTable satellites{};
   // Entry k - 1 for satellite k when it came from an element set.
-  std::array<std::optional<ElementSetSatellite>, orbit::MaxSatellites> elementSets{};
+  std::array<std::optional<GpSatellite>, orbit::MaxSatellites> gpSatellites{};
   display::ViewMatrix viewMatrix{};
   CaptionPrinter caption{};    // the top-left caption of the selection's picture
   SelectionPicture picture{};  // its markers, kept for drawing it again

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "common/constants.hpp"
-#include "orbit/sgp4.hpp"
+#include "orbit/sgp4/sgp4.hpp"
 
 namespace orbigon::app {
 namespace {
@@ -67,7 +67,7 @@ EpochAnswers AnswersAtMicroseconds(long long days, long long microseconds) {
 
 }  // namespace
 
-OrbitSize ElementSetOrbitSize(const orbit::MeanElements& set) {
+OrbitSize GpOrbitSize(const orbit::MeanElements& set) {
   const double n_radPerS = set.meanMotion_revPerDay * kFullTurn / kSecondsPerDay;
   const double a_km = std::cbrt(orbit::wgs72::kGravParameter / (n_radPerS * n_radPerS));
   return {kMinutesPerDay / set.meanMotion_revPerDay, a_km * (1 + set.eccentricity)};

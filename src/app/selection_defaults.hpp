@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "orbit/mean_elements.hpp"
 #include "orbit/satellite_table.hpp"
+#include "orbit/sgp4/mean_elements.hpp"
 
 namespace orbigon::app {
 
@@ -26,7 +26,7 @@ struct OrbitSize {
 
 // An element set's period from its mean motion, and its apogee radius from the mean
 // motion and the eccentricity with the SGP4 theory's gravitational parameter (WGS72).
-OrbitSize ElementSetOrbitSize(const orbit::MeanElements& set);
+OrbitSize GpOrbitSize(const orbit::MeanElements& set);
 // A classical satellite's period and apogee radius from its semimajor axis and
 // eccentricity, with the program's gravitational parameter.
 OrbitSize ClassicalOrbitSize(const orbit::ElementSet& elements);

@@ -22,12 +22,12 @@ orbit::MeanElements Set(double meanMotion_revPerDay, double eccentricity) {
 TEST(SelectionDefaults, OrbitSizesMatchPublishedOrbits) {
   // A geostationary orbit (one sidereal day) has a radius of 42164 km; the ISS's 15.50
   // revolutions a day are a 92.9-minute period.
-  const OrbitSize geo = ElementSetOrbitSize(Set(1.00273791, 0));
+  const OrbitSize geo = GpOrbitSize(Set(1.00273791, 0));
   EXPECT_NEAR(geo.apogeeRadius_km, 42164.2, 0.5);
   EXPECT_NEAR(geo.period_min, 1436.07, 0.01);
-  EXPECT_NEAR(ElementSetOrbitSize(Set(15.50103472, 0.0007417)).period_min, 92.897, 0.001);
+  EXPECT_NEAR(GpOrbitSize(Set(15.50103472, 0.0007417)).period_min, 92.897, 0.001);
   // Apogee is a (1 + e): a Molniya orbit of half a sidereal day has a = 26 560 km.
-  EXPECT_NEAR(ElementSetOrbitSize(Set(2.00547582, 0.7)).apogeeRadius_km, 26560 * 1.7, 25);
+  EXPECT_NEAR(GpOrbitSize(Set(2.00547582, 0.7)).apogeeRadius_km, 26560 * 1.7, 25);
 
   // The classical file's period with the program's own gravitational parameter.
   const OrbitSize classical = ClassicalOrbitSize({7000, 0.1, 0, 0, 0, 0});

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/key_script.hpp"
+#include "frontends/startup/key_script.hpp"
 #include "support/scripted_host.hpp"
 
 namespace orbigon::frontends::testing {

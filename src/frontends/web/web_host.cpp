@@ -1,0 +1,311 @@
+#include "frontends/web/web_host.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <variant>
+
+#include "frontends/pictures/screen_text.hpp"
+#include "frontends/pictures/text_cursor.hpp"
+#include "frontends/pictures/window_title.hpp"
+#include "frontends/startup/report.hpp"
+#include "frontends/web/browser_keys.hpp"
+#include "platform/machine.hpp"
+#include "platform/program_end.hpp"
+#include "platform/render.hpp"
+
+// The bodies below are JavaScript, which the formatter would mangle.
+// clang-format off
+// Hands the page `height` rows of 640 RGBA pixels, to be copied before it returns.
+EM_JS(void, orbigon_show_screen, (const std::uint32_t* rgba, int width, int height), {
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  if (Module['showScreen']) Module['showScreen'](pixels, width, height);
+});
+
+// Resolves at the browser's next turn: after the events and the painting that are due,
+// without the 4 ms that a chain of zero timeouts is held to.
+EM_ASYNC_JS(void, orbigon_next_turn, (), {
+  await new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(0);
+  });
+});
+
+// Resolves once the files the page is still fetching for the picture are there.
+EM_ASYNC_JS(void, orbigon_before_picture, (), {
+  if (Module['beforePicture']) await Module['beforePicture']();
+});
+
+EM_JS(void, orbigon_tell_wait, (const char* text), {
+  if (Module['onWait']) Module['onWait'](UTF8ToString(text));
+});
+
+EM_JS(void, orbigon_tell_end, (int status, const char* text), {
+  if (Module['onEnd']) Module['onEnd'](status, UTF8ToString(text));
+});
+
+EM_JS(void, orbigon_tell_key, (const char* key), {
+  if (Module['onKey']) Module['onKey'](UTF8ToString(key));
+});
+
+EM_JS(void, orbigon_set_title, (const char* title), {
+  document.title = UTF8ToString(title);
+});
+
+EM_JS(int, orbigon_save_wanted, (), {
+  if (!Module['saveWanted']) return 0;
+  Module['saveWanted'] = false;
+  return 1;
+});
+
+EM_JS(int, orbigon_stop_wanted, (), {
+  return Module['stopWanted'] ? 1 : 0;
+});
+
+// The last screen, for a save after the end.
+EM_JS(void, orbigon_give_final, (const std::uint8_t* indices, int width, int height,
+                                 const std::uint8_t* palette), {
+  if (!Module['onFinalScreen']) return;
+  Module['onFinalScreen'](HEAPU8.slice(indices, indices + width * height), width, height,
+                          HEAPU8.slice(palette, palette + 48));
+});
+
+// The screen's palette indices and the sixteen colours (r, g, b each), copied at once.
+EM_JS(void, orbigon_give_save, (const std::uint8_t* indices, int width, int height,
+                                const std::uint8_t* palette), {
+  if (!Module['onSave']) return;
+  Module['onSave'](HEAPU8.slice(indices, indices + width * height), width, height,
+                   HEAPU8.slice(palette, palette + 48));
+});
+// clang-format on
+
+namespace orbigon::frontends {
+namespace {
+
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+
+constexpr double kFrame_ms = 1000.0 / 60.0;
+constexpr double kTitle_ms = 250;
+constexpr double kCursorHalfPeriod_ms = 267;  // the PC's cursor blinks at about 1.9 Hz
+constexpr unsigned kKeyPoll_ms = 10;
+// Drawing operations between two looks at the clock: a few microseconds of drawing.
+constexpr unsigned kChangesPerClockRead = 32;
+
+std::array<std::uint8_t, 48> PaletteBytes() {
+  std::array<std::uint8_t, 48> palette{};
+  for (int i = 0; i < 16; ++i) {
+    const platform::Rgb& c = platform::PaletteColour(i);
+    palette[static_cast<std::size_t>(3 * i)] = c.r;
+    palette[static_cast<std::size_t>(3 * i + 1)] = c.g;
+    palette[static_cast<std::size_t>(3 * i + 2)] = c.b;
+  }
+  return palette;
+}
+
+bool CursorPhaseOn(double now_ms) {
+  return static_cast<long long>(now_ms / kCursorHalfPeriod_ms) % 2 == 0;
+}
+
+bool CursorWanted(const platform::Machine& machine, double now_ms) {
+  return machine.readingLine() && CursorPhaseOn(now_ms);
+}
+
+// The screen's palette indices; returns the number of rows (480 graphics, 400 text).
+int FillIndices(const platform::Machine& machine, std::vector<std::uint8_t>& indices) {
+  if (machine.mode() == platform::ScreenMode::Graphics) {
+    const platform::FrameBuffer& frame = machine.frame();
+    const std::size_t n = std::min(frame.size(), indices.size());
+    for (std::size_t i = 0; i < n; ++i) indices[i] = frame[i] & 0x0Fu;
+    return kScreenHeight;
+  }
+  const platform::IndexedImage image = platform::RenderScreen(machine);
+  const int height = std::min(image.height, kScreenHeight);
+  const std::size_t n =
+      std::min(image.pixels.size(), static_cast<std::size_t>(kScreenWidth * height));
+  for (std::size_t i = 0; i < n; ++i) indices[i] = image.pixels[i] & 0x0Fu;
+  return height;
+}
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* host) {
+  return static_cast<WebHost*>(host)->KeyPressed(event->key, event->altKey != 0,
+                                                 event->ctrlKey != 0, event->metaKey != 0)
+             ? EM_TRUE
+             : EM_FALSE;
+}
+
+}  // namespace
+
+WebHost::WebHost(KeySequence script)
+    : script_(std::move(script)),
+      rgba_(static_cast<std::size_t>(kScreenWidth * kScreenHeight)),
+      indices_(static_cast<std::size_t>(kScreenWidth * kScreenHeight)) {
+  // Little-endian RGBA: one 32-bit store a pixel.
+  for (int i = 0; i < 16; ++i) {
+    const platform::Rgb& c = platform::PaletteColour(i);
+    palette_[static_cast<std::size_t>(i)] =
+        0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.r};
+  }
+  // In the bubbling phase, so that the page's controls keep the keys meant for them.
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKeyDown);
+}
+
+WebHost::~WebHost() {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+}
+
+bool WebHost::KeyPressed(const std::string& browserKey, bool withAlt, bool withCtrl,
+                         bool withMeta) {
+  // Browser and system shortcuts stay theirs (Alt+Left is Back); AltGr, reported as Ctrl
+  // and Alt together, types.
+  if (withMeta || withCtrl != withAlt) return false;
+  if (browserKey == "Tab") {
+    const bool programs = machine_ != nullptr && machine_->readingLine() && !afterEscape_;
+    afterEscape_ = false;
+    if (!programs) return false;
+  }
+  std::optional<std::string> key = PcKeyOfBrowserKey(browserKey);
+  if (!key) return false;
+  afterEscape_ = browserKey == "Escape";
+  // Dropped, but still the program's: the browser does nothing with it either.
+  if (machine_ != nullptr && !machine_->keysWanted()) return true;
+  keys_.push_back(std::move(*key));
+  orbigon_tell_key(browserKey.c_str());
+  return true;
+}
+
+void WebHost::WaitBegins(const platform::Machine& machine) {
+  machine_ = &machine;
+  const double now_ms = emscripten_get_now();
+  Present(machine, now_ms);
+  ShowTitle(machine, now_ms, true);
+  orbigon_tell_wait(ScreenText(machine).c_str());
+}
+
+std::optional<std::string> WebHost::NextKey(const platform::Machine& machine, bool wait) {
+  machine_ = &machine;
+  if (auto key = TakeKey()) return key;
+  if (!wait) {
+    const double now_ms = emscripten_get_now();
+    if (now_ms - lastYield_ms_ >= kFrame_ms) {
+      if (dirty_) Present(machine, now_ms);
+      Turn(machine, now_ms);
+    }
+    return TakeKey();
+  }
+  for (;;) {
+    const double now_ms = emscripten_get_now();
+    if (dirty_ || CursorWanted(machine, now_ms) != cursorShown_) Present(machine, now_ms);
+    emscripten_sleep(kKeyPoll_ms);
+    lastYield_ms_ = emscripten_get_now();
+    Turn(machine, lastYield_ms_);
+    if (auto key = TakeKey()) return key;
+  }
+}
+
+void WebHost::ScreenChanged(const platform::Machine& machine) {
+  machine_ = &machine;
+  dirty_ = true;
+  if (machine.mode() == platform::ScreenMode::Graphics) {
+    if (!graphicsOpen_) {
+      graphicsOpen_ = true;
+      orbigon_before_picture();
+      changesUntilClock_ = 0;
+    }
+  } else {
+    graphicsOpen_ = false;
+  }
+  if (changesUntilClock_ > 0) {
+    --changesUntilClock_;
+    return;
+  }
+  changesUntilClock_ = kChangesPerClockRead;
+  const double now_ms = emscripten_get_now();
+  if (now_ms - lastPresent_ms_ < kFrame_ms) return;
+  Present(machine, now_ms);
+  ShowTitle(machine, now_ms, false);
+  Yield(now_ms);
+  Turn(machine, now_ms);
+}
+
+void WebHost::Notice(std::string_view message) {
+  Report(message);
+}
+
+void WebHost::ProgramEnds(const platform::Machine& machine, int status) {
+  machine_ = nullptr;
+  cursorShown_ = false;
+  const int height = FillIndices(machine, indices_);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kScreenWidth * height); ++i) {
+    rgba_[i] = palette_[indices_[i]];
+  }
+  orbigon_show_screen(rgba_.data(), kScreenWidth, height);
+  orbigon_give_final(indices_.data(), kScreenWidth, height, PaletteBytes().data());
+  orbigon_set_title(std::string(kWindowName).c_str());
+  orbigon_tell_end(status, ScreenText(machine).c_str());
+}
+
+void WebHost::Present(const platform::Machine& machine, double now_ms) {
+  const bool withCursor = CursorWanted(machine, now_ms);
+  const int height = FillIndices(machine, indices_);
+  const std::size_t n = static_cast<std::size_t>(kScreenWidth * height);
+  for (std::size_t i = 0; i < n; ++i) rgba_[i] = palette_[indices_[i]];
+  if (withCursor) {
+    const std::uint32_t colour =
+        palette_[machine.mode() == platform::ScreenMode::Graphics ? 15 : 7];
+    ForEachCursorPixel(machine, height,
+                       [&](int i) { rgba_[static_cast<std::size_t>(i)] = colour; });
+  }
+  orbigon_show_screen(rgba_.data(), kScreenWidth, height);
+  lastPresent_ms_ = now_ms;
+  dirty_ = false;
+  cursorShown_ = withCursor;
+}
+
+void WebHost::Yield(double now_ms) {
+  orbigon_next_turn();
+  lastYield_ms_ = now_ms;
+}
+
+// What the page asked for while the program ran: its end (to start again), a save of the
+// screen as it is, without the cursor.
+void WebHost::Turn(const platform::Machine& machine, double) {
+  if (orbigon_stop_wanted() != 0) throw platform::ProgramEnd{platform::kExitNormal, {}};
+  if (orbigon_save_wanted() == 0) return;
+  std::vector<std::uint8_t> indices(indices_.size());
+  const int height = FillIndices(machine, indices);
+  orbigon_give_save(indices.data(), kScreenWidth, height, PaletteBytes().data());
+}
+
+void WebHost::ShowTitle(const platform::Machine& machine, double now_ms, bool atOnce) {
+  if (!atOnce && now_ms - lastTitle_ms_ < kTitle_ms) return;
+  lastTitle_ms_ = now_ms;
+  std::string title = StateTitle(machine);
+  if (title == title_) return;
+  orbigon_set_title(title.c_str());
+  title_ = std::move(title);
+}
+
+std::optional<std::string> WebHost::TakeKey() {
+  if (!script_.empty()) return script_.PopFront();
+  if (keys_.empty()) return std::nullopt;
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+KeySequence WebFrontend::ReadKeys(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto script = ParseKeyScript(bytes);
+  if (const auto* error = std::get_if<KeyScriptError>(&script)) {
+    throw platform::ProgramEnd{platform::kExitUsage, "the answers to replay: " + error->message};
+  }
+  return std::move(std::get<KeySequence>(script));
+}
+
+}  // namespace orbigon::frontends
