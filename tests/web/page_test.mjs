@@ -26,8 +26,8 @@ const { chromium } = require('playwright-core');
 const kPicture = ' n\n12,22,2026\n0,0,0\n0\n60\n1\n1\nONESAT.DAT\nn\n35\n330\n';
 // A picture of the five samples with the map, from the user's file NAME.
 const withFive = (name) => ` y\n12,22,2026\n0,0,0\n0\n1440\n2\n1.5\n${name}\nn\n-20\n30\n`;
-// About a month in minute steps: long enough to type during it.
-const kLong = ' y\n12,22,2026\n0,0,0\n0\n40000\n1\n1\nFIVESAT.DAT\nn\n35\n330\n';
+// About nine months in minute steps: long enough to type during it.
+const kLong = ' y\n12,22,2026\n0,0,0\n0\n400000\n1\n1\nFIVESAT.DAT\nn\n35\n330\n';
 
 const failures = [];
 const check = (what, condition, detail = '') => {
@@ -129,6 +129,23 @@ try {
     await context.close();
   }
 
+  // ---- A selection from a file with its options, all from the URL (orbigon FILE).
+  {
+    const options = ['--lines', '--objects', 'ISS (ZARYA),CBERS 2'];
+    const answers = ['--epoch', '2026-12-22T00:00:00Z', '--span', '90'];
+    const reference = native('', [...options, 'SAMPLES.TLE', ...answers]);
+    const q = new URLSearchParams({ lines: '1', objects: options[2], file: 'SAMPLES.TLE',
+                                    epoch: answers[1], span: answers[3] });
+    const { context, page } = await open({ viewport: { width: 1280, height: 900 } }, `?${q}`);
+    await waitsReached(page, reference.count - 1);
+    check('FILE and its options from the URL are in the controls',
+          (await page.inputValue('#opt-file')) === 'SAMPLES.TLE' &&
+          (await page.inputValue('#opt-objects')) === options[2] &&
+          (await page.isChecked('#opt-lines')));
+    await samePicture('a selection from a file, given by the URL', page, reference);
+    await context.close();
+  }
+
   // ---- A whole selection on the touch screen's keys and the phone's keyboard.
   {
     const { context, page } = await open({ viewport: { width: 390, height: 844 },
@@ -180,8 +197,8 @@ try {
     const { context, page } = await open({ viewport: { width: 1024, height: 800 } });
     await waitsReached(page, 1);
     await typeScript(page, kLong);
-    const waits = await page.evaluate(() => window.orbigon.waits);
     await page.waitForFunction(() => / %$/.test(document.title));
+    const waits = await page.evaluate(() => window.orbigon.waits);
     check('the tab title shows the progress', / \d+ %$/.test(await page.title()));
     for (const key of ['x', ' ', 'Enter', 'Escape', 'q']) await page.keyboard.press(key);
     check('the run was still going when its keys were typed',

@@ -99,34 +99,58 @@ matchMedia('(resolution: 1dppx)').addEventListener?.('change', fitScreen);
 // ---- Options, from the URL and in the controls; they apply at the next start.
 
 const query = new URLSearchParams(location.search);
-const optionSun = $('opt-sun');
-const optionPropagator = $('opt-propagator');
-const optionEphemeris = $('opt-ephemeris');
 const kEphemerisFile = 'EPHEMERIS.CSV';
-optionSun.checked = query.get('sun') === '1';
-if ([...optionPropagator.options].some((o) => o.value === query.get('propagator'))) {
-  optionPropagator.value = query.get('propagator');
+// [query name, the program's option, its control (null: the URL alone)]; a flag is "1".
+const kFlags = [['sun', '--sun', $('opt-sun')], ['lines', '--lines', $('opt-lines')],
+                ['now', '--now', $('opt-now')], ['ephemeris', '--ephemeris', $('opt-ephemeris')]];
+const kValues = [['propagator', '--propagator', $('opt-propagator')],
+                 ['objects', '--objects', $('opt-objects')],
+                 // Answers of the selection from FILE.
+                 ['epoch', '--epoch', null], ['span', '--span', null], ['step', '--step', null],
+                 ['zoom', '--zoom', null], ['view', '--view', null], ['map', '--map', null]];
+const optionFile = $('opt-file');
+const optionEphemeris = $('opt-ephemeris');
+const urlValues = new Map();
+for (const [name, , control] of kFlags) control.checked = query.get(name) === '1';
+for (const [name, , control] of kValues) {
+  const value = query.get(name);
+  if (value === null) continue;
+  if (control) control.value = value;
+  else urlValues.set(name, value);
 }
-optionEphemeris.checked = query.get('ephemeris') === '1';
+// FILE, the file to select from (`orbigon FILE`): one of the program's or the user's.
+let selectedFile = query.get('file')?.toUpperCase() || '';
 
 function programArguments() {
   const args = [];
-  if (optionSun.checked) args.push('--sun');
-  if (optionPropagator.value) args.push('--propagator', optionPropagator.value);
-  if (optionEphemeris.checked) args.push('--ephemeris', kEphemerisFile);
+  for (const [name, option, control] of kFlags) {
+    if (!control.checked) continue;
+    args.push(option);
+    if (name === 'ephemeris') args.push(kEphemerisFile);
+  }
+  for (const [name, option, control] of kValues) {
+    const value = control ? control.value.trim() : urlValues.get(name);
+    if (value && (control || optionFile.value)) args.push(option, value);
+  }
+  if (optionFile.value) args.push(optionFile.value);
   return args;
 }
 
 function optionsQuery() {
   const q = new URLSearchParams();
-  if (optionSun.checked) q.set('sun', '1');
-  if (optionPropagator.value) q.set('propagator', optionPropagator.value);
-  if (optionEphemeris.checked) q.set('ephemeris', '1');
+  for (const [name, , control] of kFlags) if (control.checked) q.set(name, '1');
+  for (const [name, , control] of kValues) {
+    const value = control ? control.value.trim() : urlValues.get(name);
+    if (value) q.set(name, value);
+  }
+  if (optionFile.value) q.set('file', optionFile.value);
   return q;
 }
 
-for (const control of [optionSun, optionPropagator, optionEphemeris]) {
+for (const control of [...kFlags, ...kValues].map((o) => o[2]).filter(Boolean)
+                        .concat([optionFile])) {
   control.addEventListener('change', () => {
+    selectedFile = optionFile.value;
     history.replaceState(null, '', `?${optionsQuery()}`);
     say('The options apply when the program starts again ("Start again").');
   });
@@ -139,7 +163,12 @@ const builtIn = new Set([kMapFile, kEphemerisFile]);
 const userFiles = new Map();  // name in the program's folder -> bytes
 let mapBytes = null;
 let mapFetch = null;
-let askedFile = query.get('file')?.toUpperCase() ?? null;
+// The user's files a shared link needs (its FILE, or files its answers type): asked for
+// before the program starts, and put in under the names the link gives.
+const askedFiles = [...new Set([...(query.get('files')?.split(',') ?? []),
+                                 ...(selectedFile ? [selectedFile] : [])]
+                                .map((n) => n.trim().toUpperCase()).filter(Boolean))];
+let askedFile = null;
 
 // A name the dialogue can take: letters without their accents, digits and . - _ only, in
 // capitals, as the dialogue upper-cases what is typed.
@@ -172,6 +201,17 @@ function showFiles() {
   add(`Files: ${names.join(', ')}`);
   add(`${kMapFile} (the world map, ${mapBytes ? 'loaded' : 'loaded when asked for'})`);
   if (userFiles.size > 0) add(`Yours: ${[...userFiles.keys()].join(', ')}`);
+  // The choices of FILE: none (the whole dialogue), or any elements file there is.
+  const choices = ['', ...names.filter((n) => !/\.KEYS$/.test(n)), ...userFiles.keys()];
+  if (selectedFile && !choices.includes(selectedFile)) choices.push(selectedFile);
+  optionFile.textContent = '';
+  for (const name of choices) {
+    const option = document.createElement('option');
+    option.value = name;
+    option.textContent = name || 'none: the whole dialogue';
+    optionFile.append(option);
+  }
+  optionFile.value = selectedFile;
 }
 
 let program = null;  // the running instance
@@ -203,10 +243,10 @@ async function takeFile(file) {
   if (askedFile) {
     // The file a shared link's selection reads, under the name its answers type.
     userFiles.set(askedFile, bytes);
+    writeFile(askedFile, bytes);
     say(`"${file.name}" is in as ${askedFile}, as the link's selection asks.`);
-    askedFile = null;
     showFiles();
-    if (!program) start();
+    launch(program);
   } else if (program?.started) {
     placeFile(file.name, bytes);
   } else {
@@ -392,9 +432,11 @@ $('save').addEventListener('click', (event) => {
 $('link').addEventListener('click', async (event) => {
   event.currentTarget.blur();
   const q = optionsQuery();
+  const needed = [];
   for (const name of userFiles.keys()) {
-    if (orbigon.script.toUpperCase().includes(name)) q.append('file', name);
+    if (orbigon.script.toUpperCase().includes(name)) needed.push(name);
   }
+  if (needed.length > 0) q.set('files', needed.join(','));
   if (orbigon.script) q.set('answers', orbigon.script);
   const url = new URL(`?${q}`, location.href).href;
   const out = $('link-out');
@@ -445,17 +487,17 @@ function start() {
   $('restart').classList.remove('offered');
   $('downloads').textContent = '';
   document.title = 'ORBIGON';
-  const args = programArguments();
   const script = replay;
   replay = null;
   if (script) {
-    args.push('--keys', '/tmp/answers.keys');
     orbigon.script = script;
     if (/y/i.test(script)) fetchMap();
   }
   const instance = {
-    arguments: args,
+    // The program runs once the files it needs are there (launch).
+    noInitialRun: true,
     started: false,
+    script,
     onRuntimeInitialized() {
       instance.started = true;
       for (const name of instance.FS.readdir('/')) {
@@ -466,6 +508,7 @@ function start() {
       if (script) instance.FS.writeFile('/tmp/answers.keys', script);
       for (const { original, bytes } of pendingFiles.splice(0)) placeFile(original, bytes);
       showFiles();
+      launch(instance);
     },
     showScreen(pixels, width, height) {
       if (program !== instance) return;
@@ -549,11 +592,22 @@ if ('serviceWorker' in navigator) {
     .catch((error) => say(`The page cannot be kept for offline use (${error.message}).`));
 }
 
+// Runs the program once every file the link needs is there, else asks for the first
+// missing one (its pick launches again).
+async function launch(instance) {
+  askedFile = askedFiles.find((n) => !builtIn.has(n) && !userFiles.has(n)) ?? null;
+  if (askedFile) {
+    say(`This link's selection reads your file ${askedFile}: give it with "Your elements file".`);
+    $('file').focus();
+    return;
+  }
+  const args = programArguments();
+  if (instance.script) args.push('--keys', '/tmp/answers.keys');
+  // A selection from FILE draws the map unless told not to: it is fetched first.
+  if (optionFile.value && !/^n/i.test(urlValues.get('map') ?? '')) await fetchMap();
+  instance.callMain(args);
+}
+
 showFiles();
 fitScreen();
-if (askedFile) {
-  say(`This link's selection reads your file ${askedFile}: give it with "Your elements file".`);
-  $('file').focus();
-} else {
-  start();
-}
+start();
