@@ -1,13 +1,14 @@
 // The speed of the program, every figure measured in this run:
 // - one day of the five sample satellites in one-minute display steps, propagated as the
 //   display loop does it (every display step from the last, initial guess 30 s, tolerance
-//   1e-10) by the AVX2 lanes (where the processor has them), by IntegrateRkf78 one
-//   satellite after the other, and by Boost.Odeint's controlled Fehlberg 7(8) with the
-//   same force model, tolerance and display steps: ns per satellite step, derivative
-//   evaluations, how far apart they end;
+//   1e-10) by the AVX-512 and the AVX2 lanes (where the processor has them), by
+//   IntegrateRkf78 one satellite after the other, and by Boost.Odeint's controlled Fehlberg 7(8)
+//   with the same force model, tolerance and display steps: ns per satellite step of each path,
+//   derivative evaluations, how far apart they end;
 // - three whole headless runs of the program against their pure propagation;
 // - the cost of an ephemeris row;
-// - last, the speedup over Odeint of the path the program takes on this machine.
+// - last, the speedup over Odeint of the path the program takes on this machine, the
+//   fastest it has.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -154,12 +155,10 @@ void BM_DayOfSampleSatellites_IntegrateRkf78(benchmark::State& state) {
   }
 }
 
-void BM_DayOfSampleSatellites_Lanes(benchmark::State& state) {
+void BM_DayOfSampleSatellites_Lanes(benchmark::State& state, orbigon::orbit::Rkf78Path path) {
   for (auto _ : state) {
     Satellites states = EpochStates();
-    if (!PropagateTogether(states, orbigon::orbit::Rkf78Path::Avx2Lanes)) {
-      state.SkipWithError("a satellite did not reach tf");
-    }
+    if (!PropagateTogether(states, path)) state.SkipWithError("a satellite did not reach tf");
     benchmark::DoNotOptimize(states.data());
     benchmark::ClobberMemory();
   }
@@ -175,7 +174,8 @@ void BM_DayOfSampleSatellites_Odeint(benchmark::State& state) {
 }
 
 constexpr int kRuns = 7;
-constexpr char kLanes[] = "DayOfSampleSatellites/Lanes";
+constexpr char kAvx512Lanes[] = "DayOfSampleSatellites/Avx512Lanes";
+constexpr char kAvx2Lanes[] = "DayOfSampleSatellites/Avx2Lanes";
 constexpr char kOurs[] = "DayOfSampleSatellites/IntegrateRkf78";
 constexpr char kOdeint[] = "DayOfSampleSatellites/Odeint";
 
@@ -209,10 +209,22 @@ int main(int argc, char** argv) {
   EpochStates();  // read the file before any timing, and end here if it cannot be
   // The runs alternate, so that a disturbance of the machine shows in both; the best run
   // of each is its cost.
-  const bool lanes = orbigon::orbit::Avx2LanesSupported();
+  // The lanes of every width this processor runs, widest first.
+  struct LanePath {
+    orbigon::orbit::Rkf78Path path;
+    const char* name;
+    const char* label;
+  };
+  std::vector<LanePath> lanePaths;
+  if (orbigon::orbit::Avx512LanesSupported()) {
+    lanePaths.push_back({orbigon::orbit::Rkf78Path::Avx512Lanes, kAvx512Lanes, "AVX-512 lanes"});
+  }
+  if (orbigon::orbit::Avx2LanesSupported()) {
+    lanePaths.push_back({orbigon::orbit::Rkf78Path::Avx2Lanes, kAvx2Lanes, "AVX2 lanes"});
+  }
   for (int run = 0; run < kRuns; ++run) {
-    if (lanes) {
-      benchmark::RegisterBenchmark(kLanes, BM_DayOfSampleSatellites_Lanes)
+    for (const LanePath& lanes : lanePaths) {
+      benchmark::RegisterBenchmark(lanes.name, BM_DayOfSampleSatellites_Lanes, lanes.path)
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.3);
     }
@@ -261,39 +273,41 @@ int main(int argc, char** argv) {
                 Distance(ours[k], reference[k]), Distance(theirs[k], reference[k]));
   }
 
-  Satellites together = epoch;
-  if (lanes &&
-      (!PropagateTogether(together, orbigon::orbit::Rkf78Path::Avx2Lanes) || together != ours)) {
-    std::fprintf(stderr, "the lanes did not give IntegrateRkf78's bits\n");
-    return 1;
+  for (const LanePath& lanes : lanePaths) {
+    Satellites together = epoch;
+    if (!PropagateTogether(together, lanes.path) || together != ours) {
+      std::fprintf(stderr, "the %s did not give IntegrateRkf78's bits\n", lanes.label);
+      return 1;
+    }
   }
 
   const auto oursTimes = reporter.seconds.find(kOurs);
   const auto odeintTimes = reporter.seconds.find(kOdeint);
-  const auto lanesTimes = reporter.seconds.find(kLanes);
-  if (oursTimes == reporter.seconds.end() || odeintTimes == reporter.seconds.end() ||
-      (lanes && lanesTimes == reporter.seconds.end())) {
+  bool measured = oursTimes != reporter.seconds.end() && odeintTimes != reporter.seconds.end();
+  for (const LanePath& lanes : lanePaths) measured &= reporter.seconds.count(lanes.name) > 0;
+  if (!measured) {
     std::printf("speedup vs odeint: not measured (every integrator benchmark must run)\n");
     return 0;
   }
-  const double scalarStep_ns = Best(oursTimes->second) / satelliteSteps * 1e9;
-  const double odeintStep_ns = Best(odeintTimes->second) / satelliteSteps * 1e9;
-  const double lanesStep_ns = lanes ? Best(lanesTimes->second) / satelliteSteps * 1e9 : 0.0;
+  const auto perStep_ns = [&](const char* name) {
+    return Best(reporter.seconds.at(name)) / satelliteSteps * 1e9;
+  };
+  const double scalarStep_ns = perStep_ns(kOurs);
+  const double odeintStep_ns = perStep_ns(kOdeint);
   std::printf(
       "\nns per satellite step (one satellite over one display step, %.3f integrator steps; "
-      "best of %zu alternating runs):\n",
+      "best of %zu alternating runs), and the speedup over odeint:\n",
       static_cast<double>(counts.attempts) / satelliteSteps, oursTimes->second.size());
-  if (lanes) {
-    std::printf("  lanes %.1f, scalar %.1f, odeint %.1f\n", lanesStep_ns, scalarStep_ns,
-                odeintStep_ns);
-    std::printf("  lanes vs scalar %.2fx, lanes vs odeint %.2fx, scalar vs odeint %.2fx\n",
-                scalarStep_ns / lanesStep_ns, odeintStep_ns / lanesStep_ns,
-                odeintStep_ns / scalarStep_ns);
-  } else {
-    std::printf("  lanes not run (no AVX2), scalar %.1f, odeint %.1f; scalar vs odeint %.2fx\n",
-                scalarStep_ns, odeintStep_ns, odeintStep_ns / scalarStep_ns);
+  for (const LanePath& lanes : lanePaths) {
+    const double step_ns = perStep_ns(lanes.name);
+    std::printf("  %-14s %6.1f  %5.2fx (%.2fx the scalar path)\n", lanes.label, step_ns,
+                odeintStep_ns / step_ns, scalarStep_ns / step_ns);
   }
-  const double programStep_ns = lanes ? lanesStep_ns : scalarStep_ns;
+  std::printf("  %-14s %6.1f  %5.2fx\n", "scalar", scalarStep_ns, odeintStep_ns / scalarStep_ns);
+  std::printf("  %-14s %6.1f\n", "odeint", odeintStep_ns);
+  if (lanePaths.empty()) std::printf("  (no lanes: this processor has no AVX2)\n");
+  // The program's path: the widest lanes, the first of the list.
+  const double programStep_ns = lanePaths.empty() ? scalarStep_ns : perStep_ns(lanePaths[0].name);
 
   // Whole runs against the propagation alone, over the same display steps with the
   // program's path; the best of two of each.

@@ -1,33 +1,38 @@
-// The arithmetic of one trial Fehlberg 7(8) step of the orbit model in the four lanes of
-// AVX2 vectors, one satellite a lane. Only rkf78_lanes.cpp calls it, and only after the
-// processor check.
+// The arithmetic of one trial Fehlberg 7(8) step of the orbit model in the lanes of
+// vectors, one satellite a lane: four lanes of AVX2 vectors, eight of AVX-512 ones. Only
+// rkf78_lanes.cpp calls it, and only after the processor check.
 #pragma once
 
 #include <cstddef>
 
 namespace orbigon::orbit::detail {
 
-inline constexpr std::size_t kLanesPerVector = 4;
+inline constexpr std::size_t kAvx2Lanes = 4;
+inline constexpr std::size_t kAvx512Lanes = 8;
 
-// The inputs and results of one vector's lanes, component by component: [i][lane] is
+// The inputs and results of one vector's `L` lanes, component by component: [i][lane] is
 // component i (position x, y, z, velocity x, y, z) of that lane's satellite.
+template <std::size_t L>
 struct Rkf78LaneBlock {
-  alignas(32) double h[kLanesPerVector];
-  alignas(32) double saved[6][kLanesPerVector];  // the step's start
-  double tol;                                    // the tolerance, the same for every lane
-  alignas(32) double next[6][kLanesPerVector];   // the eighth-order solution
+  static constexpr std::size_t kLanes = L;
+  alignas(64) double h[L];
+  alignas(64) double saved[6][L];  // the step's start
+  double tol;                      // the tolerance, the same for every lane
+  alignas(64) double next[6][L];   // the eighth-order solution
   // The scaled error, max(tol, max_i |e_i c12 h| / (|next_i| tol + tol)) with e the error
   // terms f11 - f12 - f13 + f1: ScaledError of the same values.
-  alignas(32) double errmax[kLanesPerVector];
+  alignas(64) double errmax[L];
   // Bit n is set when lane n's first-stage acceleration, new state and error terms are
   // all finite; otherwise its next and errmax mean nothing.
   int finiteLanes;
 };
 
-// What OrbitRkf78Stepper's Begin and Attempt and then ScaledError compute,
-// value for value, for every lane of one block, or of two blocks at once (independent
-// chains of work that overlap).
-void Rkf78LaneStepAvx2(Rkf78LaneBlock& block);
-void Rkf78LaneStepAvx2(Rkf78LaneBlock& first, Rkf78LaneBlock& second);
+// What OrbitRkf78Stepper's Begin and Attempt and then ScaledError compute, value for value,
+// for every lane of one block, or of two blocks at once (independent chains of work that
+// overlap).
+void Rkf78LaneStepAvx2(Rkf78LaneBlock<kAvx2Lanes>& block);
+void Rkf78LaneStepAvx2(Rkf78LaneBlock<kAvx2Lanes>& first, Rkf78LaneBlock<kAvx2Lanes>& second);
+void Rkf78LaneStepAvx512(Rkf78LaneBlock<kAvx512Lanes>& block);
+void Rkf78LaneStepAvx512(Rkf78LaneBlock<kAvx512Lanes>& first, Rkf78LaneBlock<kAvx512Lanes>& second);
 
 }  // namespace orbigon::orbit::detail

@@ -25,15 +25,24 @@ bool Avx2LanesSupported() {
 #endif
 }
 
+bool Avx512LanesSupported() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx512f");
+#else
+  return false;
+#endif
+}
+
 Rkf78Path FastestRkf78Path() {
-  static const Rkf78Path path = Avx2LanesSupported() ? Rkf78Path::Avx2Lanes : Rkf78Path::Scalar;
+  static const Rkf78Path path = Avx512LanesSupported() ? Rkf78Path::Avx512Lanes
+                                : Avx2LanesSupported() ? Rkf78Path::Avx2Lanes
+                                                       : Rkf78Path::Scalar;
   return path;
 }
 
 #if defined(__x86_64__)
 namespace {
 
-using detail::kLanesPerVector;
 using detail::Rkf78LaneBlock;
 
 // Two vectors of lanes are stepped at once while both have work: their chains of
@@ -41,7 +50,8 @@ using detail::Rkf78LaneBlock;
 constexpr std::size_t kVectors = 2;
 
 // The control state of one job in a lane: the variables of RunRkf78's loop, held between
-// vector steps.
+// vector steps. The job's state itself stays in the lane's column of the block's `saved`
+// from its start to its end, where it goes back to the job.
 struct Lane {
   Rkf78Job* job = nullptr;
   double h = 0.0;
@@ -49,61 +59,77 @@ struct Lane {
   bool attempting = false;  // a trial step of h from the job's state is in the block
 };
 
+template <class Block>
+void LoadState(const StateVector& x, Block& block, std::size_t slot) {
+  for (std::size_t i = 0; i < 6; ++i) block.saved[i][slot] = x[i];
+}
+
+// Ends the lane's share of its job: the state in the block goes back to the job.
+template <class Block>
+void Leave(Lane& lane, const Block& block, std::size_t slot) {
+  for (std::size_t i = 0; i < 6; ++i) lane.job->x[i] = block.saved[i][slot];
+  lane.job = nullptr;
+  lane.attempting = false;
+}
+
 // Hands a job to IntegrateRkf78 from its current state, with h as the first step. The rest
 // of its run is then the scalar loop's own from the same point: that loop would try the
 // same step next, and its other variables are as a fresh call sets them. No step was shrunk
 // for a non-finite value, since the lanes hand such a step over at once; and whether a step
 // was taken matters only within 1e-8 s of tf, which a lane reaches only by taking one.
-void FinishScalar(Lane& lane, double tol) {
+template <class Block>
+void FinishScalar(Lane& lane, const Block& block, std::size_t slot) {
   Rkf78Job& job = *lane.job;
-  job.outcome = IntegrateRkf78(job.t_s, job.tf_s, lane.h, tol, job.x);
-  lane.job = nullptr;
-  lane.attempting = false;
+  Leave(lane, block, slot);
+  job.outcome = IntegrateRkf78(job.t_s, job.tf_s, lane.h, block.tol, job.x);
 }
 
 // The start of RunRkf78 for a job whose span is at least 1e-8 s.
-void Start(Lane& lane, Rkf78Job& job, double h0_s) {
+template <class Block>
+void Start(Lane& lane, Rkf78Job& job, double h0_s, Block& block, std::size_t slot) {
   lane.job = &job;
   lane.h = std::abs(h0_s) * (job.tf_s > job.t_s ? 1.0 : -1.0);
+  LoadState(job.x, block, slot);
 }
 
-// The top of RunRkf78's loop: ends the job, or sizes its next trial step. A step that is
-// not finite or cannot advance t goes to IntegrateRkf78, which ends the job the same way.
-void Prepare(Lane& lane, double tol) {
+// The top of RunRkf78's loop: ends the job, or sizes its next trial step and puts it in the
+// block. A step that is not finite or cannot advance t goes to IntegrateRkf78, which ends
+// the job the same way.
+template <class Block>
+void Prepare(Lane& lane, Block& block, std::size_t slot) {
   Rkf78Job& job = *lane.job;
   const double remaining = job.tf_s - job.t_s;
   if (std::abs(remaining) < detail::kReachedWithin_s && (lane.accepted || remaining == 0)) {
     job.outcome = IntegrationOutcome::Reached;
-    lane.job = nullptr;
+    Leave(lane, block, slot);
     return;
   }
   if (std::abs(lane.h) > std::abs(remaining)) lane.h = remaining;
   if (!std::isfinite(lane.h) || job.t_s + lane.h == job.t_s) {
-    FinishScalar(lane, tol);
+    FinishScalar(lane, block, slot);
     return;
   }
+  block.h[slot] = lane.h;
   lane.attempting = true;
 }
 
-void Load(const Lane& lane, Rkf78LaneBlock& block, std::size_t slot) {
-  block.h[slot] = lane.h;
-  for (std::size_t i = 0; i < 6; ++i) block.saved[i][slot] = lane.job->x[i];
-}
-
 // The rest of RunRkf78's loop: the lane's trial step, its scaled error formed in the
-// vector step, is taken or rejected as TryStep ends, and sizes the next. A step with a
-// non-finite value anywhere is redone by IntegrateRkf78, which shrinks or stops it.
-void Conclude(Lane& lane, const Rkf78LaneBlock& block, std::size_t slot) {
+// vector step, is taken (its new state becomes the lane's) or rejected as TryStep ends,
+// and sizes the next. A step with a non-finite value anywhere is redone by IntegrateRkf78,
+// which shrinks or stops it.
+template <class Block>
+void Conclude(Lane& lane, Block& block, std::size_t slot) {
   if ((block.finiteLanes >> slot & 1) == 0) {
-    FinishScalar(lane, block.tol);
+    FinishScalar(lane, block, slot);
     return;
   }
-  StateVector next;
-  for (std::size_t i = 0; i < 6; ++i) next[i] = block.next[i][slot];
   Rkf78Job& job = *lane.job;
-  const StepTrial trial = TakeOrReject(block.errmax[slot], next, job.t_s, job.x, lane.h, job.tf_s);
+  const StepTrial trial = ConcludeStep(block.errmax[slot], job.t_s, lane.h, job.tf_s);
+  if (trial.result == StepResult::Accepted) {
+    for (std::size_t i = 0; i < 6; ++i) block.saved[i][slot] = block.next[i][slot];
+    lane.accepted = true;
+  }
   lane.h = trial.next_s;
-  lane.accepted = lane.accepted || trial.result == StepResult::Accepted;
 }
 
 // The semi-major axis of the osculating two-body orbit, +inf for an orbit that is not
@@ -116,20 +142,21 @@ double StepSizeKey(const StateVector& x) {
   return kNegativeGravParameter / (2.0 * energy);
 }
 
-constexpr std::size_t kMaxLanes = kVectors * kLanesPerVector;
-
 // A job for the lanes and its step size key, when the key is needed.
 struct KeyedJob {
   Rkf78Job* job;
   double key;
 };
 
-// Up to kMaxLanes jobs, in increasing order of their step size key, stepped until all
-// have ended. The vectors take consecutive runs of that order, split where the keys
-// differ most, and a vector is stepped only while one of its lanes has work.
+// Up to kVectors vectors of Kernel::kLanes jobs, in increasing order of their step size key,
+// stepped until all have ended. The vectors take consecutive runs of that order, split where the
+// keys differ most, and a vector is stepped only while one of its lanes has work.
+template <class Kernel>
 void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
+  constexpr std::size_t kLanesPerVector = Kernel::kLanes;
+  using Block = Rkf78LaneBlock<kLanesPerVector>;
   std::array<std::array<Lane, kLanesPerVector>, kVectors> lanes{};
-  std::array<Rkf78LaneBlock, kVectors> blocks;  // every lane is loaded before the first step
+  std::array<Block, kVectors> blocks;  // every lane is loaded before the first step
   const std::size_t n = jobs.size();
   std::size_t split = n;  // jobs[0, split) in the first vector, the rest in the second
   if (n > kLanesPerVector) {
@@ -139,38 +166,42 @@ void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
     const std::size_t low = n - kLanesPerVector;
     split = gap(low) > gap(kLanesPerVector) ? low : kLanesPerVector;
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    Start(k < split ? lanes[0][k] : lanes[1][k - split], *jobs[k].job, h0_s);
-  }
   // Lanes without a job repeat a finite trial step of a job of their vector.
-  for (std::size_t v = 0; v < kVectors; ++v) {
-    Lane donor;
-    donor.job = jobs[v == 0 ? 0 : std::min(split, n - 1)].job;
-    donor.h = 1.0;
-    for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) Load(donor, blocks[v], slot);
+  const std::size_t vectors = split < n ? 2 : 1;
+  for (std::size_t v = 0; v < vectors; ++v) {
+    const Rkf78Job& donor = *jobs[v == 0 ? 0 : split].job;
+    const std::size_t first = v == 0 ? 0 : split;
+    const std::size_t count = (v == 0 ? split : n) - first;
+    for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
+      if (slot < count) {
+        Start(lanes[v][slot], *jobs[first + slot].job, h0_s, blocks[v], slot);
+      } else {
+        LoadState(donor.x, blocks[v], slot);
+        blocks[v].h[slot] = 1.0;
+      }
+    }
     blocks[v].tol = tol;
   }
 
   for (;;) {
     std::array<bool, kVectors> busy{};
-    for (std::size_t v = 0; v < kVectors; ++v) {
-      for (Lane& lane : lanes[v]) {
+    for (std::size_t v = 0; v < vectors; ++v) {
+      for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
+        Lane& lane = lanes[v][slot];
         lane.attempting = false;
         if (lane.job == nullptr) continue;
-        Prepare(lane, tol);
-        if (!lane.attempting) continue;
-        Load(lane, blocks[v], static_cast<std::size_t>(&lane - lanes[v].data()));
-        busy[v] = true;
+        Prepare(lane, blocks[v], slot);
+        busy[v] = busy[v] || lane.attempting;
       }
     }
     if (busy[0] && busy[1]) {
-      detail::Rkf78LaneStepAvx2(blocks[0], blocks[1]);
+      Kernel::Step(blocks[0], blocks[1]);
     } else if (busy[0] || busy[1]) {
-      detail::Rkf78LaneStepAvx2(blocks[busy[0] ? 0 : 1]);
+      Kernel::Step(blocks[busy[0] ? 0 : 1]);
     } else {
       return;
     }
-    for (std::size_t v = 0; v < kVectors; ++v) {
+    for (std::size_t v = 0; v < vectors; ++v) {
       for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
         Lane& lane = lanes[v][slot];
         if (lane.attempting) Conclude(lane, blocks[v], slot);
@@ -186,8 +217,11 @@ bool ForTheLanes(const Rkf78Job& job) {
          !(std::abs(job.tf_s - job.t_s) < detail::kReachedWithin_s);
 }
 
-// The lanes' share of IntegrateRkf78Together, on a processor with AVX2.
+// The lanes' share of IntegrateRkf78Together, on a processor that runs Kernel.
+template <class Kernel>
 void IntegrateInLanes(std::span<Rkf78Job> jobs, double h0_s, double tol) {
+  constexpr std::size_t kLanesPerVector = Kernel::kLanes;
+  constexpr std::size_t kMaxLanes = kVectors * kLanesPerVector;
   // Jobs for the scalar path run at once; the others go to the lanes in groups of up to
   // kMaxLanes, each group in order of its step size key.
   std::array<KeyedJob, kMaxLanes> group;
@@ -204,7 +238,7 @@ void IntegrateInLanes(std::span<Rkf78Job> jobs, double h0_s, double tol) {
         group[j] = moving;
       }
     }
-    RunLanes(std::span(group.data(), count), h0_s, tol);
+    RunLanes<Kernel>(std::span(group.data(), count), h0_s, tol);
     count = 0;
   };
   for (Rkf78Job& job : jobs) {
@@ -218,6 +252,23 @@ void IntegrateInLanes(std::span<Rkf78Job> jobs, double h0_s, double tol) {
   if (count > 0) runGroup();
 }
 
+// The kernels of each vector width, with their lanes per vector.
+struct Avx2Kernel {
+  static constexpr std::size_t kLanes = detail::kAvx2Lanes;
+  static void Step(Rkf78LaneBlock<kLanes>& block) { detail::Rkf78LaneStepAvx2(block); }
+  static void Step(Rkf78LaneBlock<kLanes>& first, Rkf78LaneBlock<kLanes>& second) {
+    detail::Rkf78LaneStepAvx2(first, second);
+  }
+};
+
+struct Avx512Kernel {
+  static constexpr std::size_t kLanes = detail::kAvx512Lanes;
+  static void Step(Rkf78LaneBlock<kLanes>& block) { detail::Rkf78LaneStepAvx512(block); }
+  static void Step(Rkf78LaneBlock<kLanes>& first, Rkf78LaneBlock<kLanes>& second) {
+    detail::Rkf78LaneStepAvx512(first, second);
+  }
+};
+
 }  // namespace
 #endif  // defined(__x86_64__)
 
@@ -226,8 +277,13 @@ void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, R
     throw std::invalid_argument("IntegrateRkf78: the tolerance must be positive and finite");
   }
 #if defined(__x86_64__)
-  if (path == Rkf78Path::Avx2Lanes && Avx2LanesSupported()) {
-    IntegrateInLanes(jobs, h0_s, tol);
+  // A path the processor lacks gives way to the next narrower one.
+  if (path == Rkf78Path::Avx512Lanes && Avx512LanesSupported()) {
+    IntegrateInLanes<Avx512Kernel>(jobs, h0_s, tol);
+    return;
+  }
+  if ((path == Rkf78Path::Avx512Lanes || path == Rkf78Path::Avx2Lanes) && Avx2LanesSupported()) {
+    IntegrateInLanes<Avx2Kernel>(jobs, h0_s, tol);
     return;
   }
 #else

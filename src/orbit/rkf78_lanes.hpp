@@ -1,6 +1,6 @@
-// Several orbits carried over their spans together: the Fehlberg 7(8) steps of up to
-// four satellites at once in the lanes of AVX2 vectors, with the same bits as
-// IntegrateRkf78 gives each of them alone.
+// Several orbits carried over their spans together: the Fehlberg 7(8) steps of several
+// satellites at once in the lanes of vectors (four to an AVX2 vector, eight to an AVX-512
+// one), with the same bits as IntegrateRkf78 gives each of them alone.
 #pragma once
 
 #include <span>
@@ -20,21 +20,26 @@ struct Rkf78Job {
 };
 
 enum class Rkf78Path {
-  Scalar,     // IntegrateRkf78, one job after the other
-  Avx2Lanes,  // the jobs' steps side by side in AVX2 lanes
+  Scalar,       // IntegrateRkf78, one job after the other
+  Avx2Lanes,    // the jobs' steps side by side in AVX2 lanes, up to 4 to a vector
+  Avx512Lanes,  // the same in AVX-512 lanes, up to 8 to a vector
 };
 
 // Whether this processor (and its operating system) runs AVX2 code.
 bool Avx2LanesSupported();
 
-// Avx2Lanes where the processor supports it, else Scalar.
+// Whether this processor (and its operating system) runs AVX-512F code.
+bool Avx512LanesSupported();
+
+// The widest lanes the processor supports: Avx512Lanes, else Avx2Lanes, else Scalar.
 Rkf78Path FastestRkf78Path();
 
 // Carries every job from t_s to tf_s exactly as IntegrateRkf78(job.t_s, job.tf_s, h0_s,
 // tol, job.x) would: the same steps, outcomes and bits, whichever path runs. Each lane
 // keeps its own step size, acceptance and end; lanes whose orbits take steps of similar
-// size share a vector, so that one slow orbit does not hold up the others. Avx2Lanes on
-// a processor without AVX2 runs the scalar path. `tol` must be positive and finite
+// size share a vector, so that one slow orbit does not hold up the others. A path the
+// processor does not support gives way to the next narrower one: Avx512Lanes to Avx2Lanes,
+// Avx2Lanes to Scalar. `tol` must be positive and finite
 // (std::invalid_argument otherwise).
 void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol,
                             Rkf78Path path = FastestRkf78Path());

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "orbit/rkf78.hpp"
 #include "orbit/state_vector.hpp"
@@ -35,15 +38,27 @@ inline double ScaledError(const StateVector& errorTerms, const StateVector& next
 // The step after one of h_s with scaled error errmax, (1/errmax)^(1/8) 0.9 h_s, whether or
 // not that step was taken; `remaining_s` (tf less the time after the step) when the result
 // is certainly longer than that, since the caller cuts it to `remaining_s` anyway and the
-// power is then not needed. For errmax <= 1 the power is at least 2^m with m =
-// ilogb(1/errmax) / 8 (a power of two below the exact value, which any faithfully rounded
-// pow respects), and rounding is monotonic, so a computed 2^m 0.9 |h| above |remaining| means
-// the computed step is above it too.
+// power is then not needed. For errmax <= 1 the power is at least 2^m with m = e / 8, e the
+// binary exponent of 1/errmax (a power of two below the exact value, which any faithfully
+// rounded pow respects), and rounding is monotonic, so a computed 2^m 0.9 |h| above
+// |remaining| means the computed step is above it too. 2^m 0.9 is exact, made from the
+// exponent bits of 1/errmax (at least 1, not NaN; an infinite one gives an infinite bound).
 inline double NextStep(double errmax, double h_s, double remaining_s) {
   const double inverse = 1.0 / errmax;
-  if (inverse >= 1.0 &&
-      std::ldexp(kStepSafety, std::ilogb(inverse) / 8) * std::abs(h_s) > std::abs(remaining_s)) {
-    return remaining_s;
+  if (inverse >= 1.0) {
+    constexpr int kExponentBias = 1023;
+    constexpr int kMantissaBits = 52;
+    std::uint64_t bits;  // std::bit_cast, which libc++ 13 lacks
+    std::memcpy(&bits, &inverse, sizeof bits);
+    const int biased = static_cast<int>(bits >> kMantissaBits);
+    double bound = std::numeric_limits<double>::infinity();
+    if (biased != 2 * kExponentBias + 1) {
+      bits = static_cast<std::uint64_t>(kExponentBias + (biased - kExponentBias) / 8)
+             << kMantissaBits;
+      std::memcpy(&bound, &bits, sizeof bound);
+      bound = bound * kStepSafety;
+    }
+    if (bound * std::abs(h_s) > std::abs(remaining_s)) return remaining_s;
   }
   return std::pow(inverse, kStepExponent) * kStepSafety * h_s;
 }
@@ -59,15 +74,22 @@ struct StepTrial {
   double next_s;  // the size of the step to try next
 };
 
-// The end of TryStep for a finite trial step of h_s from (t_s, x) with new state `next` and
-// scaled error errmax: taken when errmax <= 1 (x becomes `next`, t_s the time of stage 13),
+// The end of TryStep for the time and the step size, for a finite trial step of h_s from
+// t_s with scaled error errmax: taken when errmax <= 1 (t_s becomes the time of stage 13),
 // rejected otherwise, and the next step NextStep of errmax either way.
-inline StepTrial TakeOrReject(double errmax, const StateVector& next, double& t_s, StateVector& x,
-                              double h_s, double tf_s) {
+inline StepTrial ConcludeStep(double errmax, double& t_s, double h_s, double tf_s) {
   if (errmax > 1.0) return {StepResult::Rejected, NextStep(errmax, h_s, tf_s - t_s)};
-  x = next;
   t_s = t_s + kRkf78Tableau.alpha[kRkf78Stages - 1] * h_s;
   return {StepResult::Accepted, NextStep(errmax, h_s, tf_s - t_s)};
+}
+
+// The end of TryStep for a finite trial step of h_s from (t_s, x) with new state `next` and
+// scaled error errmax: ConcludeStep, and x becomes `next` when the step is taken.
+inline StepTrial TakeOrReject(double errmax, const StateVector& next, double& t_s, StateVector& x,
+                              double h_s, double tf_s) {
+  const StepTrial trial = ConcludeStep(errmax, t_s, h_s, tf_s);
+  if (trial.result == StepResult::Accepted) x = next;
+  return trial;
 }
 
 // A stepper makes the stages of one trial step:

@@ -1,5 +1,5 @@
-// The AVX2 lanes against IntegrateRkf78 run alone on each orbit: every time, state
-// component and outcome must be the same double, compared with ==.
+// The AVX2 and AVX-512 lanes against IntegrateRkf78 run alone on each orbit: every time,
+// state component and outcome must be the same double, compared with ==.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,10 +24,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Runs `jobs` through the lanes and each through IntegrateRkf78 and reports the first
 // difference; `what` names the case.
-void ExpectLanesMatchScalar(const std::vector<Rkf78Job>& jobs, double h0_s,
+void ExpectLanesMatchScalar(Rkf78Path path, const std::vector<Rkf78Job>& jobs, double h0_s,
                             const std::string& what) {
   std::vector<Rkf78Job> lanes = jobs;
-  IntegrateRkf78Together(lanes, h0_s, kTolerance, Rkf78Path::Avx2Lanes);
+  IntegrateRkf78Together(lanes, h0_s, kTolerance, path);
   for (std::size_t k = 0; k < jobs.size(); ++k) {
     Rkf78Job scalar = jobs[k];
     scalar.outcome = IntegrateRkf78(scalar.t_s, scalar.tf_s, h0_s, kTolerance, scalar.x);
@@ -43,18 +43,30 @@ void ExpectLanesMatchScalar(const std::vector<Rkf78Job>& jobs, double h0_s,
   }
 }
 
-class Rkf78Lanes : public ::testing::Test {
+// Each test runs once for each width of lanes, where the processor has it.
+class Rkf78Lanes : public ::testing::TestWithParam<Rkf78Path> {
  protected:
   void SetUp() override {
-    if (!Avx2LanesSupported()) GTEST_SKIP() << "this processor has no AVX2";
+    if (GetParam() == Rkf78Path::Avx2Lanes && !Avx2LanesSupported()) {
+      GTEST_SKIP() << "this processor has no AVX2";
+    }
+    if (GetParam() == Rkf78Path::Avx512Lanes && !Avx512LanesSupported()) {
+      GTEST_SKIP() << "this processor has no AVX-512F";
+    }
   }
 };
+
+INSTANTIATE_TEST_SUITE_P(Widths, Rkf78Lanes,
+                         ::testing::Values(Rkf78Path::Avx2Lanes, Rkf78Path::Avx512Lanes),
+                         [](const ::testing::TestParamInfo<Rkf78Path>& width) {
+                           return width.param == Rkf78Path::Avx2Lanes ? "Avx2" : "Avx512";
+                         });
 
 // The five sample orbits as the display loop carries them: each display step from the
 // last, both paths compared at every step end. Over 60 days in one-minute steps, and a
 // year in ten-minute steps, where the geostationary orbit takes far longer steps than the
 // low ones and sits in a vector of its own.
-TEST_F(Rkf78Lanes, SampleOrbitsOverLongSpansGiveTheScalarBits) {
+TEST_P(Rkf78Lanes, SampleOrbitsOverLongSpansGiveTheScalarBits) {
   struct Span {
     double displayStep_s;
     int steps;
@@ -75,7 +87,7 @@ TEST_F(Rkf78Lanes, SampleOrbitsOverLongSpansGiveTheScalarBits) {
           job.tf_s = stepEnd;
         }
       }
-      IntegrateRkf78Together(jobs, kInitialGuess_s, kTolerance, Rkf78Path::Avx2Lanes);
+      IntegrateRkf78Together(jobs, kInitialGuess_s, kTolerance, GetParam());
       IntegrateRkf78Together(scalar, kInitialGuess_s, kTolerance, Rkf78Path::Scalar);
       for (std::size_t k = 0; k < jobs.size(); ++k) {
         ASSERT_EQ(jobs[k].outcome, IntegrationOutcome::Reached);
@@ -91,7 +103,7 @@ TEST_F(Rkf78Lanes, SampleOrbitsOverLongSpansGiveTheScalarBits) {
 
 // Orbits that make the control work hard, and every guard, side by side with ordinary
 // orbits: each lane keeps its own steps, rejections and end.
-TEST_F(Rkf78Lanes, HardOrbitsAndGuardsGiveTheScalarBits) {
+TEST_P(Rkf78Lanes, HardOrbitsAndGuardsGiveTheScalarBits) {
   const StateVector low = testing::StateOf(testing::SampleOrbits()[0].elements);
   const StateVector geo = testing::StateOf(testing::SampleOrbits()[4].elements);
   const StateVector perigee =
@@ -112,30 +124,30 @@ TEST_F(Rkf78Lanes, HardOrbitsAndGuardsGiveTheScalarBits) {
       job(kNaN, 60.0, low),          job(100.0, 100.0 + 5e-9, low), job(7.0, 7.0, geo),
       job(0.0, 1e-7, low),           job(0.0, 3600.0, low),
   };
-  ExpectLanesMatchScalar(hard, kInitialGuess_s, "hard orbits");
+  ExpectLanesMatchScalar(GetParam(), hard, kInitialGuess_s, "hard orbits");
   for (const double h0 : {0.0, kNaN, -45.0, 1e6}) {
-    ExpectLanesMatchScalar({job(0.0, 600.0, low), job(0.0, 600.0, perigee)}, h0,
+    ExpectLanesMatchScalar(GetParam(), {job(0.0, 600.0, low), job(0.0, 600.0, perigee)}, h0,
                            "initial guess " + std::to_string(h0));
   }
 }
 
 // Every count of jobs from one to beyond two full vectors, with ends and step sizes mixed
 // so that lanes finish at different times and the vectors split differently.
-TEST_F(Rkf78Lanes, AnyNumberOfJobsWithMixedEndsGivesTheScalarBits) {
+TEST_P(Rkf78Lanes, AnyNumberOfJobsWithMixedEndsGivesTheScalarBits) {
   std::vector<Rkf78Job> all;
-  for (int k = 0; k < 11; ++k) {
+  for (int k = 0; k < 19; ++k) {
     const auto& orbit = testing::SampleOrbits()[static_cast<std::size_t>(k % 5)];
     all.push_back({10.0 * k, 10.0 * k + 300.0 + 700.0 * (k % 3), testing::StateOf(orbit.elements),
                    IntegrationOutcome::Reached});
   }
   for (std::size_t n = 1; n <= all.size(); ++n) {
-    ExpectLanesMatchScalar({all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)},
+    ExpectLanesMatchScalar(GetParam(), {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)},
                            kInitialGuess_s, std::to_string(n) + " jobs");
   }
 }
 
 TEST(IntegrateRkf78Together, RefusesAToleranceThatIsNotPositiveOnEitherPath) {
-  for (const Rkf78Path path : {Rkf78Path::Scalar, Rkf78Path::Avx2Lanes}) {
+  for (const Rkf78Path path : {Rkf78Path::Scalar, Rkf78Path::Avx2Lanes, Rkf78Path::Avx512Lanes}) {
     for (const double tol : {0.0, -1e-10, kNaN}) {
       std::vector<Rkf78Job> jobs(2);
       EXPECT_THROW(IntegrateRkf78Together(jobs, 30.0, tol, path), std::invalid_argument) << tol;

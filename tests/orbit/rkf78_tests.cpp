@@ -260,6 +260,23 @@ TEST(NextStep, CutsToTheRemainderOnlyWhenThePowerWouldPassIt) {
   }
 }
 
+// The cut is decided by 2^(e / 8) 0.9 |h|, e the binary exponent of 1/errmax as std::ilogb
+// gives it and the power of two as std::ldexp makes it, over every exponent down to errmax
+// so small that 1/errmax is infinite.
+TEST(NextStep, DecidesTheCutByTheExponentOfTheInverseError) {
+  for (double errmax = 1.0; errmax > 0.0; errmax /= 3.1) {
+    for (const double h : {30.0, -45.5, 1e-6}) {
+      for (const double remaining : {h, 3 * h, 1e6 * h, 1e300 * h}) {
+        const bool cut =
+            std::ldexp(0.9, std::ilogb(1.0 / errmax) / 8) * std::abs(h) > std::abs(remaining);
+        const double expected = cut ? remaining : std::pow(1.0 / errmax, 0.125) * 0.9 * h;
+        EXPECT_EQ(NextStep(errmax, h, remaining), expected)
+            << errmax << " " << h << " " << remaining;
+      }
+    }
+  }
+}
+
 // The display loop's use of the integrator, compared with the plain full-sum loop.
 struct Propagation {
   std::string name;
