@@ -65,44 +65,73 @@ void ReportLostGpSatellite(platform::Machine& machine, int k, double time_s,
 // element set at every step by SGP4, the others all together by the integrator. A
 // satellite that cannot be carried there is reported and marked lost.
 void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
-                        std::array<bool, orbit::MaxSatellites>& lost) {
+                        std::span<DisplaySatellite> satellites) {
   std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
-  std::array<int, orbit::MaxSatellites> satelliteOfJob{};
+  std::array<DisplaySatellite*, orbit::MaxSatellites> satelliteOfJob{};
   std::size_t count = 0;
   // The equation of the equinoxes of the step end, once for every satellite that needs it.
   double equinoxes = std::nan("");
-  for (int k = 1; k <= program.satellites.count; ++k) {
-    bool& isLost = lost[static_cast<std::size_t>(k - 1)];
-    if (isLost) continue;
-    orbit::SatelliteRecord& satellite = program.satellites.record(k);
-    auto& gpSatellite = program.gpSatellites[static_cast<std::size_t>(k - 1)];
-    if (gpSatellite && program.sgp4AtEveryStep) {
+  for (DisplaySatellite& satellite : satellites) {
+    if (satellite.lost) continue;
+    orbit::StateVector& state = satellite.record->state;
+    if (satellite.gp && program.sgp4AtEveryStep) {
       if (std::isnan(equinoxes)) {
         equinoxes = time::EquationOfEquinoxes(program.settings.epochJd + stepEnd / kSecondsPerDay);
       }
-      const Sgp4State next = GpStateAt(*gpSatellite, stepEnd, equinoxes);
-      satellite.state = next.state;
+      const Sgp4State next = GpStateAt(*satellite.gp, stepEnd, equinoxes);
+      state = next.state;
       if (next.error != orbit::Sgp4Error::None) {
-        isLost = true;
-        ReportLostGpSatellite(program.machine, k, stepEnd, next.error);
+        satellite.lost = true;
+        ReportLostGpSatellite(program.machine, satellite.number, stepEnd, next.error);
       }
       continue;
     }
-    jobs[count] = {stepStart, stepEnd, satellite.state, orbit::IntegrationOutcome::Reached};
-    satelliteOfJob[count++] = k;
+    jobs[count] = {stepStart, stepEnd, state, orbit::IntegrationOutcome::Reached};
+    satelliteOfJob[count++] = &satellite;
   }
   orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
   for (std::size_t n = 0; n < count; ++n) {
-    const int k = satelliteOfJob[n];
-    program.satellites.record(k).state = jobs[n].x;
+    DisplaySatellite& satellite = *satelliteOfJob[n];
+    satellite.record->state = jobs[n].x;
     if (jobs[n].outcome != orbit::IntegrationOutcome::Reached) {
-      lost[static_cast<std::size_t>(k - 1)] = true;
-      ReportLostSatellite(program.machine, k, jobs[n].t_s, jobs[n].outcome);
+      satellite.lost = true;
+      ReportLostSatellite(program.machine, satellite.number, jobs[n].t_s, jobs[n].outcome);
     }
   }
 }
 
 }  // namespace
+
+std::vector<DisplaySatellite> DisplaySatellitesOf(Program& program) {
+  std::vector<DisplaySatellite> satellites;
+  for (int k = 1; k <= program.satellites.count; ++k) {
+    auto& gp = program.gpSatellites[static_cast<std::size_t>(k - 1)];
+    satellites.push_back(
+        {.number = k, .record = &program.satellites.record(k), .gp = gp ? &*gp : nullptr});
+  }
+  return satellites;
+}
+
+void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayInstant& instant) {
+  const orbit::StateVector& state = satellite.record->state;
+  const auto position = orbit::EarthFixedPosition(state, instant.turn);
+  const double sunlit = program.needsSun() ? SunlitFraction(state, instant.sun) : 1;
+  const bool drawn =
+      instant.inWindow &&
+      program.picture.Mark(program, satellite.number, position,
+                           MarkerColour(program.sun, satellite.record->colour, sunlit));
+  if (program.sun && instant.step_s) satellite.shadow.Add(*instant.step_s, sunlit);
+  if (program.ephemeris) {
+    program.ephemeris->Record({.time_s = instant.time_s,
+                               .jd = instant.jd,
+                               .satellite = satellite.number,
+                               .state = state,
+                               .earthFixed = position,
+                               .drawn = drawn,
+                               .name = satellite.gp ? satellite.gp->name : "",
+                               .sunlit = sunlit});
+  }
+}
 
 void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption) {
   const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
@@ -139,11 +168,9 @@ double StepEnd(const SelectionSettings& s, double step) {
   return s.finalTime - end < kSliverFraction * s.stepTime ? s.finalTime : end;
 }
 
-void RunDisplayLoop(Program& program) {
+void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   platform::Machine& machine = program.machine;
   const SelectionSettings& s = program.settings;
-  std::array<bool, orbit::MaxSatellites> lost{};
-  std::array<ShadowTally, orbit::MaxSatellites> shadows{};
   const bool needsSun = program.needsSun();
   StepCaption caption;
 
@@ -155,33 +182,24 @@ void RunDisplayLoop(Program& program) {
     stepEnd = StepEnd(s, step);
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
     const double jd = stepEnd / kSecondsPerDay + s.epochJd;
-    const std::array<double, 3> sun = needsSun ? time::SunPosition(jd) : std::array<double, 3>{};
     // The Earth's rotation at the step end, the same for every satellite: one cosine and
     // sine per step.
-    const orbit::EarthTurn turn =
-        orbit::EarthTurnBy(time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd));
+    const DisplayInstant instant{
+        .time_s = stepEnd,
+        .jd = jd,
+        .turn = orbit::EarthTurnBy(
+            time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd)),
+        .sun = needsSun ? time::SunPosition(jd) : std::array<double, 3>{},
+        .inWindow = inWindow,
+        .step_s = inWindow ? std::optional<double>(stepEnd - stepStart) : std::nullopt};
 
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
-    PropagateToStepEnd(program, stepStart, stepEnd, lost);
+    PropagateToStepEnd(program, stepStart, stepEnd, satellites);
     if (inWindow) program.picture.BeginStep(program, stepEnd, false);
-    if (program.satellites.count > 0) PrintStepCaption(program, stepEnd, caption);
-    for (int k = 1; k <= program.satellites.count; ++k) {
-      const orbit::SatelliteRecord& satellite = program.satellites.record(k);
-      const auto& gpSatellite = program.gpSatellites[static_cast<std::size_t>(k - 1)];
-      if (lost[static_cast<std::size_t>(k - 1)]) continue;
-
-      const auto position = orbit::EarthFixedPosition(satellite.state, turn);
-      const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
-      const bool drawn =
-          inWindow && program.picture.Mark(program, k, position,
-                                           MarkerColour(program.sun, satellite.colour, sunlit));
-      if (program.sun && inWindow)
-        shadows[static_cast<std::size_t>(k - 1)].Add(stepEnd - stepStart, sunlit);
-      if (program.ephemeris) {
-        program.ephemeris->Record(stepEnd, jd, k, satellite.state, position, drawn,
-                                  gpSatellite ? gpSatellite->name : "", sunlit);
-      }
+    if (!satellites.empty()) PrintStepCaption(program, stepEnd, caption);
+    for (DisplaySatellite& satellite : satellites) {
+      if (!satellite.lost) ShowSatellite(program, satellite, instant);
     }
     // Keep the window responsive even when a step draws nothing, and say how far the run is.
     machine.Refresh(stepEnd / s.finalTime);
@@ -193,8 +211,8 @@ void RunDisplayLoop(Program& program) {
     if (stepEnd == s.finalTime) break;
   }
   if (program.sun) {
-    for (int k = 1; k <= program.satellites.count; ++k) {
-      machine.Notice(ShadowSummary(k, shadows[static_cast<std::size_t>(k - 1)]));
+    for (const DisplaySatellite& satellite : satellites) {
+      machine.Notice(ShadowSummary(satellite.number, satellite.shadow));
     }
   }
 }

@@ -1,13 +1,49 @@
 // The propagation and display loop of a selection.
 #pragma once
 
+#include <array>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "app/gp_satellites.hpp"
 #include "app/program.hpp"
+#include "app/shadow_tally.hpp"
+#include "orbit/earth_fixed.hpp"
+#include "orbit/satellite_table.hpp"
 #include "time/julian_date.hpp"
 
 namespace orbigon::app {
+
+// One satellite of a selection's display: where it comes from, its state and the colour
+// of its marker, its eclipses, and whether it is lost.
+struct DisplaySatellite {
+  int number = 0;                            // 1 to 5
+  orbit::SatelliteRecord* record = nullptr;  // its elements, marker colour and state
+  GpSatellite* gp = nullptr;                 // the element set it follows, if any
+  bool lost = false;                         // no longer carried or marked in this display
+  ShadowTally shadow{};                      // its eclipses over the displayed steps (--sun)
+};
+
+// The records of the selection's satellites, in order.
+std::vector<DisplaySatellite> DisplaySatellitesOf(Program& program);
+
+// One instant of the display: the epoch or a step end.
+struct DisplayInstant {
+  double time_s = 0;  // after the epoch
+  double jd = 0;
+  orbit::EarthTurn turn{};       // the Earth's rotation at the instant
+  std::array<double, 3> sun{};   // the Sun's position, when the run needs it
+  bool inWindow = false;         // the satellites are marked on the picture
+  std::optional<double> step_s;  // the displayed step that ends here, for the eclipses
+};
+
+// Shows `satellite` at `instant`: its position in the frame that turns with the Earth, how
+// much of the Sun it sees, its marker when the instant is in the display window, its
+// eclipses over the step, and its row of the ephemeris.
+void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayInstant& instant);
 
 // Steps time from the epoch to `finalTime` in steps of `stepTime` (the last one cut to
 // end at `finalTime`), propagates all the satellites over each step together, then
@@ -18,7 +54,7 @@ namespace orbigon::app {
 // A satellite whose orbit the integrator cannot carry to the step end (an orbit through
 // the Earth's centre, say) keeps its last good state and is neither propagated nor
 // marked again in this selection; the others go on.
-void RunDisplayLoop(Program& program);
+void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites);
 
 // Prints the caption of the step that ends at `stepEnd_s` over the top-left corner.
 void PrintStepCaption(Program& program, double stepEnd_s);

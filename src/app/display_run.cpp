@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/dialogue.hpp"
 #include "app/display_loop.hpp"
@@ -112,36 +113,32 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
   DrawLegend(program, {});
 
   const bool startsAtEpoch = s.initialTime == 0;
-  const bool needsSun = program.needsSun();
-  const auto sun = needsSun ? time::SunPosition(s.epochJd) : std::array<double, 3>{};
+  // The epoch angle is used as it is, without a further reduction.
+  const DisplayInstant epoch{
+      .time_s = 0,
+      .jd = s.epochJd,
+      .turn = orbit::EarthTurnBy(s.epochSiderealAngle),
+      .sun = program.needsSun() ? time::SunPosition(s.epochJd) : std::array<double, 3>{},
+      .inWindow = startsAtEpoch,
+      .step_s = std::nullopt};
+  std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(program);
   if (startsAtEpoch) program.picture.BeginStep(program, 0, true);
-  for (int k = 1; k <= program.satellites.count; ++k) {
-    orbit::SatelliteRecord& satellite = program.satellites.record(k);
-    const auto& gpSatellite = program.gpSatellites[static_cast<std::size_t>(k - 1)];
+  for (DisplaySatellite& satellite : satellites) {
     // A satellite from an element set has its epoch state from LoadSatellites.
-    if (!gpSatellite) {
-      const auto state = orbit::ElementsToState(satellite.elements);
+    if (!satellite.gp) {
+      const auto state = orbit::ElementsToState(satellite.record->elements);
       if (!state) {
-        machine.Fatal("Satellite " + std::to_string(k) + ": its elements give no orbit");
+        machine.Fatal("Satellite " + std::to_string(satellite.number) +
+                      ": its elements give no orbit");
       }
-      satellite.state = *state;
+      satellite.record->state = *state;
     }
-    // The epoch angle is used as it is, without a further reduction.
-    const auto position = orbit::EarthFixedPosition(satellite.state, s.epochSiderealAngle);
-    const double sunlit = needsSun ? SunlitFraction(satellite.state, sun) : 1;
-    bool drawn = false;
-    if (startsAtEpoch) {
-      PrintEpochCaption(program);
-      drawn = program.picture.Mark(program, k, position,
-                                   MarkerColour(program.sun, satellite.colour, sunlit));
-    }
-    if (program.ephemeris)
-      program.ephemeris->Record(0, s.epochJd, k, satellite.state, position, drawn,
-                                gpSatellite ? gpSatellite->name : "", sunlit);
+    if (startsAtEpoch) PrintEpochCaption(program);
+    ShowSatellite(program, satellite, epoch);
   }
   if (startsAtEpoch && s.singleStep) machine.WaitKey();
 
-  RunDisplayLoop(program);
+  RunDisplayLoop(program, satellites);
   program.picture.Finish(program);
 
   if (!s.singleStep) {

@@ -105,9 +105,9 @@ std::string CsvField(std::string_view text) {
   return field;
 }
 
-std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
-                         double sunlit) {
+std::string EphemerisRowText(const EphemerisRow& r) {
+  const orbit::StateVector& state = r.state;
+  const std::array<double, 3>& earthFixed = r.earthFixed;
   const double radius_km =
       std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
   const double latitude =
@@ -115,24 +115,25 @@ std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::S
   const double longitude = std::atan2(earthFixed[1], earthFixed[0]) * kDegreesPerRadian;
   // The numbers are written into one buffer, the row's text is allocated once.
   char numbers[kNumbersCapacity];
-  char* out = WriteReal17(numbers, time_s);
-  out = WriteField(out, jd);
+  char* out = WriteReal17(numbers, r.time_s);
+  out = WriteField(out, r.jd);
   *out++ = ',';
-  if (std::isfinite(jd)) out = WriteUtc(out, jd);
+  if (std::isfinite(r.jd)) out = WriteUtc(out, r.jd);
   *out++ = ',';
-  out = std::to_chars(out, out + 12, satellite).ptr;
+  out = std::to_chars(out, out + 12, r.satellite).ptr;
   for (double value : state) out = WriteField(out, value);
   for (double value : earthFixed) out = WriteField(out, value);
   out = WriteField(out, latitude);
   out = WriteField(out, longitude);
   out = WriteField(out, radius_km - EarthRadius);
   *out++ = ',';
-  *out++ = drawn ? '1' : '0';
+  *out++ = r.drawn ? '1' : '0';
   *out++ = ',';
 
   char sunlitText[kRealTextCapacity + 1];
-  char* const sunlitEnd = WriteField(sunlitText, sunlit);
+  char* const sunlitEnd = WriteField(sunlitText, r.sunlit);
   std::string row;
+  const std::string_view name = r.name;
   row.reserve(static_cast<std::size_t>(out - numbers) + name.size() + 2 +
               static_cast<std::size_t>(sunlitEnd - sunlitText));
   row.append(numbers, out);
@@ -150,10 +151,8 @@ EphemerisLog::EphemerisLog(const std::string& path)
   Write(std::string(kEphemerisHeader) + '\n');
 }
 
-void EphemerisLog::Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                          const std::array<double, 3>& earthFixed, bool drawn,
-                          std::string_view name, double sunlit) {
-  Write(EphemerisRow(time_s, jd, satellite, state, earthFixed, drawn, name, sunlit) + '\n');
+void EphemerisLog::Record(const EphemerisRow& row) {
+  Write(EphemerisRowText(row) + '\n');
 }
 
 void EphemerisLog::Write(const std::string& text) {

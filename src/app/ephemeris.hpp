@@ -26,11 +26,20 @@ std::string UtcText(double jd);
 // a comma, a quote or a line end.
 std::string CsvField(std::string_view text);
 
-// One row of the file (without its line end); `name` is the satellite's name from its
-// element set, empty for a classical elements file.
-std::string EphemerisRow(double time_s, double jd, int satellite, const orbit::StateVector& state,
-                         const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
-                         double sunlit);
+// What one row of the file says of one satellite at one instant.
+struct EphemerisRow {
+  double time_s = 0;  // after the epoch
+  double jd = 0;
+  int satellite = 0;                   // 1 to 5
+  orbit::StateVector state{};          // km and km/s, inertial
+  std::array<double, 3> earthFixed{};  // Earth radii, in the frame that turns with the Earth
+  bool drawn = false;                  // its marker is on the picture
+  std::string_view name;               // from its element set; empty for a classical elements file
+  double sunlit = 1;                   // the share of the Sun it sees
+};
+
+// The text of `row` (without its line end).
+std::string EphemerisRowText(const EphemerisRow& row);
 
 // The rows go to a temporary file beside `path` that Finish renames into place, so that
 // `path` holds the whole file or what it held before (a device such as /dev/null is
@@ -40,9 +49,7 @@ class EphemerisLog {
   // Opens the file and writes the header.
   explicit EphemerisLog(const std::string& path);
 
-  void Record(double time_s, double jd, int satellite, const orbit::StateVector& state,
-              const std::array<double, 3>& earthFixed, bool drawn, std::string_view name,
-              double sunlit);
+  void Record(const EphemerisRow& row);
 
   // Puts the file in place with every row recorded so far, unless `machine` tried to read
   // it as an input: then it stays as it was.

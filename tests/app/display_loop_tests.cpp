@@ -41,7 +41,8 @@ TEST(DisplayLoop, RefreshPointsCarryTheShareOfTheRunAndWaitsAreSingleStepWaits) 
     program.settings.stepTime = 60 * 10;
     machine.ShowGraphicsScreen();
     host.Type(c.keys);
-    RunDisplayLoop(program);
+    std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(program);
+    RunDisplayLoop(program, satellites);
     EXPECT_EQ(host.progressSeen, c.progress) << c.name;
     EXPECT_EQ(host.waitPurposes, std::vector<std::optional<KeyWait>>(
                                      static_cast<std::size_t>(c.waits), KeyWait::NextStep))

@@ -57,8 +57,14 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
   const double r = EarthRadius + 1000;
   const orbit::StateVector state{r, 0, 0, 0, 7.5, 0};
   const auto fixed = orbit::EarthFixedPosition(state, 3 * kFullTurn / 4);
-  const std::vector<std::string> f =
-      Fields(EphemerisRow(600, 2451545.0, 2, state, fixed, true, "ISS (ZARYA)", 0.25));
+  const std::vector<std::string> f = Fields(EphemerisRowText({.time_s = 600,
+                                                              .jd = 2451545.0,
+                                                              .satellite = 2,
+                                                              .state = state,
+                                                              .earthFixed = fixed,
+                                                              .drawn = true,
+                                                              .name = "ISS (ZARYA)",
+                                                              .sunlit = 0.25}));
   ASSERT_EQ(f.size(), 19u);
   EXPECT_EQ(f[0], "600");
   EXPECT_EQ(f[1], "2451545");
