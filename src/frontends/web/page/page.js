@@ -474,6 +474,7 @@ function offerDownloads(instance) {
 // ---- The program: a new instance at every start.
 
 let restartWanted = false;
+let frame = null;
 let replay = query.get('answers');
 
 function start() {
@@ -517,7 +518,10 @@ function start() {
         source.height = height;
         fitScreen();
       }
-      sourceContext.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+      // One image for the screen's size, its pixels replaced at each frame.
+      if (frame?.width !== width || frame?.height !== height) frame = new ImageData(width, height);
+      frame.data.set(pixels);
+      sourceContext.putImageData(frame, 0, 0);
       paintScreen();
       if (orbigon.firstFrameMs === null) {
         orbigon.firstFrameMs = performance.now();
