@@ -2,6 +2,7 @@
 // message, or parsed into options that a canonical command line gives back unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <variant>
@@ -26,6 +27,34 @@ std::vector<std::string> Canonical(const Options& options) {
   if (options.screenshotDir) arguments.push_back("--screenshots=" + *options.screenshotDir);
   if (options.ephemerisFile) arguments.push_back("--ephemeris=" + *options.ephemerisFile);
   if (options.propagator) arguments.push_back("--propagator=" + *options.propagator);
+  if (options.pictureFile) arguments.push_back("--picture=" + *options.pictureFile);
+  if (!options.objects.empty()) {
+    std::string list;
+    for (const std::string& entry : options.objects) list += (list.empty() ? "" : ",") + entry;
+    arguments.push_back("--objects=" + list);
+  }
+  if (options.file) arguments.push_back(*options.file);
+  if (options.epoch) {
+    using Kind = orbigon::frontends::EpochOption::Kind;
+    const auto& epoch = *options.epoch;
+    if (epoch.kind == Kind::Now) arguments.emplace_back("--epoch=now");
+    if (epoch.kind == Kind::Set) arguments.emplace_back("--epoch=set");
+    if (epoch.kind == Kind::Given) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", epoch.year, epoch.month,
+                    epoch.day, epoch.hours, epoch.minutes);
+      std::string iso = text;
+      if (epoch.seconds != "0") iso += ":" + epoch.seconds;
+      arguments.push_back("--epoch=" + iso + "Z");
+    }
+  }
+  if (options.span) arguments.push_back("--span=" + *options.span);
+  if (options.step) arguments.push_back("--step=" + *options.step);
+  if (options.zoom) arguments.push_back("--zoom=" + *options.zoom);
+  if (options.viewLatitude && options.viewLongitude) {
+    arguments.push_back("--view=" + *options.viewLatitude + "," + *options.viewLongitude);
+  }
+  if (options.worldMap) arguments.push_back(*options.worldMap ? "--map=yes" : "--map=no");
   return arguments;
 }
 
@@ -47,9 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const Options& options = std::get<Options>(parsed);
-  for (const auto* value : {&options.keysFile, &options.snapshotDir, &options.screenshotDir,
-                            &options.ephemerisFile, &options.propagator}) {
+  for (const auto* value :
+       {&options.keysFile, &options.snapshotDir, &options.screenshotDir, &options.ephemerisFile,
+        &options.propagator, &options.pictureFile, &options.file, &options.span, &options.step,
+        &options.zoom, &options.viewLatitude, &options.viewLongitude}) {
     if (*value && (*value)->empty()) std::abort();
+  }
+  for (const std::string& entry : options.objects) {
+    if (entry.empty()) std::abort();
   }
   const auto again = orbigon::frontends::ParseCommandLine(Canonical(options));
   const auto* same = std::get_if<Options>(&again);

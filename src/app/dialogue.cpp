@@ -12,6 +12,7 @@
 #include "app/selection_defaults.hpp"
 #include "app/world_map.hpp"
 #include "display/globe.hpp"
+#include "platform/sequential_file.hpp"
 #include "platform/text.hpp"
 #include "time/captions.hpp"
 
@@ -110,10 +111,12 @@ std::string FileNameAnswer(const std::string& name) {
 class TypedAnswers {
  public:
   TypedAnswers(Program& program, const TypedSelection& typed) : program_(program), typed_(typed) {
-    const FileSatellites file = PreviewSatellites(program, platform::UpperCase(typed.fileName));
+    const std::string name = platform::UpperCase(typed.fileName);
+    const FileSatellites file = PreviewSatellites(program, name);
     if (file.classical) {
       if (typed.epoch == TypedSelection::Epoch::Set) {
-        program.machine.Fatal("--epoch set needs element sets (TLE or OMM); " + typed.fileName +
+        program.machine.Fatal("--epoch set needs element sets (TLE or OMM); " +
+                              platform::PathOnDisk(name).value_or(typed.fileName) +
                               " holds classical elements");
       }
       for (int k = 1; k <= file.table.count; ++k) {

@@ -147,7 +147,8 @@ std::string EphemerisRowText(const EphemerisRow& r) {
 }
 
 EphemerisLog::EphemerisLog(const std::string& path)
-    : file_(path, platform::OutputFile::Mode::Replace) {
+    : file_(path, path == kStandardOutputName ? platform::OutputFile::Mode::StandardOutput
+                                              : platform::OutputFile::Mode::Replace) {
   Write(std::string(kEphemerisHeader) + '\n');
 }
 
@@ -169,7 +170,8 @@ void EphemerisLog::Finish(const platform::Machine& machine) {
 }
 
 void EphemerisLog::Fail() {
-  const platform::ProgramEnd end = platform::CannotWrite(file_.path(), file_.error());
+  const platform::ProgramEnd end = platform::CannotWrite(
+      file_.path() == kStandardOutputName ? "standard output" : file_.path(), file_.error());
   file_.Discard();
   throw end;
 }

@@ -41,9 +41,13 @@ struct EphemerisRow {
 // The text of `row` (without its line end).
 std::string EphemerisRowText(const EphemerisRow& row);
 
+// The name of standard output as the path of the file.
+inline constexpr const char* kStandardOutputName = "-";
+
 // The rows go to a temporary file beside `path` that Finish renames into place, so that
 // `path` holds the whole file or what it held before (a device such as /dev/null is
-// written in place). Every failure throws ProgramEnd "cannot write PATH: REASON".
+// written in place); "-" writes them to standard output as they come. Every failure
+// throws ProgramEnd "cannot write PATH: REASON".
 class EphemerisLog {
  public:
   // Opens the file and writes the header.

@@ -80,11 +80,13 @@ Sgp4State GpStateAt(GpSatellite& satellite, double time_s, double equationOfEqui
 namespace {
 
 // The file's layout, its classical contents or its chosen sets; notices only when asked.
-FileSatellites ReadSatellites(Program& program, const std::string& fileName, bool notices,
+// Messages name the file by its path on disk, not by the upper-cased name it was found by.
+FileSatellites ReadSatellites(Program& program, const std::string& name, bool notices,
                               orbit::SatelliteTable& classicalTable) {
   platform::Machine& machine = program.machine;
   FileSatellites file;
-  std::string text = platform::ReadFileStart(machine, fileName, kLayoutPrefix);
+  std::string text = platform::ReadFileStart(machine, name, kLayoutPrefix);
+  const std::string fileName = platform::PathOnDisk(name).value_or(name);
   const orbit::OrbitFileLayout layout = orbit::RecogniseLayout(text);
   if (layout == orbit::OrbitFileLayout::Classical) {
     if (program.sgp4AtEveryStep) {

@@ -466,16 +466,37 @@ void Machine::Fatal(std::string_view message, std::string_view explanation) {
   EndWithMessage(message, report);
 }
 
+std::vector<std::string_view> WrapAtBlanks(std::string_view text, std::size_t width) {
+  std::vector<std::string_view> rows;
+  for (;;) {
+    if (text.size() <= width) {
+      rows.push_back(text);
+      return rows;
+    }
+    // The last blank that leaves at most `width` characters before it; a word longer
+    // than a row is cut where the row ends.
+    const std::size_t blank = text.substr(0, width + 1).rfind(' ');
+    const std::size_t end = blank == std::string_view::npos || blank == 0 ? width : blank;
+    rows.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+}
+
 void Machine::EndWithMessage(std::string_view message, std::string_view report) {
   readingLine_ = false;
   keyWait_.reset();
   if (LogicalColumn() > 1) EndLine();
   // The message is UTF-8 (it may quote a file): each character as the code page has it,
   // '?' where it has none.
-  ForEachCleanCodePoint(message, [this](char32_t c) {
-    PutCharacter(UnicodeToCp437(c).value_or(static_cast<unsigned char>('?')));
+  std::string shown;
+  ForEachCleanCodePoint(message, [&shown](char32_t c) {
+    shown += static_cast<char>(UnicodeToCp437(c).value_or(static_cast<unsigned char>('?')));
   });
-  EndLine();
+  for (const std::string_view row : WrapAtBlanks(shown, kTextColumns)) {
+    PutCharacters(row);
+    EndLine();
+  }
   Changed();
   throw ProgramEnd{kExitFatal, std::string(report)};
 }

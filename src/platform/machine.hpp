@@ -46,6 +46,10 @@ using TextGrid = std::array<std::array<unsigned char, kTextColumns>, kGraphicsRo
 // Palette indices 0..15, row-major, kScreenWidth x kScreenHeight.
 using FrameBuffer = std::vector<std::uint8_t>;
 
+// `text` in rows of at most `width` characters, broken at blanks (which are dropped), a
+// word longer than a row cut where the row ends. An empty text is one empty row.
+std::vector<std::string_view> WrapAtBlanks(std::string_view text, std::size_t width);
+
 class Machine {
  public:
   explicit Machine(Host& host);

@@ -136,6 +136,12 @@ OutputFile::OutputFile(std::string path, Mode mode) : path_(std::move(path)), wr
     OpenReplacement();
     return;
   }
+  if (mode == Mode::StandardOutput) {
+    removeOnDiscard_ = false;  // what was written there stays
+    descriptor_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor_ < 0) Fail(errno);
+    return;
+  }
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
   flags |= mode == Mode::Exclusive ? O_EXCL : O_TRUNC;
   descriptor_ = ::open(path_.c_str(), flags, 0666);

@@ -21,6 +21,7 @@ class OutputFile {
     // live writer) are removed. A path naming something other than a regular file (a
     // device, a pipe) is written in place; a folder is refused.
     Replace,
+    StandardOutput,  // the process's standard output, written in place; `path` names it
   };
 
   // Called about every 50 ms while a pipe's open waits for its reader; it may throw (a stop

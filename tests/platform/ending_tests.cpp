@@ -71,6 +71,29 @@ TEST(Ending, ALongFatalMessageWraps) {
   EXPECT_EQ(TextRow(machine, 2), std::string(20, 'm'));
 }
 
+TEST(Ending, ALongFatalMessageBreaksBetweenWords) {
+  FakeHost host;
+  Machine machine{host};
+  // 79 characters, then a word that would cross column 80, a blank at column 81 after a
+  // row's worth of one word, and a word that fits no row.
+  const std::string first =
+      "--objects: /home/ann/sats/stations-today.tle: 'cosmos' matches 12 element sets:";
+  const std::string message =
+      first + " COSMOS 2251 DEB, " + std::string(80, 'x') + " " + std::string(85, 'y') + " z";
+  try {
+    machine.Fatal(message);
+    FAIL() << "Fatal returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.message, message);  // standard error has it on one line
+  }
+  EXPECT_EQ(TextRow(machine, 1), first);
+  EXPECT_EQ(TextRow(machine, 2), "COSMOS 2251 DEB,");
+  EXPECT_EQ(TextRow(machine, 3), std::string(80, 'x'));
+  EXPECT_EQ(TextRow(machine, 4), std::string(80, 'y'));
+  EXPECT_EQ(TextRow(machine, 5), "yyyyy z");
+  EXPECT_EQ(machine.cursorRow(), 6);
+}
+
 TEST(Ending, FatalOnTheGraphicsScreenShowsTheMessageThere) {
   FakeHost host;
   Machine machine{host};

@@ -288,23 +288,49 @@ TEST(TypedSelection, ObjectsThatNameNoSetOrSeveralEndTheRunNamingTheEntry) {
   const Case cases[] = {
       {"samples.tle --objects iss,hubble", 1,
        "orbigon: --objects: SAMPLES.TLE: no element set matches 'hubble'"},
+      // Standard error names the file as it is on disk, not by the upper-cased name.
+      {"sats/stations.tle --objects hubble", 1,
+       "orbigon: --objects: sats/stations.tle: no element set matches 'hubble'"},
       {"samples.tle --objects ya", 1,
        "orbigon: --objects: SAMPLES.TLE: 'ya' matches 2 element sets: ISS (ZARYA), MOLNIYA 1-36"},
       {"onesat.dat --objects 25544", 1,
        "orbigon: --objects needs element sets (TLE or OMM); ONESAT.DAT holds classical elements"},
       {"onesat.dat --epoch set", 1,
-       "orbigon: --epoch set needs element sets (TLE or OMM); onesat.dat holds classical elements"},
+       "orbigon: --epoch set needs element sets (TLE or OMM); ONESAT.DAT holds classical elements"},
       {"--span 90", 64, "orbigon: option '--span' needs a FILE to select from"},
       {"samples.tle --epoch 2026-12-25T15:50+01:00", 64,
        "orbigon: option '--epoch' takes UTC (Z or no zone), not '2026-12-25T15:50+01:00'"},
   };
   for (const Case& c : cases) {
     Scenario scenario;
-    scenario.WithDataFile("SAMPLES.TLE").WithDataFile("ONESAT.DAT").WithArguments(c.arguments);
+    scenario.WithDataFile("SAMPLES.TLE")
+        .WithDataFile("ONESAT.DAT")
+        .WithFile("sats/stations.tle", kIss);
+    scenario.WithArguments(c.arguments);
     const RunResult run = scenario.Run("");
     EXPECT_EQ(run.exitStatus, c.status) << c.arguments;
     EXPECT_EQ(run.standardError.substr(0, run.standardError.find('\n')), c.message) << c.arguments;
   }
+}
+
+TEST(TypedSelection, EphemerisToStandardOutputAndEveryMessageToStandardError) {
+  const auto run = [](const std::string& ephemeris) {
+    Scenario scenario;
+    scenario.WithDataFile("SAMPLES.TLE")
+        .WithArguments("samples.tle --sun --span 30 --step 10" + std::string(kAtIssEpoch) +
+                       " --ephemeris " + ephemeris);
+    const RunResult result = scenario.Run(" n\n");
+    std::ifstream in(scenario.directory() / "eph.csv", std::ios::binary);
+    return std::make_pair(result, std::string(std::istreambuf_iterator<char>(in), {}));
+  };
+  const auto [toFile, file] = run("eph.csv");
+  const auto [toStandardOutput, written] = run("- > eph.csv");
+  ASSERT_EQ(toStandardOutput.exitStatus, 0) << toStandardOutput.standardError;
+  EXPECT_EQ(written.substr(0, 8), "time_s,j");
+  EXPECT_EQ(written, file);
+  EXPECT_NE(toStandardOutput.standardError.find("expect errors of kilometres"), std::string::npos);
+  EXPECT_EQ(toStandardOutput.standardError, toFile.standardError);
+  EXPECT_EQ(toStandardOutput.standardError.find("time_s"), std::string::npos);
 }
 
 }  // namespace
