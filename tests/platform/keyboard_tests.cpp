@@ -47,6 +47,31 @@ TEST_F(Keyboard, AKeyWaitSaysWhatItIsForUntilItsKeyArrives) {
   EXPECT_EQ(host.waitPurposes, (std::vector<Purpose>{KeyWait::AnyKey, KeyWait::NextStep, {}}));
 }
 
+TEST_F(Keyboard, KeysTypedAheadComeFirstAndTheirLineWaitShowsTheAnswer) {
+  host.Type("n\r");
+  machine.Locate(5, 1);
+  machine.TypeAhead(" ");
+  EXPECT_EQ(machine.WaitKey(), " ");  // a key wait begins as always
+  machine.TypeAhead("-5\r");
+  EXPECT_EQ(machine.InputNumber(), -5);
+  EXPECT_FALSE(machine.typingAhead());
+  EXPECT_EQ(machine.InputText(), "n");  // then the host's keys
+  EXPECT_EQ(TextRow(machine, 5), "? -5");
+  EXPECT_EQ(TextRow(machine, 6), "? n");
+  // One wait each, the typed line's with its answer on the row.
+  EXPECT_EQ(host.waitRows, (std::vector<std::string>{"", "? -5", "?"}));
+}
+
+TEST_F(Keyboard, AMalformedTypedLineLeavesTheLineToTheHost) {
+  host.Type("7\r");
+  machine.TypeAhead("seven\r");
+  EXPECT_EQ(machine.InputNumber(), 7);
+  EXPECT_EQ(TextRow(machine, 1), "? seven");
+  EXPECT_EQ(TextRow(machine, 2), "Redo from start");
+  EXPECT_EQ(TextRow(machine, 3), "? 7");
+  EXPECT_EQ(host.waits, 2);
+}
+
 TEST_F(Keyboard, AnswerLineIsEchoedAndEnded) {
   machine.Locate(7, 1);
   host.Type("12, 31, 1999\r");
