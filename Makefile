@@ -47,6 +47,7 @@ serve-web: web
 
 # orbigon_bench last: its last line is the integrator's speedup over Boost.Odeint.
 bench: build
+	$(BUILD_DIR)/bench/orbigon_system_bench
 	$(BUILD_DIR)/bench/orbigon_sun_bench
 	$(BUILD_DIR)/bench/orbigon_sgp4_bench
 	$(BUILD_DIR)/bench/orbigon_bench

@@ -92,6 +92,9 @@ class ItemScanner {
   // The characters of a number item, up to kMaxNumberLength of them; valid until the
   // next read of the source.
   std::string_view TakeNumberText();
+  // A number item of at most 15 digits without an exponent that lies whole in the buffer,
+  // converted and consumed up to its separator; false (nothing consumed) for any other.
+  bool TakePlainDecimal(double& value);
 
   ByteSource& source_;
   std::vector<char> buffer_;

@@ -89,6 +89,26 @@ class RandomNumbers {
     return text;
   }
 
+  // A plain decimal of 1 to 17 digits, with or without a point: the short items of most
+  // files, around the 15 digits up to which a reader may convert them exactly.
+  std::string Plain() {
+    std::string text = Sign();
+    const int digits = Uniform(1, 17);
+    const int point = Uniform(-1, digits);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += Digit();
+    }
+    if (point == digits) text += '.';
+    return text;
+  }
+
+  // What ends an item in a file.
+  std::string Separator() {
+    static constexpr const char* kSeparators[] = {",", " ", "\n", "\r\n", "\t,", " ,\n", "\r"};
+    return kSeparators[Uniform(0, 6)];
+  }
+
   // A 40-digit decimal a few units of its last place from the exact midpoint between a
   // double and the next one up, in any spelling of the syntax.
   std::string NearMidpoint() {
@@ -133,6 +153,39 @@ TEST(ConvertNumber, RandomItemsReadAsStrtodReadsThem) {
   for (int i = 0; i < 3'000'000; ++i) check(numbers.Item());
   for (int i = 0; i < 1'000'000; ++i) check(numbers.NearMidpoint());
   EXPECT_EQ(differing, 0u);
+}
+
+TEST(ScanNumber, RandomItemsOfAFileReadAsStrtodReadsThem) {
+  RandomNumbers numbers;
+  std::string file;
+  std::vector<std::string> items;
+  for (int i = 0; i < 300'000; ++i) {
+    items.push_back(i % 4 == 0 ? numbers.Item() : numbers.Plain());
+    file += items.back() + numbers.Separator();
+  }
+  file +=
+      "\x1a"
+      "1";  // a ^Z ends the text
+  // A buffer that holds the file, and one across whose ends many items fall.
+  for (const std::size_t bufferSize : {file.size(), std::size_t{61}}) {
+    StringSource source(file);
+    ItemScanner scanner(source, bufferSize);
+    std::size_t differing = 0;
+    for (const std::string& item : items) {
+      const NumberItem n = scanner.ScanNumber();
+      const std::optional<double> value =
+          n.status == ScanStatus::Ok ? std::optional<double>(n.value) : std::nullopt;
+      const std::optional<double> expected = StrtodValue(item);
+      const bool same = value.has_value() == expected.has_value() &&
+                        (!value || std::bit_cast<std::uint64_t>(*value) ==
+                                       std::bit_cast<std::uint64_t>(*expected));
+      if (!same && ++differing <= 10) {
+        ADD_FAILURE() << item << ": " << Bits(value) << ", strtod " << Bits(expected);
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "buffer " << bufferSize;
+    EXPECT_EQ(scanner.ScanNumber().status, ScanStatus::PastEnd) << "buffer " << bufferSize;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+// Where a run's time goes outside the propagation: the program's start, against a static C
+// "hello" started the same way in the same run, and the world map, read and drawn, against
+// reading the file's bytes alone.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/globe.hpp"
+#include "display/view.hpp"
+#include "platform/host.hpp"
+#include "platform/machine.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds from starting `arguments` (standard input, output and error on /dev/null) in
+// `directory` to its end; nullopt when it could not be started.
+std::optional<double> TimeRun(const std::vector<std::string>& arguments,
+                              const fs::path& directory) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const fs::path here = fs::current_path();
+  fs::current_path(directory);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int status = 0;
+  if (failed == 0) waitpid(pid, &status, 0);
+  const double seconds = Since(start);
+  fs::current_path(here);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0 || !WIFEXITED(status)) return std::nullopt;
+  return seconds;
+}
+
+// A host that shows nothing and has no keys.
+class QuietHost final : public orbigon::platform::Host {
+ public:
+  void WaitBegins(const orbigon::platform::Machine&) override {}
+  std::optional<std::string> NextKey(const orbigon::platform::Machine&, bool) override {
+    return std::nullopt;
+  }
+  void ScreenChanged(const orbigon::platform::Machine&) override {}
+  void Notice(std::string_view) override {}
+  void ProgramEnds(const orbigon::platform::Machine&, int) override {}
+};
+
+}  // namespace
+
+int main() {
+  const fs::path directory =
+      fs::temp_directory_path() / ("orbigon-system-bench-" + std::to_string(::getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  const fs::path map = fs::path(ORBIGON_SOURCE_DIR) / "data" / "XYZMAP.DAT";
+  fs::copy_file(map, directory / "XYZMAP.DAT");
+  std::ofstream(directory / "title.keys") << ' ';
+
+  // The starts alternate, so that a disturbance of the machine shows in all of them; the
+  // best of each is its cost.
+  struct Start {
+    const char* what;
+    std::vector<std::string> arguments;
+    double best_s = 1e300;
+  };
+  Start starts[] = {
+      {"static C hello", {ORBIGON_HELLO}},
+      {"orbigon --version", {ORBIGON_BINARY, "--version"}},
+      {"headless title screen", {ORBIGON_BINARY, "--headless", "--keys", "title.keys"}},
+  };
+  constexpr int kStarts = 60;
+  for (int n = 0; n < kStarts; ++n) {
+    for (Start& start : starts) {
+      const std::optional<double> seconds = TimeRun(start.arguments, directory);
+      if (!seconds) {
+        std::fprintf(stderr, "%s could not be run\n", start.what);
+        return 1;
+      }
+      start.best_s = std::min(start.best_s, *seconds);
+    }
+  }
+  std::printf("start-up, best of %d alternating starts:\n", kStarts);
+  for (const Start& start : starts) {
+    std::printf("  %-24s %6.2f ms, %5.2fx the static C hello\n", start.what, start.best_s * 1e3,
+                start.best_s / starts[0].best_s);
+  }
+
+  // The world map of a picture, read and drawn, against reading the file's bytes alone.
+  QuietHost host;
+  orbigon::platform::Machine machine{host};
+  const orbigon::display::WindowCorners corners =
+      orbigon::display::DisplayWindowCorners(2, 4.0 / 3);
+  const orbigon::display::ViewMatrix view = orbigon::display::MakeViewMatrix(35, 330);
+  const std::string mapFile = (directory / "XYZMAP.DAT").string();
+  double draw_s = 1e300, bytes_s = 1e300;
+  std::size_t size = 0;
+  constexpr int kMaps = 30;
+  for (int n = 0; n < kMaps; ++n) {
+    machine.ShowGraphicsScreen();
+    machine.SetWindow(corners.left, corners.bottom, corners.right, corners.top);
+    auto start = Clock::now();
+    orbigon::display::DrawWorldMap(machine, view, orbigon::display::GlobeColours{}, mapFile);
+    draw_s = std::min(draw_s, Since(start));
+
+    start = Clock::now();
+    std::FILE* file = std::fopen(mapFile.c_str(), "rb");
+    std::vector<char> buffer(64 * 1024);
+    size = 0;
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
+      size += got;
+    std::fclose(file);
+    bytes_s = std::min(bytes_s, Since(start));
+  }
+  std::printf("world map (%zu bytes), best of %d: read and drawn %.2f ms, its bytes read %.2f ms\n",
+              size, kMaps, draw_s * 1e3, bytes_s * 1e3);
+  fs::remove_all(directory);
+  return 0;
+}
