@@ -49,6 +49,8 @@ expected_picture "$picture" 640 480 "$work/smallest.png"
 wait_shown "$work/smallest.png"
 
 press space
-answer n
+# The Enter ends the program: the window may be gone before the key is released.
+xdotool type --window "$window" --delay 30 n 2>/dev/null || fail "no window to type n in"
+press Return
 wait_exit 0
 echo "full screen test passed: ${width}x${height} window, ${display_width}x${display_height} display"

@@ -14,8 +14,8 @@ source "$(dirname "$0")/window_lib.sh"
 
 start_x 1600x1200
 make_run_folder
-# About nine months in minute steps: seconds of drawing, a minute under the sanitizers.
-long=(y "6,15,1995" "23,50,0" 0 400000 1 2.5 fivesat.dat n 35 20)
+# About two years in minute steps: seconds of drawing, a few minutes under the sanitizers.
+long=(y "6,15,1995" "23,50,0" 0 1000000 1 2.5 fivesat.dat n 35 20)
 
 start_program --screenshots ../shots
 wait_title '^ORBIGON - press any key$'

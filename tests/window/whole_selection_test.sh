@@ -35,7 +35,9 @@ sleep 0.5
 import -window "$window" "$work/window.png"
 
 press space
-answer n
+# The Enter ends the program: the window may be gone before the key is released.
+xdotool type --window "$window" --delay 30 n 2>/dev/null || fail "no window to type n in"
+press Return
 wait_exit 0
 
 # The same answers, headless.

@@ -375,6 +375,9 @@ SdlHost::SdlHost(KeySequence scriptKeys, SnapshotWriter* snapshots,
                  std::filesystem::path screenshotFolder) {
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The window's surface is the X server's own image of it: SDL would otherwise make an
+  // OpenGL context to decide whether to draw the surface with it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SIGINT and SIGTERM stay with the program's own handler rather than becoming a close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // An empty driver name is no name at all.
@@ -406,9 +409,12 @@ SdlHost::SdlHost(KeySequence scriptKeys, SnapshotWriter* snapshots,
   // The screen at scale 1 is the smallest window in which every text stays readable.
   SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.managedFullScreen = WindowManagerRunning(w.window);
-  // No vsync: a present must never hold up the computation.
-  w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  // No vsync: a present must never hold up the computation. The software renderer first:
+  // it draws into the window's own surface and starts at once, where an OpenGL context
+  // takes a tenth of a second or more to make, and a 640 x 480 picture scaled by whole
+  // numbers needs nothing of a graphics card.
+  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer == nullptr) DisplayUnavailable(SDL_GetError());
   w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 kScreenWidth, kScreenHeight);
