@@ -210,6 +210,15 @@ try {
     check('the finished picture still waits after keys typed during its run',
           after.waits === waits + 1 && after.ended === null &&
           after.title === 'ORBIGON - press any key', JSON.stringify(after));
+
+    // "Start again" in the middle of a run ends it and begins anew.
+    await page.keyboard.press(' ');
+    await typeScript(page, `y\n${kLong}`);
+    await page.waitForFunction(() => / %$/.test(document.title));
+    await page.click('#restart');
+    await page.waitForFunction(() => window.orbigon.starts === 2 && window.orbigon.waits >= 1);
+    check('a run stopped to start again shows the title screen',
+          /press any key/.test(await page.title()), await page.title());
     await context.close();
   }
 
