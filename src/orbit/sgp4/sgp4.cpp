@@ -263,14 +263,15 @@ EccentricAnomaly SolveKepler(double u, double axn, double ayn) {
 }
 
 // The osculating state of the mean elements `mean` (with the lunar-solar periodics
-// already in) of semimajor axis a and mean motion n: long-period J3 terms, Kepler's
-// equation, short-period J2 terms, and the position and velocity in TEME.
+// already in, the sine and cosine of their inclination `inclination`) of semimajor axis a
+// and mean motion n: long-period J3 terms, Kepler's equation, short-period J2 terms, and
+// the position and velocity in TEME.
 TemeState OsculatingState(const sdp4::MeanElementsAt& mean, double a, double n,
-                          const InclinationFunctions& f) {
+                          const InclinationFunctions& f, const sdp4::SineCosine& inclination) {
   TemeState state;
   const double e = mean.eccentricity;
-  const double sini = std::sin(mean.inclination);
-  const double cosi = std::cos(mean.inclination);
+  const double sini = inclination.sin;
+  const double cosi = inclination.cos;
 
   const double axn = e * std::cos(mean.argumentOfPerigee);
   const double oneOverP = 1.0 / (a * (1.0 - e * e));
@@ -419,22 +420,24 @@ static TemeState StateAt(const Sgp4Model& m, double t, ResonanceSteps* steps) {
   if (!m.deepSpace) {
     return OsculatingState(mean, secular.semimajorAxis, secular.meanMotion,
                            {m.longitudeJ3Coefficient, m.axisJ3Coefficient, m.threeCos2iMinus1,
-                            m.oneMinusCos2i, m.sevenCos2iMinus1});
+                            m.oneMinusCos2i, m.sevenCos2iMinus1},
+                           {std::sin(mean.inclination), std::cos(mean.inclination)});
   }
 
   // The lunar-solar periodics move the inclination, and the coefficients of it with it.
-  mean = sdp4::ApplyLunarSolarPeriodics(m.deep.periodics, mean, t);
+  sdp4::SineCosine inclination;
+  mean = sdp4::ApplyLunarSolarPeriodics(m.deep.periodics, mean, t, inclination);
   if (mean.inclination < 0.0) {
     mean.inclination = -mean.inclination;
     mean.rightAscension = mean.rightAscension + kPi;
     mean.argumentOfPerigee = mean.argumentOfPerigee - kPi;
+    inclination = {std::sin(mean.inclination), std::cos(mean.inclination)};
   }
   if (mean.eccentricity < 0.0 || mean.eccentricity > 1.0) {
     return {.error = Sgp4Error::PerturbedEccentricity};
   }
-  return OsculatingState(
-      mean, secular.semimajorAxis, secular.meanMotion,
-      InclinationFunctionsOf(std::sin(mean.inclination), std::cos(mean.inclination)));
+  return OsculatingState(mean, secular.semimajorAxis, secular.meanMotion,
+                         InclinationFunctionsOf(inclination.sin, inclination.cos), inclination);
 }
 
 TemeState PropagateSgp4(const Sgp4Model& model, double minutesSinceEpoch) {

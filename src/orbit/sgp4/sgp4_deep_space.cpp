@@ -262,7 +262,8 @@ MeanElementsAt ApplyDeepSpaceSecular(const Sgp4Model& model, MeanElementsAt elem
 }
 
 MeanElementsAt ApplyLunarSolarPeriodics(const LunarSolarPeriodics& periodics,
-                                        MeanElementsAt elements, double minutes) {
+                                        MeanElementsAt elements, double minutes,
+                                        SineCosine& inclination) {
   const BodyPeriodicTerms s =
       PeriodicTermsAt(periodics.sun, kSunMeanMotion, kSunEccentricity, minutes);
   const BodyPeriodicTerms m =
@@ -277,6 +278,7 @@ MeanElementsAt ApplyLunarSolarPeriodics(const LunarSolarPeriodics& periodics,
   elements.eccentricity += pe;
   const double sini = std::sin(elements.inclination);
   const double cosi = std::cos(elements.inclination);
+  inclination = {sini, cosi};
   if (elements.inclination >= 0.2) {
     ph = ph / sini;
     pgh = pgh - cosi * ph;

@@ -50,9 +50,17 @@ struct MeanElementsAt {
 MeanElementsAt ApplyDeepSpaceSecular(const Sgp4Model& model, MeanElementsAt elements,
                                      double minutes, ResonanceSteps* steps);
 
+// The sine and cosine of one angle, each taken once for all its uses.
+struct SineCosine {
+  double sin;
+  double cos;
+};
+
 // Adds the lunar-solar long-period terms at `minutes` to the eccentricity, inclination,
 // node, perigee and mean anomaly; the Lyddane form for inclinations under 0.2 rad.
+// `inclination` is set to the sine and cosine of the new inclination.
 MeanElementsAt ApplyLunarSolarPeriodics(const LunarSolarPeriodics& periodics,
-                                        MeanElementsAt elements, double minutes);
+                                        MeanElementsAt elements, double minutes,
+                                        SineCosine& inclination);
 
 }  // namespace orbigon::orbit::sdp4
