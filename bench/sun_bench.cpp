@@ -1,4 +1,4 @@
-// The cost of --sun: a whole selection (the five sample satellites over one day in
+// The cost of --sun: a whole selection (the five sample satellites over a month, 30 days, in
 // one-minute steps, no world map) run in-process, with and without the Sun's shadows, the
 // eclipsed colours and the day-night line. Prints the processor time of both and their
 // ratio.
@@ -30,12 +30,12 @@ namespace {
 
 using orbigon::platform::Machine;
 
-constexpr int kSteps = 1440;
+constexpr int kSteps = 30 * 1440;
 constexpr double kEpochJd = 2461396.5;  // 2026 December 22, 0 h, the selection's epoch
 
 // The answers of the selection, the key after the picture and the closing question.
 constexpr char kSelection[] =
-    " n\n12,22,2026\n0,0,0\n0\n1440\n1\n4.5\nfivesat.dat\nn\n35\n330\n n\n";
+    " n\n12,22,2026\n0,0,0\n0\n43200\n1\n4.5\nfivesat.dat\nn\n35\n330\n n\n";
 
 class ScriptHost : public orbigon::platform::Host {
  public:
@@ -104,9 +104,9 @@ void BM_SunWork(benchmark::State& state) {
 }
 
 constexpr int kRuns = 11;
-constexpr char kPlain[] = "DayOfSampleSatellites/Selection";
-constexpr char kSun[] = "DayOfSampleSatellites/SelectionWithSun";
-constexpr char kSunWork[] = "DayOfSampleSatellites/SunAndShadowsAlone";
+constexpr char kPlain[] = "MonthOfSampleSatellites/Selection";
+constexpr char kSun[] = "MonthOfSampleSatellites/SelectionWithSun";
+constexpr char kSunWork[] = "MonthOfSampleSatellites/SunAndShadowsAlone";
 
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
@@ -167,9 +167,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf(
-      "\na whole selection, 1440 one-minute steps of the 5 sample satellites (processor time, "
+      "\na whole selection, %d one-minute steps of the 5 sample satellites (processor time, "
       "best of %zu alternating runs): %.2f ms, with --sun %.2f ms\n",
-      plain->second.size(), Best(plain->second) * 1e3, Best(sun->second) * 1e3);
+      kSteps, plain->second.size(), Best(plain->second) * 1e3, Best(sun->second) * 1e3);
   const auto work = reporter.seconds.find(kSunWork);
   if (work != reporter.seconds.end()) {
     std::printf("the Sun and the shadows alone: %.3f ms, %.1f %% of the selection without --sun\n",

@@ -64,20 +64,16 @@ void ReportLostGpSatellite(platform::Machine& machine, int k, double time_s,
 // Carries every satellite not yet lost from stepStart to stepEnd: those that follow their
 // element set at every step by SGP4, the others all together by the integrator. A
 // satellite that cannot be carried there is reported and marked lost.
-void PropagateToStepEnd(Program& program, double stepStart, double stepEnd,
+// `equinoxes` is the equation of the equinoxes at the step end (for SGP4).
+void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, double equinoxes,
                         std::span<DisplaySatellite> satellites) {
   std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
   std::array<DisplaySatellite*, orbit::MaxSatellites> satelliteOfJob{};
   std::size_t count = 0;
-  // The equation of the equinoxes of the step end, once for every satellite that needs it.
-  double equinoxes = std::nan("");
   for (DisplaySatellite& satellite : satellites) {
     if (satellite.lost) continue;
     orbit::StateVector& state = satellite.record->state;
     if (satellite.gp && program.sgp4AtEveryStep) {
-      if (std::isnan(equinoxes)) {
-        equinoxes = time::EquationOfEquinoxes(program.settings.epochJd + stepEnd / kSecondsPerDay);
-      }
       const Sgp4State next = GpStateAt(*satellite.gp, stepEnd, equinoxes);
       state = next.state;
       if (next.error != orbit::Sgp4Error::None) {
@@ -172,6 +168,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   platform::Machine& machine = program.machine;
   const SelectionSettings& s = program.settings;
   const bool needsSun = program.needsSun();
+  const bool needsEquinox = needsSun || program.sgp4AtEveryStep;
   StepCaption caption;
 
   // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
@@ -182,6 +179,10 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     stepEnd = StepEnd(s, step);
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
     const double jd = stepEnd / kSecondsPerDay + s.epochJd;
+    // The nutation and obliquity of the step end, once for the Sun and the equation of
+    // the equinoxes of every satellite that follows SGP4.
+    const time::EquinoxTerms equinox =
+        needsEquinox ? time::EquinoxTermsAt(jd) : time::EquinoxTerms{};
     // The Earth's rotation at the step end, the same for every satellite: one cosine and
     // sine per step.
     const DisplayInstant instant{
@@ -189,13 +190,13 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
         .jd = jd,
         .turn = orbit::EarthTurnBy(
             time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd)),
-        .sun = needsSun ? time::SunPosition(jd) : std::array<double, 3>{},
+        .sun = needsSun ? time::SunPosition(equinox) : std::array<double, 3>{},
         .inWindow = inWindow,
         .step_s = inWindow ? std::optional<double>(stepEnd - stepStart) : std::nullopt};
 
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
-    PropagateToStepEnd(program, stepStart, stepEnd, satellites);
+    PropagateToStepEnd(program, stepStart, stepEnd, time::EquationOfEquinoxes(equinox), satellites);
     if (inWindow) program.picture.BeginStep(program, stepEnd, false);
     if (!satellites.empty()) PrintStepCaption(program, stepEnd, caption);
     for (DisplaySatellite& satellite : satellites) {

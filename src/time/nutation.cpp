@@ -9,7 +9,10 @@
 namespace orbigon::time {
 
 Nutation FourTermNutation(double jd) {
-  const double t = JulianCenturiesFromJ2000(jd);
+  return FourTermNutationOfCenturies(JulianCenturiesFromJ2000(jd));
+}
+
+Nutation FourTermNutationOfCenturies(double t) {
   const double sun = ReduceAngle(36000.7698 * t * kRadiansPerDegree + 4.895063866544676);
   const double moon = ReduceAngle(481267.8813 * t * kRadiansPerDegree + 3.8103417364302);
   const double node = ReduceAngle((125.04452 - 1934.136261 * t) * kRadiansPerDegree);
@@ -25,7 +28,11 @@ Nutation FourTermNutation(double jd) {
 }
 
 double MeanObliquity(double jd) {
-  const double u = JulianCenturiesFromJ2000(jd) / 100;
+  return MeanObliquityOfCenturies(JulianCenturiesFromJ2000(jd));
+}
+
+double MeanObliquityOfCenturies(double t) {
+  const double u = t / 100;
   const double u2 = u * u;
   const double u3 = u2 * u;
   const double u4 = u3 * u;

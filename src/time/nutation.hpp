@@ -17,9 +17,15 @@ struct Nutation {
 // Good to about 0.5" in dpsi and 0.1" in deps; the full series is ERFA's eraNut80.
 Nutation FourTermNutation(double jd);
 
+// The same, of `t` Julian centuries from J2000 (JulianCenturiesFromJ2000 of the date).
+Nutation FourTermNutationOfCenturies(double t);
+
 // Mean obliquity of the ecliptic at Julian date `jd`, radians in [0, 2 pi): Laskar's
 // polynomial of the tenth degree in units of 10,000 Julian years from J2000 (Meeus, eq. 22.3),
 // 23 deg 26' 21.448" at J2000. ERFA's eraObl80 is the IAU 1976 cubic it refines.
 double MeanObliquity(double jd);
+
+// The same, of `t` Julian centuries from J2000 (JulianCenturiesFromJ2000 of the date).
+double MeanObliquityOfCenturies(double t);
 
 }  // namespace orbigon::time

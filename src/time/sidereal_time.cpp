@@ -34,9 +34,15 @@ double MeanSiderealTime(double jd) {
       kRadiansPerDegree);
 }
 
+EquinoxTerms EquinoxTermsAt(double jd) {
+  const double t = JulianCenturiesFromJ2000(jd);
+  const Nutation nutation = FourTermNutationOfCenturies(t);
+  const double obliquity = MeanObliquityOfCenturies(t) + nutation.obliquity_rad;
+  return {t, nutation.longitude_rad, obliquity, std::cos(obliquity), std::sin(obliquity)};
+}
+
 double EquationOfEquinoxes(double jd) {
-  const Nutation nutation = FourTermNutation(jd);
-  return nutation.longitude_rad * std::cos(MeanObliquity(jd) + nutation.obliquity_rad);
+  return EquationOfEquinoxes(EquinoxTermsAt(jd));
 }
 
 double GreenwichSiderealTime(double jd) {

@@ -17,10 +17,28 @@ double ReduceAngle(double x);
 // deg T^2 - T^3 / 38710000 deg. ERFA's eraGmst82 writes the same expression in seconds of UT1.
 double MeanSiderealTime(double jd);
 
+// What the equation of the equinoxes and the Sun's apparent place share at one instant:
+// the four-term nutation in longitude dpsi and the true obliquity eps0 + deps (the mean
+// obliquity and the nutation in obliquity of time/nutation.hpp), with its cosine and sine.
+struct EquinoxTerms {
+  double centuries;  // Julian centuries from J2000
+  double nutationInLongitude_rad;
+  double obliquity_rad;
+  double cosObliquity;
+  double sinObliquity;
+};
+
+EquinoxTerms EquinoxTermsAt(double jd);
+
 // The equation of the equinoxes at Julian date `jd`, radians: dpsi cos(eps0 + deps) with the
 // four-term nutation and the mean obliquity of time/nutation.hpp. ERFA's eraEqeq94 is the
 // same with the full IAU 1980 nutation and two small further terms.
 double EquationOfEquinoxes(double jd);
+
+// The same of the terms of its instant.
+inline double EquationOfEquinoxes(const EquinoxTerms& terms) {
+  return terms.nutationInLongitude_rad * terms.cosObliquity;
+}
 
 // Greenwich apparent sidereal time, radians in [0, 2 pi), at Julian date `jd` of Universal
 // Time: ReduceAngle(MeanSiderealTime(jd) + EquationOfEquinoxes(jd)).

@@ -10,7 +10,11 @@
 namespace orbigon::time {
 
 std::array<double, 3> SunPosition(double jd) {
-  const double t = JulianCenturiesFromJ2000(jd);
+  return SunPosition(EquinoxTermsAt(jd));
+}
+
+std::array<double, 3> SunPosition(const EquinoxTerms& terms) {
+  const double t = terms.centuries;
   const double t2 = t * t;
 
   // Geometric mean longitude referred to the mean equinox of date, mean anomaly and
@@ -51,15 +55,13 @@ std::array<double, 3> SunPosition(double jd) {
 
   // Apparent longitude: the true equinox of date and the annual aberration. The latitude of
   // the Sun stays below 1.2" and is taken as zero.
-  const Nutation nutation = FourTermNutation(jd);
-  const double longitude =
-      geocentricLongitude + nutation.longitude_rad - 20.4898 * kRadiansPerArcsecond / distance_au;
-  const double obliquity = MeanObliquity(jd) + nutation.obliquity_rad;
+  const double longitude = geocentricLongitude + terms.nutationInLongitude_rad -
+                           20.4898 * kRadiansPerArcsecond / distance_au;
 
   const double r_km = distance_au * kAstronomicalUnit_km;
   const double sinLongitude = std::sin(longitude);
-  return {r_km * std::cos(longitude), r_km * sinLongitude * std::cos(obliquity),
-          r_km * sinLongitude * std::sin(obliquity)};
+  return {r_km * std::cos(longitude), r_km * sinLongitude * terms.cosObliquity,
+          r_km * sinLongitude * terms.sinObliquity};
 }
 
 }  // namespace orbigon::time

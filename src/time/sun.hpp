@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "time/sidereal_time.hpp"
+
 namespace orbigon::time {
 
 inline constexpr double kAstronomicalUnit_km = 149597870.7;
@@ -18,5 +20,9 @@ inline constexpr double kAstronomicalUnit_km = 149597870.7;
 // Sun from 1900 to 2100. The time argument is taken as it is (the difference between Universal and
 // Terrestrial Time moves the Sun by less than 0.003 degree up to 2100).
 std::array<double, 3> SunPosition(double jd);
+
+// The same at the instant of `terms` (EquinoxTermsAt(jd)), which the equation of the
+// equinoxes of that instant shares.
+std::array<double, 3> SunPosition(const EquinoxTerms& terms);
 
 }  // namespace orbigon::time
