@@ -1,7 +1,9 @@
 #include "platform/sequential_file.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -115,10 +117,14 @@ std::FILE* OpenForReading(Machine& machine, std::string_view name) {
   if (!fs::exists(status)) machine.Fatal(kFileNotFound);  // e.g. a dangling link
   // Only plain files: a directory cannot be read, and a device or pipe could block or
   // never end.
-  if (!fs::is_regular_file(status)) machine.Fatal(kAccessError);
-  machine.CheckNotProtected(located.path.string());
+  const std::string path = located.path.string();
+  if (fs::is_directory(status)) machine.Fatal(kAccessError, "cannot read " + path + ": a folder");
+  if (!fs::is_regular_file(status)) {
+    machine.Fatal(kAccessError, "cannot read " + path + ": not a regular file");
+  }
+  machine.CheckNotProtected(path);
   std::FILE* file = std::fopen(located.path.c_str(), "rb");
-  if (!file) machine.Fatal(kAccessError);
+  if (!file) machine.Fatal(kAccessError, "cannot read " + path + ": " + std::strerror(errno));
   return file;
 }
 

@@ -3,6 +3,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,16 +215,24 @@ TEST_F(SequentialFileTest, OpeningFailures) {
                           "Path not found: no folder nowhere in " + directory_.string() + anyCase));
   }
   EXPECT_TRUE(OpenFails(PathOf("plain.txt/orbit.dat"), "Path not found"));
-  EXPECT_TRUE(OpenFails(PathOf("folder"), "Path/File access error"));
-  EXPECT_TRUE(OpenFails(PathOf("FOLDER"), "Path/File access error"));
-  EXPECT_TRUE(OpenFails("/dev/zero", "Path/File access error"));  // never ends
+  const std::string access = "Path/File access error";
+  EXPECT_TRUE(OpenFails(PathOf("folder"), access,
+                        access + ": cannot read " + PathOf("folder") + ": a folder"));
+  EXPECT_TRUE(OpenFails(PathOf("FOLDER"), access,
+                        access + ": cannot read " + PathOf("folder") + ": a folder"));
+  // Devices and pipes could block or never end.
+  EXPECT_TRUE(OpenFails("/dev/zero", access, access + ": cannot read /dev/zero: not a regular file"));
+  ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+  EXPECT_TRUE(OpenFails(PathOf("pipe"), access,
+                        access + ": cannot read " + PathOf("pipe") + ": not a regular file"));
 }
 
 TEST_F(SequentialFileTest, UnreadableFileIsAnAccessError) {
   const std::string name = Write("locked.dat", "secret\n");
   fs::permissions(name, fs::perms::none);
   if (::geteuid() != 0) {
-    EXPECT_TRUE(OpenFails(name, "Path/File access error"));
+    EXPECT_TRUE(OpenFails(name, "Path/File access error",
+                          "Path/File access error: cannot read " + name + ": Permission denied"));
     return;
   }
   // Root reads every file, so the open is tried by a child that has given up root for
@@ -238,7 +247,10 @@ TEST_F(SequentialFileTest, UnreadableFileIsAnAccessError) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
       ::_exit(2);
     }
-    ::_exit(OpenFails(name, "Path/File access error") ? 0 : 1);
+    ::_exit(OpenFails(name, "Path/File access error",
+                      "Path/File access error: cannot read " + name + ": Permission denied")
+                ? 0
+                : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

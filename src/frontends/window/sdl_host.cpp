@@ -153,6 +153,7 @@ struct SdlHost::Window {
   SDL_Texture* texture = nullptr;
   HostCommon common;
   std::filesystem::path screenshotFolder;
+  bool screenshotFailed = false;  // the run's status is then 1
   std::deque<std::string> keyboardKeys;
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
   std::array<std::uint32_t, 16> palette{};
@@ -182,10 +183,16 @@ struct SdlHost::Window {
   // standard error, its name in the title for a few seconds.
   void TakeScreenshot(const platform::Machine& machine) {
     std::error_code made;
-    std::filesystem::create_directories(screenshotFolder, made);  // a failure shows below
+    std::filesystem::create_directories(screenshotFolder, made);
+    if (made) {
+      screenshotFailed = true;
+      Report("cannot write screenshots to " + screenshotFolder.string() + ": " + made.message());
+      return;
+    }
     const auto saved = SaveScreenshot(machine, screenshotFolder, std::time(nullptr));
     const auto* path = std::get_if<std::filesystem::path>(&saved);
     if (path == nullptr) {
+      screenshotFailed = true;
       Report(std::get<std::string>(saved));
       return;
     }
@@ -468,6 +475,10 @@ void SdlHost::Notice(std::string_view message) {
 void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
   Window& w = *window_;
   w.common.Snapshot(machine);
+  // A screenshot that failed was told at the moment; the run is then not a success.
+  if (w.screenshotFailed && status == platform::kExitNormal) {
+    throw platform::ProgramEnd{platform::kExitFatal, {}};
+  }
   if (status != platform::kExitFatal) return;
   // Keep the message readable until a key press or the window's close.
   w.ended = true;

@@ -110,6 +110,25 @@ TEST_F(SdlHostTest, F12WritesAScreenshotWhereItSaysAndIsNotDelivered) {
                      folder.path().string() + "\n");
 }
 
+TEST_F(SdlHostTest, AFailedScreenshotIsToldAtOnceAndTheRunEndsWithStatus1) {
+  TemporaryDirectory temporary;
+  WriteFile(temporary.path() / "plain", "");
+  const std::filesystem::path folder = temporary.path() / "plain" / "shots";
+  bool wentOn = false;
+  ::testing::internal::CaptureStderr();
+  const int status = RunWindowed({"--screenshots", folder.string()},
+                                 [&](platform::Machine& m, const Options&) {
+                                   PushKey(SDLK_F12);
+                                   PushText("k");
+                                   m.WaitKey();
+                                   wentOn = true;
+                                 });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(wentOn) << "the program goes on after the message";
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "orbigon: cannot write screenshots to " + folder.string() + ": Not a directory\n");
+}
+
 TEST_F(SdlHostTest, ClosingTheWindowEndsTheProgramWithStatus0) {
   bool passedTheWait = false;
   EXPECT_EQ(RunWindowed({},
