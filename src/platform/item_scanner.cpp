@@ -1,6 +1,11 @@
 #include "platform/item_scanner.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "common/rounding.hpp"
@@ -30,6 +35,20 @@ std::size_t FileSource::Read(char* buffer, std::size_t capacity) {
   return count;
 }
 
+void FileSource::SkipZeros() {
+  const int descriptor = ::fileno(file_);
+  const off_t here = ::ftello(file_);
+  if (descriptor < 0 || here < 0) return;
+  off_t data = ::lseek(descriptor, here, SEEK_DATA);
+  if (data < 0) {
+    struct stat status {};
+    if (errno != ENXIO || ::fstat(descriptor, &status) != 0) return;
+    data = status.st_size;  // nothing but the hole up to the end
+  }
+  // Also puts the stream back where it was when the hole ends here.
+  ::fseeko(file_, std::max(data, here), SEEK_SET);
+}
+
 ItemScanner::ItemScanner(ByteSource& source, std::size_t bufferSize)
     : source_(source), buffer_(std::max<std::size_t>(bufferSize, 1)) {}
 
@@ -52,12 +71,50 @@ int ItemScanner::Peek() {
   return c;
 }
 
+template <typename Stop>
+bool ItemScanner::DropUntil(Stop stop) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+  // Words of eight NULs or eight blanks are passed over whole where `stop` takes neither.
+  const bool passNul = !stop(0);
+  const bool passBlank = !stop(' ');
+  bool nonBlank = false;
+  while (Peek() != kEnd) {
+    const char* const start = buffer_.data();
+    const char* p = start + position_;
+    const char* const end = start + filled_;
+    bool allZero = true;
+    while (p < end) {
+      if (end - p >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        if ((word == 0 && passNul) || (word == kEightBlanks && passBlank)) {
+          nonBlank = nonBlank || word == 0;
+          allZero = allZero && word == 0;
+          p += 8;
+          continue;
+        }
+      }
+      const int c = static_cast<unsigned char>(*p);
+      if (c == kControlZ || stop(c)) {
+        position_ = static_cast<std::size_t>(p - start);
+        return nonBlank;
+      }
+      allZero = allZero && c == 0;
+      nonBlank = nonBlank || !IsBlank(c);
+      ++p;
+    }
+    position_ = filled_;
+    if (allZero) source_.SkipZeros();
+  }
+  return nonBlank;
+}
+
 void ItemScanner::SkipBlanks() {
   while (IsBlank(Peek())) Advance();
 }
 
 void ItemScanner::SkipSeparators() {
-  for (int c = Peek(); IsBlank(c) || IsLineEnd(c); c = Peek()) Advance();
+  DropUntil([](int c) { return !IsBlank(c) && !IsLineEnd(c); });
 }
 
 bool ItemScanner::TakeLineEnd() {
@@ -73,6 +130,7 @@ bool ItemScanner::TakeLineEnd() {
 }
 
 void ItemScanner::SkipToSeparator() {
+  DropUntil([](int c) { return c == ',' || IsLineEnd(c); });
   for (int c = Peek(); c != kEnd; c = Peek()) {
     if (c == ',') {
       Advance();
@@ -113,11 +171,12 @@ std::optional<std::string> ItemScanner::ScanText() {
   std::string text;
   bool droppedNonBlank = false;  // beyond the kept length
   for (; c != kEnd && c != ',' && !IsLineEnd(c); c = Peek()) {
-    if (text.size() < kMaxTextLength) {
-      text += static_cast<char>(c);
-    } else if (!IsBlank(c)) {
-      droppedNonBlank = true;
+    if (text.size() == kMaxTextLength) {
+      droppedNonBlank = DropUntil([](int b) { return b == ',' || IsLineEnd(b); });
+      c = Peek();
+      break;
     }
+    text += static_cast<char>(c);
     Advance();
   }
   if (c == ',') {
@@ -146,7 +205,11 @@ std::string_view ItemScanner::TakeNumberText() {
   // It runs on past the buffer: gather it across refills.
   numberText_.clear();
   for (int c = Peek(); c != kEnd && c != ',' && !IsBlank(c) && !IsLineEnd(c); c = Peek()) {
-    if (numberText_.size() < kMaxNumberLength) numberText_ += static_cast<char>(c);
+    if (numberText_.size() == kMaxNumberLength) {
+      DropUntil([](int b) { return b == ',' || IsBlank(b) || IsLineEnd(b); });
+      break;
+    }
+    numberText_ += static_cast<char>(c);
     Advance();
   }
   return numberText_;

@@ -25,6 +25,9 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Up to `capacity` bytes into `buffer`; 0 at the end.
   virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
+  // The bytes just read were all NUL: a source that can tell where its next bytes other
+  // than NUL begin (the end of a sparse file's hole) may move there without reading.
+  virtual void SkipZeros() {}
 };
 
 class StringSource final : public ByteSource {
@@ -40,6 +43,7 @@ class FileSource final : public ByteSource {
  public:
   explicit FileSource(std::FILE* file) : file_(file) {}
   std::size_t Read(char* buffer, std::size_t capacity) override;
+  void SkipZeros() override;
   bool failed() const { return failed_; }
 
  private:
@@ -88,6 +92,11 @@ class ItemScanner {
   void SkipSeparators();   // blanks, tabs and line ends
   bool TakeLineEnd();      // consumes CR, LF or CR LF if one is next
   void SkipToSeparator();  // drops the rest of an item and its comma or line end
+  // Drops the bytes before the next one that `stop` accepts (or the end), in bulk: runs
+  // of NUL or blanks a word at a time, a hole of a sparse file without reading it.
+  // Whether a dropped byte was not a blank.
+  template <typename Stop>
+  bool DropUntil(Stop stop);
   std::string TakeQuotedText();
   // The characters of a number item, up to kMaxNumberLength of them; valid until the
   // next read of the source.
