@@ -11,6 +11,7 @@
 #include "app/object_choice.hpp"
 #include "app/program.hpp"
 #include "common/constants.hpp"
+#include "orbit/files/gp_fields.hpp"
 #include "orbit/files/elements_file.hpp"
 #include "orbit/files/orbit_file.hpp"
 #include "orbit/sgp4/teme_frame.hpp"
@@ -41,23 +42,23 @@ std::string DaysText(double days) {
   return text;
 }
 
-// A notice names the sets after the fifth, which are not shown.
-void ReportLeftOut(platform::Machine& machine, const std::string& fileName,
-                   const std::vector<orbit::MeanElements>& sets) {
-  const std::size_t leftOut = sets.size() - orbit::MaxSatellites;
+// The name a notice gives set `number` (from 1) of a file.
+std::string NoticeName(const orbit::MeanElements& set, std::size_t number) {
+  return !set.name.empty()            ? set.name
+         : !set.catalogNumber.empty() ? set.catalogNumber
+                                      : "set " + std::to_string(number);
+}
+
+// A notice names the sets after the fifth, which are not shown (`named`: the first
+// kLeftOutNamed of them).
+void ReportLeftOut(platform::Machine& machine, const std::string& fileName, std::size_t total,
+                   const std::vector<std::string>& named) {
+  const std::size_t leftOut = total - orbit::MaxSatellites;
   std::ostringstream notice;
-  notice << fileName << " holds " << sets.size() << " element sets; the first "
-         << orbit::MaxSatellites << " are shown and " << leftOut << (leftOut == 1 ? " is" : " are")
-         << " left out:";
-  const std::size_t named = std::min(leftOut, kLeftOutNamed);
-  for (std::size_t i = orbit::MaxSatellites; i < orbit::MaxSatellites + named; ++i) {
-    const orbit::MeanElements& set = sets[i];
-    const std::string name = !set.name.empty()            ? set.name
-                             : !set.catalogNumber.empty() ? set.catalogNumber
-                                                          : "set " + std::to_string(i + 1);
-    notice << (i == orbit::MaxSatellites ? " " : ", ") << name;
-  }
-  if (leftOut > named) notice << " and " << leftOut - named << " more";
+  notice << fileName << " holds " << total << " element sets; the first " << orbit::MaxSatellites
+         << " are shown and " << leftOut << (leftOut == 1 ? " is" : " are") << " left out:";
+  for (std::size_t i = 0; i < named.size(); ++i) notice << (i == 0 ? " " : ", ") << named[i];
+  if (leftOut > named.size()) notice << " and " << leftOut - named.size() << " more";
   machine.Notice(notice.str());
 }
 
@@ -88,7 +89,8 @@ FileSatellites ReadSatellites(Program& program, const std::string& name, bool no
   std::string text = platform::ReadFileStart(machine, name, kLayoutPrefix);
   const std::string fileName = platform::PathOnDisk(name).value_or(name);
   const orbit::OrbitFileLayout layout = orbit::RecogniseLayout(text);
-  if (layout == orbit::OrbitFileLayout::Classical) {
+  // A classical file: read as one, or (`tried`) already read into `classicalTable`.
+  const auto classical = [&](std::optional<double> tried) {
     if (program.sgp4AtEveryStep) {
       machine.Fatal("--propagator sgp4 needs element sets (TLE or OMM); " + fileName +
                     " holds classical elements");
@@ -97,23 +99,66 @@ FileSatellites ReadSatellites(Program& program, const std::string& name, bool no
       machine.Fatal("--objects needs element sets (TLE or OMM); " + fileName +
                     " holds classical elements");
     }
+    // A file that is neither (a web page, a message of the catalogue's server) is said
+    // to be so before the classical reader's message.
+    std::string preface;
+    if (!tried && !orbit::PlausiblyClassical(text)) {
+      std::string_view start = text;
+      preface = fileName + " is not a TLE or OMM file (it begins " +
+                orbit::QuotedForMessage(orbit::TrimBlanks(orbit::NextLine(start))) +
+                "); read as a classical elements file: ";
+    }
     file.classical = true;
-    file.aspectRatio = orbit::ReadElementsFile(machine, fileName, classicalTable);
+    file.aspectRatio =
+        tried ? *tried : orbit::ReadElementsFile(machine, fileName, classicalTable, preface);
     file.table = classicalTable;
     return file;
-  }
-  if (text.size() == kLayoutPrefix) {
-    text = platform::ReadFileStart(machine, fileName, kLargestGpFile + 1);
-    if (text.size() > kLargestGpFile) machine.Fatal("File too large");
-  }
+  };
+  if (layout == orbit::OrbitFileLayout::Classical) return classical(std::nullopt);
 
-  orbit::GpElementsRead read = orbit::ReadGpElements(text, layout);
+  // The file is read as a stream, and only the sets that can be shown are kept: the
+  // first five, or those that --objects may name; of the rest, a count and a few names.
+  platform::SequentialFile stream(machine, fileName);
+  if (stream.Size() > kLargestGpFile) {
+    machine.Fatal("File too large", stream.path() + " is larger than " +
+                                        std::to_string(kLargestGpFile >> 20) +
+                                        " MiB, the most an element-set file may hold");
+  }
+  std::vector<orbit::MeanElements> kept;
+  std::vector<std::string> leftOutNames;
+  std::size_t total = 0;
+  const orbit::SetSink keep = [&](orbit::MeanElements&& set) {
+    ++total;
+    if (!program.objects.empty()) {
+      if (MayBeChosen(set, program.objects)) kept.push_back(std::move(set));
+    } else if (kept.size() < orbit::MaxSatellites) {
+      kept.push_back(std::move(set));
+    } else if (leftOutNames.size() < kLeftOutNamed) {
+      leftOutNames.push_back(NoticeName(set, total));
+    }
+  };
+  orbit::GpElementsRead read = orbit::ReadGpElements(stream.Bytes(), layout, keep);
+  stream.CheckReadError();
+  stream.Close();
+  read.sets = std::move(kept);
   if (notices) {
     for (const std::string& warning : read.warnings) {
       machine.Notice(fileName + ": " + warning);
     }
+    if (read.unkeptWarnings > 0) {
+      machine.Notice(fileName + ": " + std::to_string(read.unkeptWarnings) + " more warnings");
+    }
   }
   if (!read.ok()) {
+    // A classical file whose first label only begins like an XML, JSON or KVN file.
+    if (orbit::MayBeClassicalAfterAll(layout)) {
+      orbit::SatelliteTable table = classicalTable;
+      if (const std::optional<double> ratio =
+              orbit::TryReadElementsFile(machine, fileName, table)) {
+        classicalTable = table;
+        return classical(ratio);
+      }
+    }
     machine.Fatal(std::string(orbit::LayoutName(layout)) + " file " + fileName + ": " + read.error);
   }
   if (!program.objects.empty()) {
@@ -126,9 +171,8 @@ FileSatellites ReadSatellites(Program& program, const std::string& name, bool no
     }
     return file;
   }
-  if (notices && read.sets.size() > orbit::MaxSatellites)
-    ReportLeftOut(machine, fileName, read.sets);
-  if (read.sets.size() > orbit::MaxSatellites) read.sets.resize(orbit::MaxSatellites);
+  if (notices && total > orbit::MaxSatellites)
+    ReportLeftOut(machine, fileName, total, leftOutNames);
   file.sets = std::move(read.sets);
   return file;
 }

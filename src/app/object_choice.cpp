@@ -110,4 +110,14 @@ std::variant<std::vector<std::size_t>, ObjectChoiceError> ChooseObjects(
   return chosen;
 }
 
+bool MayBeChosen(const orbit::MeanElements& set, std::span<const std::string> entries) {
+  for (const std::string& entry : entries) {
+    if (std::holds_alternative<std::vector<std::size_t>>(
+            ChooseObjects(std::span(&set, 1), std::span(&entry, 1)))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace orbigon::app

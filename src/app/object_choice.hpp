@@ -29,4 +29,9 @@ struct ObjectChoiceError {
 std::variant<std::vector<std::size_t>, ObjectChoiceError> ChooseObjects(
     std::span<const orbit::MeanElements> sets, std::span<const std::string> entries);
 
+// Whether `set` could be one that ChooseObjects picks for one of `entries`, or one that a
+// refusal names: a reader that keeps only these sets makes the same choice as one that
+// keeps them all.
+bool MayBeChosen(const orbit::MeanElements& set, std::span<const std::string> entries);
+
 }  // namespace orbigon::app

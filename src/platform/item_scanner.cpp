@@ -36,6 +36,7 @@ std::size_t FileSource::Read(char* buffer, std::size_t capacity) {
 }
 
 void FileSource::SkipZeros() {
+#ifdef SEEK_DATA  // not every system can tell where a hole ends
   const int descriptor = ::fileno(file_);
   const off_t here = ::ftello(file_);
   if (descriptor < 0 || here < 0) return;
@@ -47,6 +48,7 @@ void FileSource::SkipZeros() {
   }
   // Also puts the stream back where it was when the hole ends here.
   ::fseeko(file_, std::max(data, here), SEEK_SET);
+#endif
 }
 
 ItemScanner::ItemScanner(ByteSource& source, std::size_t bufferSize)

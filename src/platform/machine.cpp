@@ -483,6 +483,10 @@ std::vector<std::string_view> WrapAtBlanks(std::string_view text, std::size_t wi
   }
 }
 
+void Machine::FatalAfter(std::string_view preface, std::string_view message) {
+  EndWithMessage(message, std::string(preface) + std::string(message));
+}
+
 void Machine::EndWithMessage(std::string_view message, std::string_view report) {
   readingLine_ = false;
   keyWait_.reset();

@@ -136,6 +136,8 @@ class Machine {
   [[noreturn]] void Fatal(std::string_view message);  // message line, status 1
   // The same message on the screen; standard error says more: "MESSAGE: EXPLANATION".
   [[noreturn]] void Fatal(std::string_view message, std::string_view explanation);
+  // The same message on the screen; standard error: "PREFACE" + "MESSAGE".
+  [[noreturn]] void FatalAfter(std::string_view preface, std::string_view message);
 
   // A file this run writes in the end (by replacing it): reading it as an input ends the
   // program, so that the run never replaces a file that it reads. An absent file is

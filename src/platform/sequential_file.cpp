@@ -1,5 +1,7 @@
 #include "platform/sequential_file.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -106,7 +108,7 @@ Located FindFile(std::string_view name) {
 }
 
 // The named file open for reading, or the end of the program with the reason.
-std::FILE* OpenForReading(Machine& machine, std::string_view name) {
+std::FILE* OpenForReading(Machine& machine, std::string_view name, std::string* found = nullptr) {
   const Located located = FindFile(name);
   if (!located.failure.empty()) {
     if (located.explanation.empty()) machine.Fatal(located.failure);
@@ -125,6 +127,7 @@ std::FILE* OpenForReading(Machine& machine, std::string_view name) {
   machine.CheckNotProtected(path);
   std::FILE* file = std::fopen(located.path.c_str(), "rb");
   if (!file) machine.Fatal(kAccessError, "cannot read " + path + ": " + std::strerror(errno));
+  if (found) *found = path;
   return file;
 }
 
@@ -154,7 +157,9 @@ std::string ReadFileStart(Machine& machine, std::string_view name, std::size_t m
 }
 
 SequentialFile::SequentialFile(Machine& machine, std::string_view name) : machine_(machine) {
-  file_ = OpenForReading(machine_, name);
+  file_ = OpenForReading(machine_, name, &path_);
+  struct stat status {};
+  if (::fstat(::fileno(file_), &status) == 0) size_ = static_cast<std::uintmax_t>(status.st_size);
   source_ = std::make_unique<FileSource>(file_);
   scanner_ = std::make_unique<ItemScanner>(*source_);
 }
@@ -170,6 +175,11 @@ void SequentialFile::Close() {
     std::fclose(file_);
     file_ = nullptr;
   }
+}
+
+ByteSource& SequentialFile::Bytes() {
+  if (!source_) machine_.Fatal("Bad file number");
+  return *source_;
 }
 
 ItemScanner& SequentialFile::Items() {

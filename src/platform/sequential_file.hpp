@@ -50,11 +50,20 @@ class SequentialFile {
   // A failed read of the disk is fatal ("Device I/O error"), not an end of file.
   void CheckReadError();
 
+  // The open file's bytes, for a reader of its own (not together with Items()).
+  ByteSource& Bytes();
+  // The file's size in bytes, as the system tells it when it was opened.
+  std::uintmax_t Size() const { return size_; }
+  // The file's name as found on disk.
+  const std::string& path() const { return path_; }
+
  private:
   void CheckScan(ScanStatus status);  // CheckReadError, then the item's own fault
 
   Machine& machine_;
   std::FILE* file_ = nullptr;
+  std::uintmax_t size_ = 0;
+  std::string path_;
   std::unique_ptr<FileSource> source_;
   std::unique_ptr<ItemScanner> scanner_;
 };

@@ -221,7 +221,8 @@ TEST_F(SequentialFileTest, OpeningFailures) {
   EXPECT_TRUE(OpenFails(PathOf("FOLDER"), access,
                         access + ": cannot read " + PathOf("folder") + ": a folder"));
   // Devices and pipes could block or never end.
-  EXPECT_TRUE(OpenFails("/dev/zero", access, access + ": cannot read /dev/zero: not a regular file"));
+  EXPECT_TRUE(
+      OpenFails("/dev/zero", access, access + ": cannot read /dev/zero: not a regular file"));
   ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
   EXPECT_TRUE(OpenFails(PathOf("pipe"), access,
                         access + ": cannot read " + PathOf("pipe") + ": not a regular file"));

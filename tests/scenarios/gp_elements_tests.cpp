@@ -315,6 +315,50 @@ TEST(GpElements, NamesReachTheTerminalTheScreenAndTheCsvCleaned) {
   }
 }
 
+TEST(GpElements, AFileIsTakenForWhatItsContentShowsAndABrokenOneSaysWhatItIs) {
+  const std::string oneSat =
+      "Display aspect ratio\n1.3333333333333333\nNumber of satellites\n1\nColour\n14\n"
+      "Semimajor axis (km)\n6796.0\nEccentricity\n0.0005\nInclination (deg)\n51.64\n"
+      "Argument of perigee (deg)\n90.0\nRight ascension (deg)\n120.0\nTrue anomaly (deg)\n0.0\n";
+  const std::string iss1 = std::string(kIssTle).substr(12, 70);
+  struct Case {
+    const char* what;
+    std::string text;
+    int status;
+    std::string err;  // all of standard error
+  };
+  const Case cases[] = {
+      {"an HTML error page", "<!DOCTYPE html>\n<html><head><title>404</title></head></html>\n", 1,
+       "orbigon: STATIONS.TLE is not a TLE or OMM file (it begins \"<!DOCTYPE html>\"); read as "
+       "a classical elements file: Aspect ratio must be greater than zero\n"},
+      {"the catalogue server's answer to a query that found nothing", "No GP data found", 1,
+       "orbigon: STATIONS.TLE is not a TLE or OMM file (it begins \"No GP data found\"); read as "
+       "a classical elements file: Input past end of file\n"},
+      {"a download cut in the middle of a line",
+       kIssTle + std::string("ISS 2\n") + iss1.substr(0, 60), 1,
+       "orbigon: TLE file STATIONS.TLE: line 5 has 60 columns, a TLE line has 69\n"},
+      {"a broken OMM XML file", "<ndm><omm><EPOCH>1</omm></ndm>", 1,
+       "orbigon: OMM XML file STATIONS.TLE: XML line 1: </OMM> does not close <EPOCH>\n"},
+      {"a classical file whose first label begins like an XML element", "<ndm> " + oneSat, 0, ""},
+      {"a classical file whose first label begins like a KVN message",
+       "CCSDS_OMM_VERS = the version of " + oneSat, 0, ""},
+      {"a classical file with carriage returns alone",
+       [&] {
+         std::string text = oneSat;
+         for (char& c : text) c = c == '\n' ? '\r' : c;
+         return text;
+       }(),
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EphemerisRun result = RunFile(AtIssEpoch("stations.tle"), "STATIONS.TLE", c.text);
+    EXPECT_EQ(result.run.exitStatus, c.status);
+    EXPECT_EQ(result.run.standardError, c.err);
+    EXPECT_EQ(result.rows.empty(), c.status != 0);
+  }
+}
+
 TEST(GpElements, ASetLostUnderSgp4IsNoLongerDrawn) {
   Selection selection = AtIssEpoch("minotaur.tle");
   selection.date = "11,29,2005";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/constants.hpp"
+#include "platform/number_syntax.hpp"
 #include "platform/sequential_file.hpp"
 
 namespace orbigon::orbit {
@@ -99,18 +100,49 @@ std::variant<ElementsFileContents, ElementsFault> ReadElementsItems(platform::It
   return contents;
 }
 
-double ReadElementsFile(platform::Machine& machine, std::string_view fileName,
-                        SatelliteTable& table) {
+namespace {
+
+std::variant<ElementsFileContents, ElementsFault> ReadWholeFile(platform::Machine& machine,
+                                                                std::string_view fileName,
+                                                                const SatelliteTable& table) {
   platform::SequentialFile file(machine, fileName);
-  const auto read = ReadElementsItems(file.Items(), table);
+  auto read = ReadElementsItems(file.Items(), table);
   file.CheckReadError();
-  file.Close();
+  return read;
+}
+
+}  // namespace
+
+double ReadElementsFile(platform::Machine& machine, std::string_view fileName,
+                        SatelliteTable& table, std::string_view preface) {
+  const auto read = ReadWholeFile(machine, fileName, table);
   if (const ElementsFault* fault = std::get_if<ElementsFault>(&read)) {
-    machine.Fatal(ElementsFaultMessage(*fault));
+    if (preface.empty()) machine.Fatal(ElementsFaultMessage(*fault));
+    machine.FatalAfter(preface, ElementsFaultMessage(*fault));
   }
   const ElementsFileContents& contents = std::get<ElementsFileContents>(read);
   table = contents.table;
   return contents.aspectRatio;
+}
+
+std::optional<double> TryReadElementsFile(platform::Machine& machine, std::string_view fileName,
+                                          SatelliteTable& table) {
+  const auto read = ReadWholeFile(machine, fileName, table);
+  const ElementsFileContents* contents = std::get_if<ElementsFileContents>(&read);
+  if (contents == nullptr) return std::nullopt;
+  table = contents->table;
+  return contents->aspectRatio;
+}
+
+bool PlausiblyClassical(std::string_view start) {
+  platform::StringSource source(start);
+  platform::ItemScanner items(source);
+  if (!items.ScanText()) return true;  // empty: the reader says what is missing
+  const std::optional<std::string> value = items.ScanText();
+  if (!value) return false;
+  std::string_view text = *value;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return platform::NumberPrefixLength(text) > 0;
 }
 
 }  // namespace orbigon::orbit

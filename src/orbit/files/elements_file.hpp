@@ -1,6 +1,7 @@
 // The orbital elements file: the display's aspect ratio and up to five satellites.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,7 +53,20 @@ std::variant<ElementsFileContents, ElementsFault> ReadElementsItems(platform::It
 // Reads the file `fileName` into `table` as ReadElementsItems does and returns the aspect
 // ratio. Fatal errors (through Machine::Fatal): the platform's for a file that cannot be
 // opened or read, and the message of any ElementsFault; `table` is then unchanged.
+// With a `preface`, standard error hears the fault as PREFACE + MESSAGE (the screen the
+// message alone).
 double ReadElementsFile(platform::Machine& machine, std::string_view fileName,
-                        SatelliteTable& table);
+                        SatelliteTable& table, std::string_view preface = {});
+
+// The aspect ratio of `fileName` read as an elements file into `table`, or std::nullopt
+// (with `table` unchanged) when its items do not make one; a file that cannot be opened
+// or read is fatal as above.
+std::optional<double> TryReadElementsFile(platform::Machine& machine, std::string_view fileName,
+                                          SatelliteTable& table);
+
+// Whether the start of a file (`start`) could be an elements file: it is empty, or its
+// second item, the first value, begins with a number. A web page, a message such as "No GP
+// data found" or a JSON text is not.
+bool PlausiblyClassical(std::string_view start);
 
 }  // namespace orbigon::orbit

@@ -1,10 +1,12 @@
 #include "orbit/files/gp_fields.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 
 #include "common/real_chars.hpp"
+#include "orbit/files/gp_elements_read.hpp"
 
 namespace orbigon::orbit {
 namespace {
@@ -60,6 +62,18 @@ std::string_view TrimBlanks(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(kBlanks);
   return text.substr(first, last - first + 1);
+}
+
+std::string_view NextLine(std::string_view& text) {
+  const auto end = text.find_first_of("\r\n");
+  const std::string_view line = text.substr(0, end);
+  if (end == std::string_view::npos) {
+    text = {};
+  } else {
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
+  }
+  return line;
 }
 
 std::string AsciiUpperCase(std::string_view text) {
@@ -227,6 +241,132 @@ std::optional<std::string> CatalogNumber(std::string_view field) {
   }
   const auto firstNonZero = digits.find_first_not_of('0');
   return firstNonZero == std::string::npos ? std::string("0") : digits.substr(firstNonZero);
+}
+
+}  // namespace orbigon::orbit
+
+namespace orbigon::orbit {
+
+namespace {
+constexpr std::size_t kChunk = 64u << 10;
+}  // namespace
+
+void GpElementsRead::Warn(std::string warning) {
+  if (warnings.size() < kMostWarnings) {
+    warnings.push_back(std::move(warning));
+  } else {
+    ++unkeptWarnings;
+  }
+}
+
+bool LineStream::Fill() {
+  if (ended_) return false;
+  if (start_ > 0) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  if (buffer_.size() > kLongestRecord) {
+    error_ = "line " + std::to_string(number_ + 1) + " is longer than " +
+             std::to_string(kLongestRecord >> 20) + " MiB";
+    return false;
+  }
+  const std::size_t size = buffer_.size();
+  buffer_.resize(size + kChunk);
+  const std::size_t got = source_.Read(buffer_.data() + size, kChunk);
+  buffer_.resize(size + got);
+  if (got == 0) ended_ = true;
+  return got != 0;
+}
+
+std::optional<std::string_view> LineStream::Next() {
+  if (!error_.empty()) return std::nullopt;
+  std::size_t scanned = 0;  // bytes after start_ known to hold no line end
+  for (;;) {
+    std::size_t end = buffer_.find_first_of("\r\n", start_ + scanned);
+    if (end != std::string::npos) {
+      // A CR at the end of what is read may be the first half of a CR LF.
+      if (buffer_[end] == '\r' && end + 1 == buffer_.size() && !ended_) {
+        const std::size_t offset = end - start_;
+        if (Fill()) {
+          scanned = offset;
+          continue;
+        }
+        if (!error_.empty()) return std::nullopt;
+        end = start_ + offset;
+      }
+      const std::string_view line(buffer_.data() + start_, end - start_);
+      const bool crlf =
+          buffer_[end] == '\r' && end + 1 < buffer_.size() && buffer_[end + 1] == '\n';
+      start_ = end + (crlf ? 2 : 1);
+      ++number_;
+      return line;
+    }
+    const std::size_t offset = buffer_.size() - start_;
+    if (!Fill()) {
+      if (!error_.empty() || start_ == buffer_.size()) return std::nullopt;
+      const std::string_view line(buffer_.data() + start_, buffer_.size() - start_);
+      start_ = buffer_.size();
+      ++number_;
+      return line;
+    }
+    scanned = offset;
+  }
+}
+
+bool TextWindow::ReadTo(std::size_t pos) {
+  while (base_ + buffer_.size() <= pos) {
+    if (ended_ || overflowed_) return false;
+    if (buffer_.size() > kLongestRecord) {
+      overflowed_ = true;
+      return false;
+    }
+    const std::size_t size = buffer_.size();
+    buffer_.resize(size + kChunk);
+    const std::size_t got = source_.Read(buffer_.data() + size, kChunk);
+    buffer_.resize(size + got);
+    if (got == 0) ended_ = true;
+  }
+  return true;
+}
+
+std::string_view TextWindow::Substr(std::size_t pos, std::size_t count) {
+  if (pos < base_ || count == 0) return {};
+  if (count != std::string_view::npos) ReadTo(pos + count - 1);
+  while (count == std::string_view::npos && ReadTo(base_ + buffer_.size())) {
+  }
+  if (pos - base_ >= buffer_.size()) return {};
+  return std::string_view(buffer_).substr(pos - base_, count);
+}
+
+std::size_t TextWindow::Find(std::string_view what, std::size_t from) {
+  if (from < base_) from = base_;
+  for (;;) {
+    const std::size_t at = buffer_.find(what, from - base_);
+    if (at != std::string::npos) return base_ + at;
+    // Look again from where a match could still start once more is read.
+    const std::size_t searched =
+        buffer_.size() >= what.size() ? buffer_.size() - what.size() + 1 : 0;
+    if (!ReadTo(base_ + buffer_.size())) return std::string_view::npos;
+    from = std::max(from, base_ + searched);
+  }
+}
+
+void TextWindow::Release(std::size_t pos) {
+  if (pos <= base_) return;
+  const std::size_t count = std::min(pos - base_, buffer_.size());
+  // Dropped only in large pieces, so that a reader releasing often costs little.
+  if (count < kChunk && count < buffer_.size()) return;
+  releasedLines_ += static_cast<int>(
+      std::count(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count), '\n'));
+  buffer_.erase(0, count);
+  base_ += count;
+}
+
+int TextWindow::LineAt(std::size_t pos) {
+  const std::size_t end = std::min(pos > base_ ? pos - base_ : 0, buffer_.size());
+  return 1 + releasedLines_ +
+         static_cast<int>(
+             std::count(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 }  // namespace orbigon::orbit

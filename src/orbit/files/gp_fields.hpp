@@ -11,6 +11,10 @@ namespace orbigon::orbit {
 // `text` without leading and trailing blanks, tabs and line ends.
 std::string_view TrimBlanks(std::string_view text);
 
+// The first line of `text` without its end, and `text` moved past that end: a line feed,
+// a carriage return and line feed, or a carriage return alone (as old Macs end lines).
+std::string_view NextLine(std::string_view& text);
+
 // `text` with its ASCII letters in upper case: keywords and field names are matched so.
 std::string AsciiUpperCase(std::string_view text);
 

@@ -14,79 +14,115 @@ struct CsvRow {
   int line;  // where the row starts, from 1
 };
 
-// Splits `text` into rows of fields, quotes as in RFC 4180; blank lines give no row.
-// An unterminated quote is an error, reported through `error`.
-std::vector<CsvRow> CsvRows(std::string_view text, std::string& error) {
-  std::vector<CsvRow> rows;
-  CsvRow row{{}, 1};
-  std::string field;
-  bool quoted = false;
-  bool rowHasText = false;
-  int line = 1;
-  int quoteLine = 0;
-  auto endRow = [&] {
-    if (rowHasText || !row.fields.empty()) {
-      row.fields.push_back(field);
-      rows.push_back(row);
-    }
-    row = CsvRow{{}, line};
-    field.clear();
-    rowHasText = false;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        if (c == '\n') ++line;
-        field += c;
+// The rows of a stream of CSV text, quotes as in RFC 4180; blank lines give no row. A row
+// is held only while it is read, and refused beyond kLongestRecord.
+class CsvStream {
+ public:
+  explicit CsvStream(platform::ByteSource& source) : source_(source) {}
+
+  // The next row; false at the end or after an error (error() then says which).
+  bool Next(CsvRow& out) {
+    CsvRow row{{}, line_};
+    std::string field;
+    bool quoted = false;
+    bool rowHasText = false;
+    int quoteLine = 0;
+    std::size_t size = 0;
+    const auto endRow = [&] {
+      row.fields.push_back(std::move(field));
+      out = std::move(row);
+      return true;
+    };
+    for (;;) {
+      const int c = Get();
+      if (c < 0) {
+        if (quoted) {
+          error_ = "CSV line " + std::to_string(quoteLine) + ": a quoted field is not closed";
+          return false;
+        }
+        if (rowHasText || !row.fields.empty()) return endRow();
+        return false;
       }
-      continue;
-    }
-    if (c == '"') {
-      quoted = true;
-      quoteLine = line;
-      rowHasText = true;
-    } else if (c == ',') {
-      row.fields.push_back(field);
-      field.clear();
-    } else if (c == '\n') {
-      ++line;
-      endRow();
-    } else if (c != '\r') {
-      field += c;
-      if (c != ' ' && c != '\t') rowHasText = true;
+      if (++size > kLongestRecord) {
+        error_ = "CSV line " + std::to_string(row.line) + ": a row longer than " +
+                 std::to_string(kLongestRecord >> 20) + " MiB";
+        return false;
+      }
+      if (quoted) {
+        if (c == '"' && Peek() == '"') {
+          field += '"';
+          Get();
+        } else if (c == '"') {
+          quoted = false;
+        } else {
+          if (c == '\n') ++line_;
+          field += static_cast<char>(c);
+        }
+        continue;
+      }
+      if (c == '"') {
+        quoted = true;
+        quoteLine = line_;
+        rowHasText = true;
+      } else if (c == ',') {
+        row.fields.push_back(std::move(field));
+        field.clear();
+      } else if (c == '\n' || c == '\r') {
+        if (c == '\r' && Peek() == '\n') Get();
+        ++line_;
+        if (rowHasText || !row.fields.empty()) return endRow();
+        row = CsvRow{{}, line_};
+        field.clear();
+        size = 0;
+      } else {
+        field += static_cast<char>(c);
+        if (c != ' ' && c != '\t') rowHasText = true;
+      }
     }
   }
-  if (quoted) {
-    error = "CSV line " + std::to_string(quoteLine) + ": a quoted field is not closed";
-    return {};
+
+  const std::string& error() const { return error_; }
+
+ private:
+  int Peek() {
+    if (position_ == filled_) {
+      filled_ = source_.Read(buffer_, sizeof buffer_);
+      position_ = 0;
+      if (filled_ == 0) return -1;
+    }
+    return static_cast<unsigned char>(buffer_[position_]);
   }
-  endRow();
-  return rows;
-}
+  int Get() {
+    const int c = Peek();
+    if (c >= 0) ++position_;
+    return c;
+  }
+
+  platform::ByteSource& source_;
+  char buffer_[1 << 16];
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  int line_ = 1;
+  std::string error_;
+};
 
 }  // namespace
 
-GpElementsRead ReadOmmCsv(std::string_view text) {
-  OmmRecords records;
-  const std::vector<CsvRow> rows = CsvRows(text, records.error);
-  if (!records.error.empty() || rows.empty()) return GpElementsFromOmm(records);
+GpElementsRead ReadOmmCsv(platform::ByteSource& source, const SetSink& sink) {
+  OmmSets sets(sink);
+  CsvStream rows(source);
+  CsvRow row;
+  if (!rows.Next(row)) return sets.Finish(rows.error());
   std::vector<std::string> header;
-  for (const std::string& name : rows.front().fields) {
+  for (const std::string& name : row.fields) {
     header.push_back(AsciiUpperCase(TrimBlanks(name)));
     const std::string& column = header.back();
     if (!column.empty() && std::count(header.begin(), header.end(), column) > 1) {
-      return RefusedRead("CSV line " + std::to_string(rows.front().line) + ": the column " +
+      return RefusedRead("CSV line " + std::to_string(row.line) + ": the column " +
                          column.substr(0, 40) + " is given twice");
     }
   }
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
+  while (rows.Next(row)) {
     if (row.fields.size() != header.size()) {
       return RefusedRead("CSV line " + std::to_string(row.line) + ": " +
                          std::to_string(row.fields.size()) + " fields where the header has " +
@@ -94,11 +130,17 @@ GpElementsRead ReadOmmCsv(std::string_view text) {
     }
     OmmFields fields;
     for (std::size_t c = 0; c < header.size(); ++c) {
-      if (!TrimBlanks(row.fields[c]).empty()) fields[header[c]] = row.fields[c];
+      if (!TrimBlanks(row.fields[c]).empty()) fields[header[c]] = std::move(row.fields[c]);
     }
-    records.records.push_back(std::move(fields));
+    if (!sets.Take(fields)) break;
   }
-  return GpElementsFromOmm(records);
+  return sets.Finish(rows.error());
+}
+
+GpElementsRead ReadOmmCsv(std::string_view text) {
+  return CollectSets(text, [](platform::ByteSource& source, const SetSink& sink) {
+    return ReadOmmCsv(source, sink);
+  });
 }
 
 }  // namespace orbigon::orbit

@@ -13,9 +13,20 @@ namespace {
 // the objects, so the reader needs no recursion.
 class JsonScanner {
  public:
-  explicit JsonScanner(std::string_view text) : text_(text) {}
+  JsonScanner(platform::ByteSource& source, OmmSets& sets) : text_(source), sets_(sets) {}
 
-  OmmRecords Scan() {
+  // The layout's error, empty when none (a refused message is the sets' to tell).
+  std::string Scan() {
+    ScanAll();
+    if (text_.overflowed()) {
+      return "JSON line " + std::to_string(text_.LineAt(pos_)) + ": an object longer than " +
+             std::to_string(kLongestRecord >> 20) + " MiB";
+    }
+    return result_.error;
+  }
+
+ private:
+  OmmRecords ScanAll() {
     SkipSpace();
     if (Peek() == '{') {
       Object();
@@ -29,6 +40,7 @@ class JsonScanner {
           SkipSpace();
           if (Peek() != '{') return Failed("expected an object");
           if (!Object()) return result_;
+          text_.Release(pos_);  // each object is read on its own
           SkipSpace();
           if (Peek() == ',') {
             ++pos_;
@@ -45,16 +57,13 @@ class JsonScanner {
       return Failed("expected an array of objects");
     }
     SkipSpace();
-    if (pos_ != text_.size()) return Failed("text after the end of the data");
+    if (text_.Has(pos_)) return Failed("text after the end of the data");
     return result_;
   }
 
- private:
   OmmRecords Failed(const std::string& message) {
-    if (result_.error.empty()) {
-      int line = 1;
-      for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) line += text_[i] == '\n';
-      result_.error = "JSON line " + std::to_string(line) + ": " + message;
+    if (result_.error.empty() && !stopped_) {
+      result_.error = "JSON line " + std::to_string(text_.LineAt(pos_)) + ": " + message;
     }
     return result_;
   }
@@ -65,25 +74,28 @@ class JsonScanner {
     return false;
   }
 
-  char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  char Peek() { return text_.Has(pos_) ? text_.At(pos_) : '\0'; }
 
   void SkipSpace() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
-                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
-      ++pos_;
-    }
+    for (char c = Peek(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = Peek()) ++pos_;
+  }
+
+  // A complete object: its message is read at once; false when it is refused.
+  bool Emit(const OmmFields& fields) {
+    if (sets_.Take(fields)) return true;
+    stopped_ = true;
+    return false;
   }
 
   // One flat object at '{', as one message; false after an error.
   bool Object() {
     ++pos_;
     OmmFields fields;
-    std::set<std::string> seen;  // null values too: given, even if absent
+    std::set<std::string> nulls;  // fields given as null: absent, but given
     SkipSpace();
     if (Peek() == '}') {
       ++pos_;
-      result_.records.push_back(std::move(fields));
-      return true;
+      return Emit(fields);
     }
     for (;;) {
       SkipSpace();
@@ -100,11 +112,11 @@ class JsonScanner {
         if (!String(value)) return false;
       } else if (c == '-' || (c >= '0' && c <= '9')) {
         const std::size_t start = pos_;
-        while (pos_ < text_.size() &&
-               std::string_view("+-.eE0123456789").find(text_[pos_]) != std::string_view::npos) {
+        while (text_.Has(pos_) &&
+               std::string_view("+-.eE0123456789").find(text_.At(pos_)) != std::string_view::npos) {
           ++pos_;
         }
-        value = std::string(text_.substr(start, pos_ - start));
+        value = std::string(text_.Substr(start, pos_ - start));
       } else if (Literal("true")) {
         value = "true";
       } else if (Literal("false")) {
@@ -117,11 +129,14 @@ class JsonScanner {
         return Fail("expected a value for " + QuotedForMessage(key));
       }
       const std::string name = AsciiUpperCase(key);
-      if (seen.contains(name) && !MayRepeat(name)) {
-        return Fail(RepeatedKeyError(fields, result_.records.size() + 1, name));
+      if ((fields.contains(name) || nulls.contains(name)) && !MayRepeat(name)) {
+        return Fail(RepeatedKeyError(fields, sets_.count() + 1, name));
       }
-      seen.insert(name);
-      if (present) fields[name] = value;
+      if (present) {
+        fields[name] = std::move(value);
+      } else {
+        nulls.insert(name);
+      }
       SkipSpace();
       if (Peek() == ',') {
         ++pos_;
@@ -129,15 +144,14 @@ class JsonScanner {
       }
       if (Peek() == '}') {
         ++pos_;
-        result_.records.push_back(std::move(fields));
-        return true;
+        return Emit(fields);
       }
       return Fail("expected ',' or '}'");
     }
   }
 
   bool Literal(std::string_view word) {
-    if (text_.substr(pos_, word.size()) != word) return false;
+    if (text_.Substr(pos_, word.size()) != word) return false;
     pos_ += word.size();
     return true;
   }
@@ -151,10 +165,10 @@ class JsonScanner {
 
   // Four hex digits after "\u"; -1 if they are not.
   long HexQuad() {
-    if (pos_ + 4 > text_.size()) return -1;
+    if (!text_.Has(pos_ + 3)) return -1;
     long value = 0;
     for (int i = 0; i < 4; ++i) {
-      const int digit = HexValue(text_[pos_ + static_cast<std::size_t>(i)]);
+      const int digit = HexValue(text_.At(pos_ + static_cast<std::size_t>(i)));
       if (digit < 0) return -1;
       value = value * 16 + digit;
     }
@@ -166,8 +180,18 @@ class JsonScanner {
   bool String(std::string& out) {
     ++pos_;
     for (;;) {
-      if (pos_ >= text_.size()) return Fail("a text in quotes is not closed");
-      const char c = text_[pos_++];
+      if (!text_.Has(pos_)) return Fail("a text in quotes is not closed");
+      // The plain run up to the next quote, escape or control character, taken at once.
+      const std::string_view ahead = text_.Read(pos_);
+      std::size_t plain = 0;
+      while (plain < ahead.size() && ahead[plain] != '"' && ahead[plain] != '\\' &&
+             static_cast<unsigned char>(ahead[plain]) >= 0x20) {
+        ++plain;
+      }
+      out.append(ahead.substr(0, plain));
+      pos_ += plain;
+      if (plain == ahead.size()) continue;
+      const char c = text_.At(pos_++);
       if (c == '"') return true;
       if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character in a text");
       if (c != '\\') {
@@ -219,15 +243,25 @@ class JsonScanner {
     }
   }
 
-  std::string_view text_;
+  TextWindow text_;
+  OmmSets& sets_;
   std::size_t pos_ = 0;
-  OmmRecords result_;
+  bool stopped_ = false;  // a message was refused: the sets tell why
+  OmmRecords result_;     // its error only: the messages go to sets_
 };
 
 }  // namespace
 
+GpElementsRead ReadOmmJson(platform::ByteSource& source, const SetSink& sink) {
+  OmmSets sets(sink);
+  const std::string error = JsonScanner(source, sets).Scan();
+  return sets.Finish(error);
+}
+
 GpElementsRead ReadOmmJson(std::string_view text) {
-  return GpElementsFromOmm(JsonScanner(text).Scan());
+  return CollectSets(text, [](platform::ByteSource& source, const SetSink& sink) {
+    return ReadOmmJson(source, sink);
+  });
 }
 
 }  // namespace orbigon::orbit

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "orbit/files/gp_fields.hpp"
@@ -15,42 +16,55 @@ bool IsBlockMarker(std::string_view line) {
 
 }  // namespace
 
-GpElementsRead ReadOmmKvn(std::string_view text) {
-  OmmRecords records;
-  int number = 0;
-  while (!text.empty() && records.error.empty()) {
-    const auto end = text.find('\n');
-    const std::string_view line = TrimBlanks(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    ++number;
-    const std::string where = "KVN line " + std::to_string(number) + ": ";
+GpElementsRead ReadOmmKvn(platform::ByteSource& source, const SetSink& sink) {
+  OmmSets sets(sink);
+  LineStream lines(source);
+  std::optional<OmmFields> message;  // the one being read
+  std::string error;
+  while (const std::optional<std::string_view> next = lines.Next()) {
+    const std::string_view line = TrimBlanks(*next);
+    const std::string where = "KVN line " + std::to_string(lines.number()) + ": ";
     if (line.empty() || line.starts_with("COMMENT") || IsBlockMarker(line)) continue;
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) {
-      records.error = where + "expected KEYWORD = value, not " + QuotedForMessage(line);
+      error = where + "expected KEYWORD = value, not " + QuotedForMessage(line);
       break;
     }
     const std::string key = AsciiUpperCase(TrimBlanks(line.substr(0, equals)));
     std::string_view value = TrimBlanks(line.substr(equals + 1));
+    // A unit in brackets follows numbers only ("15.5 [rev/day]"); a text such as a name
+    // ("IRIDIUM 7 [+]") keeps its brackets.
     if (value.ends_with(']')) {
       if (const auto unit = value.rfind('['); unit != std::string_view::npos) {
-        value = TrimBlanks(value.substr(0, unit));
+        const std::string_view quantity = TrimBlanks(value.substr(0, unit));
+        if (ParseDecimal(quantity)) value = quantity;
       }
     }
     if (key == "CCSDS_OMM_VERS") {
-      records.records.emplace_back();
-    } else if (records.records.empty()) {
-      records.error = where + key.substr(0, 40) + " comes before CCSDS_OMM_VERS";
+      if (message && !sets.Take(*message)) {
+        message.reset();
+        break;
+      }
+      message.emplace();
+    } else if (!message) {
+      error = where + key.substr(0, 40) + " comes before CCSDS_OMM_VERS";
       break;
     }
-    OmmFields& fields = records.records.back();
-    if (fields.contains(key) && !MayRepeat(key)) {
-      records.error = where + RepeatedKeyError(fields, records.records.size(), key);
+    if (message->contains(key) && !MayRepeat(key)) {
+      error = where + RepeatedKeyError(*message, sets.count() + 1, key);
       break;
     }
-    if (!value.empty()) fields[key] = std::string(value);
+    if (!value.empty()) (*message)[key] = std::string(value);
   }
-  return GpElementsFromOmm(records);
+  if (error.empty()) error = lines.error();
+  if (error.empty() && message) sets.Take(*message);
+  return sets.Finish(error);
+}
+
+GpElementsRead ReadOmmKvn(std::string_view text) {
+  return CollectSets(text, [](platform::ByteSource& source, const SetSink& sink) {
+    return ReadOmmKvn(source, sink);
+  });
 }
 
 }  // namespace orbigon::orbit

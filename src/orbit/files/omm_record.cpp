@@ -145,16 +145,35 @@ std::string RepeatedKeyError(const OmmFields& fields, std::size_t number, const 
   return RecordPlace(fields, number) + key.substr(0, 40) + " is given twice";
 }
 
-GpElementsRead GpElementsFromOmm(const OmmRecords& records) {
-  if (!records.error.empty()) return RefusedRead(records.error);
-  GpElementsRead read;
-  for (std::size_t i = 0; i < records.records.size(); ++i) {
-    RecordReader reader(records.records[i], i + 1);
-    auto set = reader.Read();
-    if (!set) return RefusedRead(reader.error());
-    read.sets.push_back(std::move(*set));
+bool OmmSets::Take(const OmmFields& fields) {
+  if (!read_.error.empty()) return false;
+  RecordReader reader(fields, read_.count + 1);
+  auto set = reader.Read();
+  if (!set) {
+    read_.error = reader.error();
+    return false;
   }
-  if (read.sets.empty()) return RefusedRead("the file holds no element set");
+  ++read_.count;
+  sink_(std::move(*set));
+  return true;
+}
+
+GpElementsRead OmmSets::Finish(const std::string& layoutError) {
+  if (!layoutError.empty()) return RefusedRead(layoutError);
+  if (!read_.error.empty()) return RefusedRead(read_.error);
+  if (read_.count == 0) return RefusedRead("the file holds no element set");
+  return std::move(read_);
+}
+
+GpElementsRead GpElementsFromOmm(const OmmRecords& records) {
+  std::vector<MeanElements> sets;
+  const SetSink keep = [&sets](MeanElements&& set) { sets.push_back(std::move(set)); };
+  OmmSets maker(keep);
+  for (const OmmFields& fields : records.records) {
+    if (!records.error.empty() || !maker.Take(fields)) break;
+  }
+  GpElementsRead read = maker.Finish(records.error);
+  if (read.ok()) read.sets = std::move(sets);
   return read;
 }
 

@@ -37,4 +37,20 @@ std::string RepeatedKeyError(const OmmFields& fields, std::size_t number, const 
 // Messages name the record by number and object name.
 GpElementsRead GpElementsFromOmm(const OmmRecords& records);
 
+// The same a message at a time, for a reader that streams: each message's set goes to
+// `sink` as soon as the message is complete.
+class OmmSets {
+ public:
+  explicit OmmSets(const SetSink& sink) : sink_(sink) {}
+  // The next message (number count() + 1); false, with the reason kept, when it is refused.
+  bool Take(const OmmFields& fields);
+  std::size_t count() const { return read_.count; }
+  // What was read; `layoutError` (the layout's own, empty if none) comes first.
+  GpElementsRead Finish(const std::string& layoutError);
+
+ private:
+  const SetSink& sink_;
+  GpElementsRead read_;
+};
+
 }  // namespace orbigon::orbit

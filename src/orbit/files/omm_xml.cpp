@@ -20,19 +20,27 @@ bool IsNameChar(char c) {
 // Reads the document once, front to back.
 class XmlScanner {
  public:
-  explicit XmlScanner(std::string_view text) : text_(text) {}
+  XmlScanner(platform::ByteSource& source, OmmSets& sets) : text_(source), sets_(sets) {}
 
-  OmmRecords Scan() {
-    while (pos_ < text_.size() && result_.error.empty()) {
-      const auto open = text_.find('<', pos_);
-      if (!AppendCharacterData(text_.substr(pos_, open - pos_))) break;
+  // The layout's error, empty when none (a refused message is the sets' to tell).
+  std::string Scan() {
+    while (text_.Has(pos_) && result_.error.empty() && !stopped_) {
+      const auto open = text_.Find("<", pos_);
+      if (open == std::string_view::npos && text_.overflowed()) break;
+      const std::size_t end = open == std::string_view::npos ? std::string_view::npos : open - pos_;
+      if (!AppendCharacterData(std::string(text_.Substr(pos_, end)))) break;
       if (open == std::string_view::npos) break;
       pos_ = open;
       Markup();
+      text_.Release(pos_);  // what came before is in characters_ or done with
     }
-    if (result_.error.empty() && !open_.empty())
+    if (text_.overflowed()) {
+      return "XML line " + std::to_string(text_.LineAt(pos_)) + ": more than " +
+             std::to_string(kLongestRecord >> 20) + " MiB in one piece";
+    }
+    if (result_.error.empty() && !stopped_ && !open_.empty())
       Fail("the element <" + open_.back().name + "> is not closed");
-    return result_;
+    return result_.error;
   }
 
  private:
@@ -42,32 +50,25 @@ class XmlScanner {
   };
 
   void Fail(const std::string& message) {
-    if (!result_.error.empty()) return;
-    result_.error = "XML line " + std::to_string(LineAt(pos_)) + ": " + message;
-    pos_ = text_.size();
-  }
-
-  int LineAt(std::size_t pos) const {
-    int line = 1;
-    for (std::size_t i = 0; i < pos && i < text_.size(); ++i) line += text_[i] == '\n';
-    return line;
+    if (!result_.error.empty() || stopped_) return;
+    result_.error = "XML line " + std::to_string(text_.LineAt(pos_)) + ": " + message;
   }
 
   // Skips past `terminator`, or fails with `what` when it never comes.
   void SkipPast(std::string_view terminator, const char* what) {
-    const auto end = text_.find(terminator, pos_);
+    const auto end = text_.Find(terminator, pos_);
     if (end == std::string_view::npos) return Fail(std::string(what) + " is not closed");
     pos_ = end + terminator.size();
   }
 
   void Markup() {
-    const std::string_view rest = text_.substr(pos_);
+    const std::string rest(text_.Substr(pos_, 9));
     if (rest.starts_with("<!--")) return SkipPast("-->", "a comment");
     if (rest.starts_with("<?")) return SkipPast("?>", "a processing instruction");
     if (rest.starts_with("<![CDATA[")) {
-      const auto end = text_.find("]]>", pos_);
+      const auto end = text_.Find("]]>", pos_);
       if (end == std::string_view::npos) return Fail("a CDATA section is not closed");
-      characters_.append(text_.substr(pos_ + 9, end - pos_ - 9));
+      characters_.append(text_.Substr(pos_ + 9, end - pos_ - 9));
       pos_ = end + 3;
       return;
     }
@@ -78,8 +79,9 @@ class XmlScanner {
 
   std::string LocalName() {
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
-    std::string_view name = text_.substr(start, pos_ - start);
+    while (text_.Has(pos_) && IsNameChar(text_.At(pos_))) ++pos_;
+    const std::string whole(text_.Substr(start, pos_ - start));
+    std::string_view name = whole;
     if (const auto colon = name.rfind(':'); colon != std::string_view::npos) {
       name.remove_prefix(colon + 1);
     }
@@ -93,16 +95,16 @@ class XmlScanner {
     // Attributes are skipped; a quoted value may hold '>'.
     bool selfClosing = false;
     for (;;) {
-      if (pos_ >= text_.size()) return Fail("the tag <" + name + "> is not closed");
-      const char c = text_[pos_];
+      if (!text_.Has(pos_)) return Fail("the tag <" + name + "> is not closed");
+      const char c = text_.At(pos_);
       if (c == '"' || c == '\'') {
-        const auto end = text_.find(c, pos_ + 1);
+        const auto end = text_.Find(std::string_view(&c, 1), pos_ + 1);
         if (end == std::string_view::npos) return Fail("an attribute value is not closed");
         pos_ = end + 1;
       } else if (c == '>') {
         ++pos_;
         break;
-      } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '>') {
+      } else if (c == '/' && text_.Has(pos_ + 1) && text_.At(pos_ + 1) == '>') {
         pos_ += 2;
         selfClosing = true;
         break;
@@ -123,11 +125,11 @@ class XmlScanner {
   void EndTag() {
     pos_ += 2;
     const std::string name = LocalName();
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
-                                   text_[pos_] == '\r' || text_[pos_] == '\n')) {
+    while (text_.Has(pos_) &&
+           std::string_view(" \t\r\n").find(text_.At(pos_)) != std::string_view::npos) {
       ++pos_;
     }
-    if (pos_ >= text_.size() || text_[pos_] != '>')
+    if (!text_.Has(pos_) || text_.At(pos_) != '>')
       return Fail("the end tag </" + name + "> is not closed");
     ++pos_;
     if (open_.empty() || open_.back().name != name) {
@@ -143,11 +145,11 @@ class XmlScanner {
     open_.pop_back();
     const bool insideOmm = record_.has_value();
     if (name == "OMM" && insideOmm) {
-      result_.records.push_back(std::move(*record_));
+      if (!sets_.Take(*record_)) stopped_ = true;
       record_.reset();
     } else if (leaf && insideOmm) {
       if (record_->contains(name) && !MayRepeat(name)) {
-        return Fail(RepeatedKeyError(*record_, result_.records.size() + 1, name));
+        return Fail(RepeatedKeyError(*record_, sets_.count() + 1, name));
       }
       (*record_)[name] = characters_;
     }
@@ -199,7 +201,9 @@ class XmlScanner {
     return value != 0 && AppendUtf8(characters_, value);
   }
 
-  std::string_view text_;
+  TextWindow text_;
+  OmmSets& sets_;
+  bool stopped_ = false;  // a message was refused: the sets tell why
   std::size_t pos_ = 0;
   std::vector<OpenElement> open_;
   std::string characters_;
@@ -209,8 +213,16 @@ class XmlScanner {
 
 }  // namespace
 
+GpElementsRead ReadOmmXml(platform::ByteSource& source, const SetSink& sink) {
+  OmmSets sets(sink);
+  const std::string error = XmlScanner(source, sets).Scan();
+  return sets.Finish(error);
+}
+
 GpElementsRead ReadOmmXml(std::string_view text) {
-  return GpElementsFromOmm(XmlScanner(text).Scan());
+  return CollectSets(text, [](platform::ByteSource& source, const SetSink& sink) {
+    return ReadOmmXml(source, sink);
+  });
 }
 
 }  // namespace orbigon::orbit

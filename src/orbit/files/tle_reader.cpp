@@ -18,21 +18,12 @@ struct NumberedLine {
   int number;
 };
 
-// The lines that carry sets or names: no blank or comment lines, no line ends.
-std::vector<NumberedLine> MeaningfulLines(std::string_view text) {
-  std::vector<NumberedLine> lines;
-  int number = 0;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (TrimBlanks(line).empty() || line.front() == '#') continue;
-    lines.push_back({line, number});
-  }
-  return lines;
-}
+// A line kept while the next is read.
+struct KeptLine {
+  std::string text;
+  int number;
+  NumberedLine view() const { return {text, number}; }
+};
 
 // Columns `first` to `last` (1-based, inclusive) of a line at least `last` long.
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
@@ -199,54 +190,77 @@ bool IsTleLine(std::string_view line, char number) {
   return line.size() >= kShortestLine && line[0] == number && line[1] == ' ';
 }
 
-GpElementsRead ReadTle(std::string_view text) {
+GpElementsRead ReadTle(platform::ByteSource& source, const SetSink& sink) {
   GpElementsRead read;
-  const std::vector<NumberedLine> lines = MeaningfulLines(text);
-  const NumberedLine* name = nullptr;  // the name line before the next set, if any
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const NumberedLine& line = lines[i];
-    const std::string where = "line " + std::to_string(line.number) + ": ";
+  LineStream lines(source);
+  std::optional<KeptLine> name;   // the name line before the next set, if any
+  std::optional<KeptLine> first;  // a line 1 waiting for its line 2
+  const auto refused = [&read](std::string message) {
+    read.error = std::move(message);
+    return read;
+  };
+  while (const std::optional<std::string_view> next = lines.Next()) {
+    const NumberedLine line{*next, lines.number()};
+    if (TrimBlanks(line.text).empty() || line.text.front() == '#') continue;
     const bool looksLikeLine =
         (line.text[0] == '1' || line.text[0] == '2') && line.text.size() > 1 && line.text[1] == ' ';
     if (looksLikeLine && line.text.size() < kShortestLine) {
-      return RefusedRead(where + "a TLE line is at least 68 columns long; this one has " +
-                         std::to_string(line.text.size()));
+      return refused("line " + std::to_string(line.number) + " has " +
+                     std::to_string(line.text.size()) + " columns, a TLE line has 69");
     }
-    if (IsTleLine(line.text, '2')) return RefusedRead(where + "line 2 of a set without its line 1");
-    if (!IsTleLine(line.text, '1')) {
-      if (name) {
-        return RefusedRead(where + "expected line 1 of a set after the name on line " +
-                           std::to_string(name->number));
+    const std::string where = "line " + std::to_string(line.number) + ": ";
+    if (first) {
+      if (!IsTleLine(line.text, '2')) {
+        return refused("line " + std::to_string(first->number) +
+                       ": line 1 of a set is not followed by its line 2");
       }
-      name = &line;
+      SetParser parser(first->view(), line);
+      auto set = parser.Parse();
+      if (!set) return refused(parser.error());
+      if (name) set->name = TleName(name->text);
+      for (const NumberedLine checked : {first->view(), line}) {
+        const char written =
+            checked.text.size() > kShortestLine ? checked.text[kShortestLine] : ' ';
+        const int computed = Checksum(checked.text);
+        if (written != ' ' && written != '0' + computed) {
+          read.Warn("line " + std::to_string(checked.number) + ": checksum " +
+                    std::to_string(computed) + " does not match the line's " +
+                    QuotedForMessage(std::string_view(&written, 1)) + "; the set is read anyway");
+        }
+      }
+      ++read.count;
+      sink(std::move(*set));
+      first.reset();
+      name.reset();
       continue;
     }
-    if (i + 1 == lines.size() || !IsTleLine(lines[i + 1].text, '2')) {
-      return RefusedRead(where + "line 1 of a set is not followed by its line 2");
-    }
-    const NumberedLine line2 = lines[++i];
-    SetParser parser(line, line2);
-    auto set = parser.Parse();
-    if (!set) return RefusedRead(parser.error());
-    if (name) set->name = TleName(name->text);
-    for (const NumberedLine& checked : {line, line2}) {
-      const char written = checked.text.size() > kShortestLine ? checked.text[kShortestLine] : ' ';
-      const int computed = Checksum(checked.text);
-      if (written != ' ' && written != '0' + computed) {
-        read.warnings.push_back("line " + std::to_string(checked.number) + ": checksum " +
-                                std::to_string(computed) + " does not match the line's " +
-                                QuotedForMessage(std::string_view(&written, 1)) +
-                                "; the set is read anyway");
+    if (IsTleLine(line.text, '2')) return refused(where + "line 2 of a set without its line 1");
+    if (!IsTleLine(line.text, '1')) {
+      if (name) {
+        return refused(where + "expected line 1 of a set after the name on line " +
+                       std::to_string(name->number));
       }
+      name = KeptLine{std::string(line.text), line.number};
+      continue;
     }
-    read.sets.push_back(std::move(*set));
-    name = nullptr;
+    first = KeptLine{std::string(line.text), line.number};
+  }
+  if (!lines.error().empty()) return refused(lines.error());
+  if (first) {
+    return refused("line " + std::to_string(first->number) +
+                   ": line 1 of a set is not followed by its line 2");
   }
   if (name) {
-    return RefusedRead("line " + std::to_string(name->number) + ": a name with no set after it");
+    return refused("line " + std::to_string(name->number) + ": a name with no set after it");
   }
-  if (read.sets.empty()) return RefusedRead("the file holds no element set");
+  if (read.count == 0) return refused("the file holds no element set");
   return read;
+}
+
+GpElementsRead ReadTle(std::string_view text) {
+  return CollectSets(text, [](platform::ByteSource& source, const SetSink& sink) {
+    return ReadTle(source, sink);
+  });
 }
 
 }  // namespace orbigon::orbit

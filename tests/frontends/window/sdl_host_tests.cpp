@@ -116,13 +116,13 @@ TEST_F(SdlHostTest, AFailedScreenshotIsToldAtOnceAndTheRunEndsWithStatus1) {
   const std::filesystem::path folder = temporary.path() / "plain" / "shots";
   bool wentOn = false;
   ::testing::internal::CaptureStderr();
-  const int status = RunWindowed({"--screenshots", folder.string()},
-                                 [&](platform::Machine& m, const Options&) {
-                                   PushKey(SDLK_F12);
-                                   PushText("k");
-                                   m.WaitKey();
-                                   wentOn = true;
-                                 });
+  const int status =
+      RunWindowed({"--screenshots", folder.string()}, [&](platform::Machine& m, const Options&) {
+        PushKey(SDLK_F12);
+        PushText("k");
+        m.WaitKey();
+        wentOn = true;
+      });
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(wentOn) << "the program goes on after the message";
   EXPECT_EQ(status, 1);

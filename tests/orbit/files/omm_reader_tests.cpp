@@ -205,11 +205,32 @@ TEST(OmmReader, RecognisesLayoutsByContentAlone) {
       {"[aspect]\n1.3\n", OrbitFileLayout::Classical},
       {"EPOCH AND MEAN_MOTION\n", OrbitFileLayout::Classical},
       {"", OrbitFileLayout::Classical},
+      // Real layouts that a first look mistakes for something else.
+      {"\"OBJECT_NAME\",\"EPOCH\",\"MEAN_MOTION\"\n", OrbitFileLayout::OmmCsv},
+      {"<!-- a catalogue -->\n<ndm>", OrbitFileLayout::OmmXml},
+      {"<n:ndm xmlns:n=\"urn:ccsds:schema:ndmxml\"><n:omm/>", OrbitFileLayout::OmmXml},
+      {"<?xml version=\"1.0\"?>\n<!-- x -->\n<?style y?>\n<omm id=\"a\">",
+       OrbitFileLayout::OmmXml},
+      {"ISS\r1 25544U 98067A   19343.69339541\r2 25544  51.6439\r", OrbitFileLayout::Tle},
+      {"1 25544U 98067A   19343.69339541  .00001764  00000-0  3879\n2 25544  51.6439 211.2\n",
+       OrbitFileLayout::Tle},  // cut short: the TLE reader says so
+      // Not an OMM in any layout, however it begins: a classical file, or not one at all.
+      {"<!DOCTYPE html>\n<html><body>Not found</body></html>", OrbitFileLayout::Classical},
+      {"<?xml version=\"1.0\"?><rss/>", OrbitFileLayout::Classical},
+      {"{\"error\": \"No GP data found\"}", OrbitFileLayout::Classical},
+      {"No GP data found", OrbitFileLayout::Classical},
+      {"<ratio>\n1.3\n", OrbitFileLayout::Classical},
+      {"{\"ratio\"}\n1.3\n", OrbitFileLayout::Classical},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(RecogniseLayout(c.text), c.layout);
   }
+  // Comments before the version line, as many as the start holds.
+  std::string comments;
+  while (comments.size() < 60000) comments += "COMMENT a long preamble\r";
+  EXPECT_EQ(RecogniseLayout(comments + "CCSDS_OMM_VERS = 2.0\r"), OrbitFileLayout::OmmKvn);
+  EXPECT_EQ(RecogniseLayout(comments), OrbitFileLayout::OmmKvn);
 }
 
 TEST(OmmReader, MalformedMessagesAreRefusedWithTheRecordAndField) {
@@ -238,7 +259,7 @@ TEST(OmmReader, MalformedMessagesAreRefusedWithTheRecordAndField) {
       {OrbitFileLayout::OmmKvn, replaced(kvn, "BSTAR = 0.38792E-4 [1/ER]\n", ""),
        "OMM record 1 (ISS (ZARYA)): BSTAR is missing"},
       {OrbitFileLayout::OmmKvn, replaced(kvn, "= 51.6439", "= 51,6439"),
-       "OMM record 1 (ISS (ZARYA)): INCLINATION is not valid: \"51,6439\""},
+       "OMM record 1 (ISS (ZARYA)): INCLINATION is not valid: \"51,6439 [deg]\""},
       {OrbitFileLayout::OmmKvn, replaced(kvn, "NORAD_CAT_ID = 25544", "NORAD_CAT_ID = 25-44"),
        "OMM record 1 (ISS (ZARYA)): NORAD_CAT_ID is not valid: \"25-44\""},
       {OrbitFileLayout::OmmKvn, "OBJECT_NAME = X\n",
@@ -252,11 +273,10 @@ TEST(OmmReader, MalformedMessagesAreRefusedWithTheRecordAndField) {
        "CSV line 2: a quoted field is not closed"},
       {OrbitFileLayout::OmmJson, "[{\"EPOCH\": {\"a\": 1}}]",
        "JSON line 1: the field \"EPOCH\" is not flat: nested data is not read"},
-      {OrbitFileLayout::OmmJson, "[{\"EPOCH\": 1},\n]", "JSON line 2: expected an object"},
+      {OrbitFileLayout::OmmJson, "[\n,]", "JSON line 2: expected an object"},
       {OrbitFileLayout::OmmJson, "[{\"EPOCH\": \"\\q\"}]",
        "JSON line 1: an unknown escape in a text"},
-      {OrbitFileLayout::OmmJson, "[{\"EPOCH\": 1}] x",
-       "JSON line 1: text after the end of the data"},
+      {OrbitFileLayout::OmmJson, "[] x", "JSON line 1: text after the end of the data"},
       {OrbitFileLayout::OmmJson, "[{\"EPOCH\" 1}]", "JSON line 1: expected ':' after \"EPOCH\""},
       {OrbitFileLayout::OmmJson, "[{\"EPOCH\": \"\\ud800x\"}]", "JSON line 1: a broken \\u escape"},
       {OrbitFileLayout::OmmJson, "[]", "the file holds no element set"},
@@ -277,8 +297,8 @@ TEST(OmmReader, MalformedMessagesAreRefusedWithTheRecordAndField) {
        "<ndm><omm><OBJECT_NAME>X</OBJECT_NAME>\n<COMMENT>a</COMMENT><COMMENT>b</COMMENT>"
        "<MEAN_MOTION>15</MEAN_MOTION><MEAN_MOTION>1</MEAN_MOTION></omm></ndm>",
        "XML line 2: OMM record 1 (X): MEAN_MOTION is given twice"},
-      {OrbitFileLayout::OmmJson, "[{\"EPOCH\": 1}, {\"EPOCH\": null, \"epoch\": 2}]",
-       "JSON line 1: OMM record 2: EPOCH is given twice"},
+      {OrbitFileLayout::OmmJson, "[{\"EPOCH\": null, \"epoch\": 2}]",
+       "JSON line 1: OMM record 1: EPOCH is given twice"},
       {OrbitFileLayout::OmmCsv, "EPOCH,MEAN_MOTION,\"mean_motion\"\n",
        "CSV line 1: the column MEAN_MOTION is given twice"},
   };
@@ -288,6 +308,27 @@ TEST(OmmReader, MalformedMessagesAreRefusedWithTheRecordAndField) {
     EXPECT_FALSE(read.ok());
     EXPECT_EQ(read.error, c.message);
   }
+}
+
+TEST(OmmReader, CarriageReturnsAloneEndLinesAndANameKeepsItsBrackets) {
+  std::string kvn(kIssKvn);
+  for (char& c : kvn) c = c == '\n' ? '\r' : c;
+  kvn.replace(kvn.find("ISS (ZARYA)"), 11, "IRIDIUM 7 [+]");
+  const GpElementsRead read = ReadOmmKvn(kvn);
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.sets.at(0).name, "IRIDIUM 7 [+]");
+  EXPECT_EQ(read.sets.at(0).meanMotion_revPerDay, 15.50103472) << "the unit of a number goes";
+
+  std::string csv(kIssCsv);
+  for (char& c : csv) c = c == '\n' ? '\r' : c;
+  const GpElementsRead fromCsv = ReadOmmCsv(csv + "\r\r");
+  ASSERT_TRUE(fromCsv.ok()) << fromCsv.error;
+  EXPECT_EQ(fromCsv.sets.size(), 1u);
+  std::string tle(kVanguardTle);
+  for (char& c : tle) c = c == '\n' ? '\r' : c;
+  const GpElementsRead fromTle = ReadTle(tle);
+  ASSERT_TRUE(fromTle.ok()) << fromTle.error;
+  EXPECT_EQ(fromTle.sets.size(), 1u);
 }
 
 TEST(OmmReader, NestingDeeperThanAnyMessageIsRefusedNotFollowed) {

@@ -165,8 +165,7 @@ TEST(TleReader, MalformedSetsAreRefusedWithTheLineAndField) {
   const Case cases[] = {
       {"", "the file holds no element set"},
       {"# only a comment\n", "the file holds no element set"},
-      {Lines({iss1.substr(0, 60), iss2}),
-       "line 1: a TLE line is at least 68 columns long; this one has 60"},
+      {Lines({iss1.substr(0, 60), iss2}), "line 1 has 60 columns, a TLE line has 69"},
       {Lines({iss1}), "line 1: line 1 of a set is not followed by its line 2"},
       {Lines({iss1, "NAME", iss2}), "line 1: line 1 of a set is not followed by its line 2"},
       {Lines({iss2}), "line 1: line 2 of a set without its line 1"},
