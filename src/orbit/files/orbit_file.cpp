@@ -180,7 +180,7 @@ class WithoutByteOrderMark final : public platform::ByteSource {
 }  // namespace
 
 GpElementsRead ReadGpElements(platform::ByteSource& source, OrbitFileLayout layout,
-                               const SetSink& sink) {
+                              const SetSink& sink) {
   WithoutByteOrderMark text(source);
   switch (layout) {
     case OrbitFileLayout::Tle:

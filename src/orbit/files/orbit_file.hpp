@@ -39,7 +39,7 @@ bool MayBeClassicalAfterAll(OrbitFileLayout layout);
 GpElementsRead ReadGpElements(std::string_view text, OrbitFileLayout layout);
 // The same from a stream, each set handed to `sink` as it is read, nothing kept.
 GpElementsRead ReadGpElements(platform::ByteSource& source, OrbitFileLayout layout,
-                               const SetSink& sink);
+                              const SetSink& sink);
 
 // "TLE", "OMM CSV", ... for messages.
 const char* LayoutName(OrbitFileLayout layout);

@@ -209,8 +209,7 @@ TEST(OmmReader, RecognisesLayoutsByContentAlone) {
       {"\"OBJECT_NAME\",\"EPOCH\",\"MEAN_MOTION\"\n", OrbitFileLayout::OmmCsv},
       {"<!-- a catalogue -->\n<ndm>", OrbitFileLayout::OmmXml},
       {"<n:ndm xmlns:n=\"urn:ccsds:schema:ndmxml\"><n:omm/>", OrbitFileLayout::OmmXml},
-      {"<?xml version=\"1.0\"?>\n<!-- x -->\n<?style y?>\n<omm id=\"a\">",
-       OrbitFileLayout::OmmXml},
+      {"<?xml version=\"1.0\"?>\n<!-- x -->\n<?style y?>\n<omm id=\"a\">", OrbitFileLayout::OmmXml},
       {"ISS\r1 25544U 98067A   19343.69339541\r2 25544  51.6439\r", OrbitFileLayout::Tle},
       {"1 25544U 98067A   19343.69339541  .00001764  00000-0  3879\n2 25544  51.6439 211.2\n",
        OrbitFileLayout::Tle},  // cut short: the TLE reader says so
