@@ -179,10 +179,13 @@ void SelectionPicture::Draw(Program& program, const PictureView& view) {
   program.caption = captionBefore_;
   painter_ = {};
   std::size_t begin = 0;
+  StepCaption caption;  // the date made once a day, as in the run
   for (const KeptStep& step : steps_) {
     painter_.epoch = step.epoch;
     painter_.drawnThisStep = {};
-    if (!step.epoch && program.satellites.count > 0) PrintStepCaption(program, step.time_s);
+    if (!step.epoch && program.satellites.count > 0) {
+      PrintStepCaption(program, step.time_s, caption);
+    }
     for (std::size_t n = begin; n < step.end; ++n) {
       const KeptPoint& point = points_[n];
       if (step.epoch) PrintEpochCaption(program);
