@@ -20,6 +20,7 @@
 #include "frontends/startup/report.hpp"
 #include "frontends/startup/stop_signals.hpp"
 #include "frontends/window/picture_fit.hpp"
+#include "frontends/window/sdl_library.hpp"
 #include "frontends/window/window_manager.hpp"
 #include "platform/cp437.hpp"
 #include "platform/keys.hpp"
@@ -173,10 +174,10 @@ struct SdlHost::Window {
   bool ended = false;  // a fatal message is shown until a key
 
   ~Window() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (window != nullptr) SDL_DestroyWindow(window);
-    SDL_Quit();
+    if (texture != nullptr) Sdl().SDL_DestroyTexture(texture);
+    if (renderer != nullptr) Sdl().SDL_DestroyRenderer(renderer);
+    if (window != nullptr) Sdl().SDL_DestroyWindow(window);
+    Sdl().SDL_Quit();
   }
 
   // The screen as shown at this moment, into the screenshot folder; where it went on
@@ -202,7 +203,7 @@ struct SdlHost::Window {
     Report("screenshot " + path->filename().string() + " written in " +
            folder.lexically_normal().string());
     notice = SavedTitle(path->filename().string());
-    noticeUntil_ms = SDL_GetTicks64() + kNoticeTime_ms;
+    noticeUntil_ms = Sdl().SDL_GetTicks64() + kNoticeTime_ms;
     ShowTitle(machine, true);
   }
 
@@ -215,23 +216,24 @@ struct SdlHost::Window {
   void ToggleFullScreen() {
     fullScreen = !fullScreen;
     if (managedFullScreen) {
-      SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      Sdl().SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     } else if (fullScreen) {
-      SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
-      SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+      Sdl().SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+      Sdl().SDL_GetWindowSize(window, &windowed.w, &windowed.h);
       SDL_Rect display{0, 0, 0, 0};
-      if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) != 0) {
+      if (Sdl().SDL_GetDisplayBounds(std::max(Sdl().SDL_GetWindowDisplayIndex(window), 0),
+                                     &display) != 0) {
         fullScreen = false;
         return;
       }
-      SDL_SetWindowBordered(window, SDL_FALSE);
-      SDL_SetWindowPosition(window, display.x, display.y);
-      SDL_SetWindowSize(window, display.w, display.h);
-      SDL_RaiseWindow(window);
+      Sdl().SDL_SetWindowBordered(window, SDL_FALSE);
+      Sdl().SDL_SetWindowPosition(window, display.x, display.y);
+      Sdl().SDL_SetWindowSize(window, display.w, display.h);
+      Sdl().SDL_RaiseWindow(window);
     } else {
-      SDL_SetWindowSize(window, windowed.w, windowed.h);
-      SDL_SetWindowPosition(window, windowed.x, windowed.y);
-      SDL_SetWindowBordered(window, SDL_TRUE);
+      Sdl().SDL_SetWindowSize(window, windowed.w, windowed.h);
+      Sdl().SDL_SetWindowPosition(window, windowed.x, windowed.y);
+      Sdl().SDL_SetWindowBordered(window, SDL_TRUE);
     }
     dirty = true;
   }
@@ -241,21 +243,21 @@ struct SdlHost::Window {
   void KeepMinimumSize(const SDL_WindowEvent& event) {
     if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED || fullScreen) return;
     if (event.data1 >= kScreenWidth && event.data2 >= kScreenHeight) return;
-    SDL_SetWindowSize(window, std::max(event.data1, kScreenWidth),
-                      std::max(event.data2, kScreenHeight));
+    Sdl().SDL_SetWindowSize(window, std::max(event.data1, kScreenWidth),
+                            std::max(event.data2, kScreenHeight));
   }
 
   // The program's state in the title: a wait's at once (`atOnce`), the progress at most
   // every kTitleInterval_ms, a notice over either while it lasts.
   void ShowTitle(const platform::Machine& machine, bool atOnce) {
-    const Uint64 now_ms = SDL_GetTicks64();
+    const Uint64 now_ms = Sdl().SDL_GetTicks64();
     if (!atOnce && now_ms - lastTitle_ms < kTitleInterval_ms) return;
     lastTitle_ms = now_ms;
     std::string title = now_ms < noticeUntil_ms ? notice
                         : ended                 ? std::string(kEndTitle)
                                                 : StateTitle(machine);
     if (title == shownTitle) return;
-    SDL_SetWindowTitle(window, title.c_str());
+    Sdl().SDL_SetWindowTitle(window, title.c_str());
     shownTitle = std::move(title);
   }
 
@@ -297,8 +299,8 @@ struct SdlHost::Window {
   void PumpEvents(const platform::Machine& machine, bool keysWanted) {
     EndOnStopSignal();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(machine, event, keysWanted);
-    lastPump_ms = SDL_GetTicks64();
+    while (Sdl().SDL_PollEvent(&event) != 0) Handle(machine, event, keysWanted);
+    lastPump_ms = Sdl().SDL_GetTicks64();
   }
 
   void FillPixels(const platform::Machine& machine, bool withCursor) {
@@ -325,23 +327,23 @@ struct SdlHost::Window {
   }
 
   void Present(const platform::Machine& machine) {
-    const Uint64 now_ms = SDL_GetTicks64();
+    const Uint64 now_ms = Sdl().SDL_GetTicks64();
     const bool withCursor = CursorWanted(machine, now_ms);
     FillPixels(machine, withCursor);
     const int sourceHeight =
         machine.mode() == platform::ScreenMode::Graphics ? kScreenHeight : kTextScreenHeight;
     const SDL_Rect source{0, 0, kScreenWidth, sourceHeight};
-    SDL_UpdateTexture(texture, &source, pixels.data(), kScreenWidth * 4);
+    Sdl().SDL_UpdateTexture(texture, &source, pixels.data(), kScreenWidth * 4);
     int outputWidth = 0;
     int outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    Sdl().SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
     const PictureRect fit = FitPicture(outputWidth, outputHeight);
     // The text screen's 400 rows are stretched over the same 4:3 area, as a CRT shows it.
     const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, &source, &target);
-    SDL_RenderPresent(renderer);
+    Sdl().SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    Sdl().SDL_RenderClear(renderer);
+    Sdl().SDL_RenderCopy(renderer, texture, &source, &target);
+    Sdl().SDL_RenderPresent(renderer);
     lastPresent_ms = now_ms;
     dirty = false;
     cursorShown = withCursor;
@@ -354,7 +356,7 @@ struct SdlHost::Window {
       PumpEvents(machine, true);
       if (done()) return;
       ShowTitle(machine, false);
-      const Uint64 now_ms = SDL_GetTicks64();
+      const Uint64 now_ms = Sdl().SDL_GetTicks64();
       if (dirty || CursorWanted(machine, now_ms) != cursorShown) Present(machine);
       int timeout_ms = kIdleTimeout_ms;
       if (machine.readingLine()) {
@@ -362,7 +364,7 @@ struct SdlHost::Window {
         timeout_ms = static_cast<int>(untilBlink_ms);
       }
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(machine, event, true);
+      if (Sdl().SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(machine, event, true);
       EndOnStopSignal();
       if (done()) return;
     }
@@ -380,24 +382,25 @@ namespace {
 
 SdlHost::SdlHost(KeySequence scriptKeys, SnapshotWriter* snapshots,
                  std::filesystem::path screenshotFolder) {
-  SDL_SetMainReady();
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (std::string why; !LoadSdl(why)) DisplayUnavailable(why);
+  Sdl().SDL_SetMainReady();
+  Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // The window's surface is the X server's own image of it: SDL would otherwise make an
   // OpenGL context to decide whether to draw the surface with it.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SIGINT and SIGTERM stay with the program's own handler rather than becoming a close.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // An empty driver name is no name at all.
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (asked != nullptr && *asked == '\0') ::unsetenv("SDL_VIDEODRIVER");
   const bool driverAskedFor = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) DisplayUnavailable(SDL_GetError());
+  if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) DisplayUnavailable(Sdl().SDL_GetError());
   // From here on, the window's destructor undoes SDL_Init.
   window_ = std::make_unique<Window>(std::move(scriptKeys), snapshots, std::move(screenshotFolder));
   Window& w = *window_;
   // Without a display SDL falls back to a driver that shows nothing; the program would
   // then wait for keys nobody can type. Those drivers only when asked for by name.
-  const std::string driver = SDL_GetCurrentVideoDriver();
+  const std::string driver = Sdl().SDL_GetCurrentVideoDriver();
   if ((driver == "offscreen" || driver == "dummy") && !driverAskedFor) {
     DisplayUnavailable("no display found");
   }
@@ -407,27 +410,28 @@ SdlHost::SdlHost(KeySequence scriptKeys, SnapshotWriter* snapshots,
 
   SDL_Rect usable{0, 0, 0, 0};
   int scale = 1;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = InitialWindowScale(usable.w, usable.h);
   }
-  w.window = SDL_CreateWindow(w.shownTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (w.window == nullptr) DisplayUnavailable(SDL_GetError());
+  w.window =
+      Sdl().SDL_CreateWindow(w.shownTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (w.window == nullptr) DisplayUnavailable(Sdl().SDL_GetError());
   // The screen at scale 1 is the smallest window in which every text stays readable.
-  SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
+  Sdl().SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.managedFullScreen = WindowManagerRunning(w.window);
   // No vsync: a present must never hold up the computation. The software renderer first:
   // it draws into the window's own surface and starts at once, where an OpenGL context
   // takes a tenth of a second or more to make, and a 640 x 480 picture scaled by whole
   // numbers needs nothing of a graphics card.
-  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-  if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (w.renderer == nullptr) DisplayUnavailable(SDL_GetError());
-  w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kScreenWidth, kScreenHeight);
-  if (w.texture == nullptr) DisplayUnavailable(SDL_GetError());
-  SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
-  SDL_StartTextInput();
+  w.renderer = Sdl().SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  if (w.renderer == nullptr) w.renderer = Sdl().SDL_CreateRenderer(w.window, -1, 0);
+  if (w.renderer == nullptr) DisplayUnavailable(Sdl().SDL_GetError());
+  w.texture = Sdl().SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  if (w.texture == nullptr) DisplayUnavailable(Sdl().SDL_GetError());
+  Sdl().SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
+  Sdl().SDL_StartTextInput();
 }
 
 SdlHost::~SdlHost() = default;
@@ -447,7 +451,7 @@ std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bo
   if (std::optional<std::string> key = w.common.NextScriptKey()) return key;
   if (wait) {
     w.WaitUntil(machine, [&w] { return !w.keyboardKeys.empty(); });
-  } else if (SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
+  } else if (Sdl().SDL_GetTicks64() - w.lastPump_ms >= kFrameInterval_ms) {
     // A program that polls the keyboard in a loop still sees the window and its keys.
     w.PumpEvents(machine, true);
     if (w.dirty) w.Present(machine);
@@ -462,7 +466,7 @@ void SdlHost::ScreenChanged(const platform::Machine& machine) {
   Window& w = *window_;
   w.dirty = true;
   EndOnStopSignal();
-  if (SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
+  if (Sdl().SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
   w.PumpEvents(machine, machine.keysWanted());
   w.ShowTitle(machine, false);
   w.Present(machine);
@@ -488,7 +492,7 @@ void SdlHost::ProgramEnds(const platform::Machine& machine, int status) {
   for (;;) {
     if (w.dirty) w.Present(machine);
     SDL_Event event;
-    const bool arrived = SDL_WaitEventTimeout(&event, kIdleTimeout_ms) != 0;
+    const bool arrived = Sdl().SDL_WaitEventTimeout(&event, kIdleTimeout_ms) != 0;
     EndOnStopSignal();
     w.ShowTitle(machine, false);
     if (!arrived) continue;
