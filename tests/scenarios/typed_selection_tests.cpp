@@ -221,6 +221,26 @@ TEST(TypedSelection, AnotherSelectionIsTheUsersDialogue) {
   EXPECT_EQ(run.snapshots.back().Row(6), "?");
 }
 
+TEST(TypedSelection, GivesThePictureOfTheSameAnswersTypedByHand) {
+  const auto picture = [](const std::string& arguments, const std::string& keys) {
+    Scenario scenario;
+    scenario.WithFile("iss.tle", kIss).WithArguments("--picture sky.png " + arguments);
+    const RunResult run = scenario.Run(keys);
+    EXPECT_EQ(run.exitStatus, 0) << arguments << ": " << run.standardError;
+    std::ifstream in(scenario.directory() / "sky.png", std::ios::binary);
+    return std::make_pair(run.snapshots.size(),
+                          std::string(std::istreambuf_iterator<char>(in), {}));
+  };
+  const auto typed = picture(std::string("iss.tle --map yes") + kAtIssEpoch, "");
+  // The defaults as the snapshots show them, typed by hand; the picture of a file on the
+  // command line has its tracks as lines and its last positions ringed.
+  const auto byHand =
+      picture("--lines --now", " y\n12,9,2019\n16,38,29\n0\n93\n0.3\n1.2\niss.tle\nn\n50\n354\n");
+  EXPECT_EQ(typed.first, byHand.first);
+  ASSERT_FALSE(typed.second.empty());
+  EXPECT_TRUE(typed.second == byHand.second);
+}
+
 TEST(TypedSelection, PictureIsWrittenAtTheFinalWaitAndEndsTheRun) {
   Scenario scenario;
   scenario.WithFile("iss.tle", kIss)
