@@ -47,4 +47,25 @@ inline std::array<double, 3> EarthFixedPosition(const StateVector& state, double
   return EarthFixedPosition(state, EarthTurnBy(theta_rad));
 }
 
+// A state in the frame that turns with the Earth, in km and km/s: the position and the
+// velocity relative to the turning Earth.
+struct EarthFixedState {
+  std::array<double, 3> position_km;
+  std::array<double, 3> velocity_km_s;
+};
+
+// The inertial `state` turned by the sidereal angle `theta_rad` of a frame that turns at
+// `rate_rad_s` about the polar axis: r' = R r and v' = R v - w x r', with R as above and w
+// = (0, 0, rate).
+inline EarthFixedState TurnToEarthFixed(const StateVector& state, double theta_rad,
+                                        double rate_rad_s) {
+  const double c = std::cos(theta_rad);
+  const double s = std::sin(theta_rad);
+  const double x = state[0] * c + state[1] * s;
+  const double y = state[1] * c - state[0] * s;
+  return {{x, y, state[2]},
+          {state[3] * c + state[4] * s + rate_rad_s * y,
+           state[4] * c - state[3] * s - rate_rad_s * x, state[5]}};
+}
+
 }  // namespace orbigon::orbit
