@@ -110,7 +110,9 @@ std::vector<DisplaySatellite> DisplaySatellitesOf(Program& program) {
 
 void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayInstant& instant) {
   const orbit::StateVector& state = satellite.record->state;
-  const auto position = orbit::EarthFixedPosition(state, instant.turn);
+  const bool followsSgp4 = satellite.gp && program.sgp4AtEveryStep;
+  const orbit::EarthTurn& turn = followsSgp4 && instant.sgp4Turn ? *instant.sgp4Turn : instant.turn;
+  const auto position = orbit::EarthFixedPosition(state, turn);
   const double sunlit = program.needsSun() ? SunlitFraction(state, instant.sun) : 1;
   const bool drawn =
       instant.inWindow &&
@@ -183,13 +185,18 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     // the equinoxes of every satellite that follows SGP4.
     const time::EquinoxTerms equinox =
         needsEquinox ? time::EquinoxTermsAt(jd) : time::EquinoxTerms{};
-    // The Earth's rotation at the step end, the same for every satellite: one cosine and
-    // sine per step.
+    // The Earth's rotation at the step end, the same for every satellite, one cosine and
+    // sine per step: the epoch's sidereal angle turned at the constant rate for the
+    // integrated orbits, the sidereal time of the instant itself for those that follow SGP4
+    // at every step (their states are in the equator and equinox of each instant).
     const DisplayInstant instant{
         .time_s = stepEnd,
         .jd = jd,
         .turn = orbit::EarthTurnBy(
             time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd)),
+        .sgp4Turn = program.sgp4AtEveryStep
+                        ? std::optional(orbit::EarthTurnBy(time::GreenwichSiderealTime(jd)))
+                        : std::nullopt,
         .sun = needsSun ? time::SunPosition(equinox) : std::array<double, 3>{},
         .inWindow = inWindow,
         .step_s = inWindow ? std::optional<double>(stepEnd - stepStart) : std::nullopt};

@@ -34,7 +34,10 @@ std::vector<DisplaySatellite> DisplaySatellitesOf(Program& program);
 struct DisplayInstant {
   double time_s = 0;  // after the epoch
   double jd = 0;
-  orbit::EarthTurn turn{};       // the Earth's rotation at the instant
+  orbit::EarthTurn turn{};  // the Earth's rotation at the instant
+  // The Earth's rotation for the satellites that follow SGP4 at every step, when it is not
+  // `turn`: the sidereal time of the instant itself.
+  std::optional<orbit::EarthTurn> sgp4Turn;
   std::array<double, 3> sun{};   // the Sun's position, when the run needs it
   bool inWindow = false;         // the satellites are marked on the picture
   std::optional<double> step_s;  // the displayed step that ends here, for the eclipses

@@ -118,6 +118,7 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
       .time_s = 0,
       .jd = s.epochJd,
       .turn = orbit::EarthTurnBy(s.epochSiderealAngle),
+      .sgp4Turn = std::nullopt,  // the same angle for SGP4 at the epoch
       .sun = program.needsSun() ? time::SunPosition(s.epochJd) : std::array<double, 3>{},
       .inWindow = startsAtEpoch,
       .step_s = std::nullopt};

@@ -8,6 +8,7 @@
 #include "common/clean_text.hpp"
 #include "common/constants.hpp"
 #include "common/real_chars.hpp"
+#include "orbit/geodetic.hpp"
 #include "platform/program_end.hpp"
 #include "time/julian_date.hpp"
 
@@ -130,8 +131,15 @@ std::string EphemerisRowText(const EphemerisRow& r) {
   *out++ = r.drawn ? '1' : '0';
   *out++ = ',';
 
-  char sunlitText[kRealTextCapacity + 1];
-  char* const sunlitEnd = WriteField(sunlitText, r.sunlit);
+  // The sunlit share, then the WGS84 geodetic latitude and height of the Earth-fixed
+  // position.
+  const orbit::GeodeticPosition geodetic =
+      orbit::EarthFixedToGeodetic({r.earthFixed[0] * EarthRadius, r.earthFixed[1] * EarthRadius,
+                                   r.earthFixed[2] * EarthRadius});
+  char sunlitText[3 * (kRealTextCapacity + 1)];
+  char* sunlitEnd = WriteField(sunlitText, r.sunlit);
+  sunlitEnd = WriteField(sunlitEnd, geodetic.latitude_rad * kDegreesPerRadian);
+  sunlitEnd = WriteField(sunlitEnd, geodetic.height_km);
   std::string row;
   const std::string_view name = r.name;
   row.reserve(static_cast<std::size_t>(out - numbers) + name.size() + 2 +

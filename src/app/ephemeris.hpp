@@ -14,7 +14,8 @@ namespace orbigon::app {
 
 inline constexpr const char* kEphemerisHeader =
     "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
-    "latitude_deg,longitude_deg,altitude_km,drawn,name,sunlit";
+    "latitude_deg,longitude_deg,altitude_km,drawn,name,sunlit,geodetic_latitude_deg,"
+    "geodetic_height_km";
 
 // Calendar date and clock of a Julian date as "YYYY-MM-DDTHH:MM:SS.sss" (astronomical
 // year numbering; the clock rounded to the millisecond). A year outside 0..9999 takes

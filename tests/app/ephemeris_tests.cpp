@@ -65,7 +65,7 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
                                                               .drawn = true,
                                                               .name = "ISS (ZARYA)",
                                                               .sunlit = 0.25}));
-  ASSERT_EQ(f.size(), 19u);
+  ASSERT_EQ(f.size(), 21u);
   EXPECT_EQ(f[0], "600");
   EXPECT_EQ(f[1], "2451545");
   EXPECT_EQ(f[2], "2000-01-01T12:00:00.000");
@@ -80,6 +80,10 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
   EXPECT_EQ(f[16], "1");
   EXPECT_EQ(f[17], "ISS (ZARYA)");
   EXPECT_EQ(f[18], "0.25");
+  // Over the equator the geodetic latitude is the geocentric one; the height is above the
+  // WGS84 equator of 6378.137 km.
+  EXPECT_NEAR(std::stod(f[19]), 0, 1e-12);
+  EXPECT_NEAR(std::stod(f[20]), 1000.003, 1e-9);
   // Reals carry 17 significant digits, so they read back exactly.
   EXPECT_EQ(std::stod(f[11]), fixed[1]);
 }

@@ -1,5 +1,6 @@
 // The display run and loop of whole selections: step timing, captions, single-step keys,
 // epoch markers, and the ephemeris file against the time and orbit functions.
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -249,7 +250,8 @@ TEST(Ephemeris, RowsAreThoseOfTheTimeAndOrbitFunctions) {
   const auto rows = ReadEphemeris(run.directory / "eph.csv", &header);
   EXPECT_EQ(header,
             "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
-            "latitude_deg,longitude_deg,altitude_km,drawn,name,sunlit");
+            "latitude_deg,longitude_deg,altitude_km,drawn,name,sunlit,geodetic_latitude_deg,"
+            "geodetic_height_km");
   // 5 epoch rows, then 13 steps (7, 14, ..., 84, 90 minutes) of 5 rows.
   ASSERT_EQ(rows.size(), 5u + 13u * 5u);
 
@@ -280,6 +282,14 @@ TEST(Ephemeris, RowsAreThoseOfTheTimeAndOrbitFunctions) {
           std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
       EXPECT_NEAR(row.values[11], radius - EarthRadius, 1e-9);
       EXPECT_NEAR(row.values[10], std::atan2(fixed[1], fixed[0]) / kRadiansPerDegree, 1e-9);
+      // The WGS84 geodetic latitude and height, against ERFA (whose closed form is itself
+      // good to a few tenths of a millimetre at these heights).
+      double fixed_m[3] = {fixed[0] * EarthRadius * 1000, fixed[1] * EarthRadius * 1000,
+                           fixed[2] * EarthRadius * 1000};
+      double longitude, latitude, height_m;
+      ASSERT_EQ(eraGc2gd(1, fixed_m, &longitude, &latitude, &height_m), 0);
+      EXPECT_NEAR(row.geodeticLatitude_deg, latitude / kRadiansPerDegree, 1e-8);
+      EXPECT_NEAR(row.geodeticHeight_km, height_m / 1000, 1e-6);
       previous_s = row.time_s;
       EXPECT_EQ(row.sunlit,
                 orbit::SunlitFraction({state[0], state[1], state[2]}, time::SunPosition(row.jd)));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ephemeris_csv.hpp"
+#include "orbit/earth_fixed.hpp"
 #include "orbit/files/tle_reader.hpp"
 #include "orbit/rkf78.hpp"
 #include "orbit/sgp4/sgp4.hpp"
@@ -127,6 +128,10 @@ TEST(GpElements, Sgp4AtEveryStepOnRequest) {
                 teme.position_km[0] * std::sin(e) + teme.position_km[1] * std::cos(e), 1e-9);
     EXPECT_EQ(row.values[2], teme.position_km[2]);
     EXPECT_EQ(row.values[5], teme.velocity_km_s[2]);
+    // The Earth-fixed position is the TEME state turned by the mean sidereal time of the
+    // instant itself (not the epoch's angle turned at a constant rate).
+    const auto fixed = orbit::EarthFixedPosition(teme.position_km, time::MeanSiderealTime(row.jd));
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(row.values[6 + c], fixed[c], 1e-12) << c;
   }
 }
 
