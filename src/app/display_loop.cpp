@@ -11,6 +11,7 @@
 #include "app/dialogue.hpp"
 #include "app/ephemeris.hpp"
 #include "app/gp_satellites.hpp"
+#include "app/passes.hpp"
 #include "app/picture.hpp"
 #include "app/shadow_tally.hpp"
 #include "app/sunlight.hpp"
@@ -119,6 +120,7 @@ void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayI
       program.picture.Mark(program, satellite.number, position,
                            MarkerColour(program.sun, satellite.record->colour, sunlit));
   if (program.sun && instant.step_s) satellite.shadow.Add(*instant.step_s, sunlit);
+  if (program.passFinder) program.passFinder->Add(program, satellite.number, instant.time_s, state);
   if (program.ephemeris) {
     program.ephemeris->Record({.time_s = instant.time_s,
                                .jd = instant.jd,
@@ -127,7 +129,8 @@ void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayI
                                .earthFixed = position,
                                .drawn = drawn,
                                .name = satellite.gp ? satellite.gp->name : "",
-                               .sunlit = sunlit});
+                               .sunlit = sunlit,
+                               .look = LookFrom(program, state, turn)});
   }
 }
 

@@ -11,6 +11,7 @@
 #include "app/display_loop.hpp"
 #include "app/ephemeris.hpp"
 #include "app/gp_satellites.hpp"
+#include "app/passes.hpp"
 #include "app/picture.hpp"
 #include "app/selection_defaults.hpp"
 #include "app/sunlight.hpp"
@@ -111,7 +112,11 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
   display::DrawLimb(machine, program.colours);
   if (program.sun) DrawDayNight(program, FirstDisplayedTime(s));
   DrawLegend(program, {});
+  DrawObserver(program);
 
+  std::optional<PassFinder> passFinder;
+  if (program.observer) passFinder.emplace(program, *program.observer);
+  program.passFinder = passFinder ? &*passFinder : nullptr;
   const bool startsAtEpoch = s.initialTime == 0;
   // The epoch angle is used as it is, without a further reduction.
   const DisplayInstant epoch{
@@ -140,6 +145,8 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
   if (startsAtEpoch && s.singleStep) machine.WaitKey();
 
   RunDisplayLoop(program, satellites);
+  program.passFinder = nullptr;
+  if (passFinder) ReportPasses(program, passFinder->Finish());
   program.picture.Finish(program);
 
   if (!s.singleStep) {

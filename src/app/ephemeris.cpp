@@ -136,10 +136,16 @@ std::string EphemerisRowText(const EphemerisRow& r) {
   const orbit::GeodeticPosition geodetic =
       orbit::EarthFixedToGeodetic({r.earthFixed[0] * EarthRadius, r.earthFixed[1] * EarthRadius,
                                    r.earthFixed[2] * EarthRadius});
-  char sunlitText[3 * (kRealTextCapacity + 1)];
+  char sunlitText[7 * (kRealTextCapacity + 1)];
   char* sunlitEnd = WriteField(sunlitText, r.sunlit);
   sunlitEnd = WriteField(sunlitEnd, geodetic.latitude_rad * kDegreesPerRadian);
   sunlitEnd = WriteField(sunlitEnd, geodetic.height_km);
+  if (const auto& look = r.look) {
+    sunlitEnd = WriteField(sunlitEnd, look->azimuth_rad * kDegreesPerRadian);
+    sunlitEnd = WriteField(sunlitEnd, look->elevation_rad * kDegreesPerRadian);
+    sunlitEnd = WriteField(sunlitEnd, look->range_km);
+    sunlitEnd = WriteField(sunlitEnd, look->rangeRate_km_s);
+  }
   std::string row;
   const std::string_view name = r.name;
   row.reserve(static_cast<std::size_t>(out - numbers) + name.size() + 2 +
@@ -154,10 +160,10 @@ std::string EphemerisRowText(const EphemerisRow& r) {
   return row;
 }
 
-EphemerisLog::EphemerisLog(const std::string& path)
+EphemerisLog::EphemerisLog(const std::string& path, bool withLook)
     : file_(path, path == kStandardOutputName ? platform::OutputFile::Mode::StandardOutput
                                               : platform::OutputFile::Mode::Replace) {
-  Write(std::string(kEphemerisHeader) + '\n');
+  Write(std::string(kEphemerisHeader) + (withLook ? kEphemerisLookColumns : "") + '\n');
 }
 
 void EphemerisLog::Record(const EphemerisRow& row) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "orbit/state_vector.hpp"
+#include "orbit/topocentric.hpp"
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
 
@@ -16,6 +18,9 @@ inline constexpr const char* kEphemerisHeader =
     "time_s,jd,utc,satellite,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s,e1,e2,e3,"
     "latitude_deg,longitude_deg,altitude_km,drawn,name,sunlit,geodetic_latitude_deg,"
     "geodetic_height_km";
+// After the header's last column when the run has an observer.
+inline constexpr const char* kEphemerisLookColumns =
+    ",azimuth_deg,elevation_deg,range_km,range_rate_km_s";
 
 // Calendar date and clock of a Julian date as "YYYY-MM-DDTHH:MM:SS.sss" (astronomical
 // year numbering; the clock rounded to the millisecond). A year outside 0..9999 takes
@@ -37,6 +42,7 @@ struct EphemerisRow {
   bool drawn = false;                  // its marker is on the picture
   std::string_view name;               // from its element set; empty for a classical elements file
   double sunlit = 1;                   // the share of the Sun it sees
+  std::optional<orbit::LookAngles> look;  // seen from the observer, when there is one
 };
 
 // The text of `row` (without its line end).
@@ -51,8 +57,9 @@ inline constexpr const char* kStandardOutputName = "-";
 // throws ProgramEnd "cannot write PATH: REASON".
 class EphemerisLog {
  public:
-  // Opens the file and writes the header.
-  explicit EphemerisLog(const std::string& path);
+  // Opens the file and writes the header, with the look angles' columns for a run with an
+  // observer (`withLook`).
+  explicit EphemerisLog(const std::string& path, bool withLook = false);
 
   void Record(const EphemerisRow& row);
 

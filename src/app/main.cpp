@@ -63,8 +63,10 @@ int main(int argc, char** argv) {
         std::optional<app::EphemerisLog> ephemeris;
         if (options.ephemerisFile) {
           // Checked against the run's inputs by the front end before the program began.
-          ephemeris.emplace(*options.ephemerisFile);
+          ephemeris.emplace(*options.ephemerisFile, options.observer.has_value());
         }
+        std::optional<app::PassesLog> passes;
+        if (options.passesFile) passes.emplace(*options.passesFile);
         app::Program program{.machine = machine,
                              .ephemeris = ephemeris ? &*ephemeris : nullptr,
                              .sgp4AtEveryStep = options.propagator == "sgp4",
@@ -75,15 +77,24 @@ int main(int argc, char** argv) {
                              .now = options.now || options.file.has_value(),
                              .objects = options.objects,
                              .typedSelection = std::nullopt,
-                             .dataFolder = frontends::ProgramDataFolder()};
+                             .dataFolder = frontends::ProgramDataFolder(),
+                             .observer = std::nullopt,
+                             .passesLog = passes ? &*passes : nullptr};
+        if (options.observer) {
+          program.observer =
+              app::MakeObserver(options.observer->latitude_deg, options.observer->longitude_deg,
+                                options.observer->height_m, options.minElevation_deg);
+        }
         if (options.file) program.typedSelection = TypedFrom(options);
         try {
           app::StartUp(program);
         } catch (...) {
           // However the run ends, the rows recorded so far are kept.
           if (ephemeris) ephemeris->Finish(machine);
+          if (passes) passes->Finish(machine);
           throw;
         }
         if (ephemeris) ephemeris->Finish(machine);
+        if (passes) passes->Finish(machine);
       });
 }

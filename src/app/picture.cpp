@@ -4,6 +4,7 @@
 
 #include "app/display_loop.hpp"
 #include "app/display_run.hpp"
+#include "app/passes.hpp"
 #include "app/program.hpp"
 #include "app/world_map.hpp"
 #include "common/constants.hpp"
@@ -174,6 +175,7 @@ void SelectionPicture::Draw(Program& program, const PictureView& view) {
   // The day and night of the instant the caption shows: the final step.
   if (program.sun) DrawDayNight(program, steps_.empty() ? s.finalTime : steps_.back().time_s);
   DrawLegend(program, FlyingWith(program));
+  DrawObserver(program);
 
   captionBefore_.PrintBlanked(machine);
   program.caption = captionBefore_;

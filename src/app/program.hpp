@@ -9,6 +9,7 @@
 
 #include "app/caption.hpp"
 #include "app/gp_satellites.hpp"
+#include "app/passes.hpp"
 #include "app/picture.hpp"
 #include "app/selection_settings.hpp"
 #include "app/typed_selection.hpp"
@@ -36,6 +37,9 @@ struct Program {
   // The program's data folder (an installed share/orbigon, or the source tree's data),
   // where the world map is looked for when the working directory has none.
   std::optional<std::string> dataFolder{};
+  // --observer: a place on the ground, its cross on the globe and its passes.
+  std::optional<Observer> observer{};
+  PassesLog* passesLog = nullptr;  // the --passes file, when asked for
 
   // Set once by StartUp.
   time::MonthNames monthNames{};
@@ -48,8 +52,9 @@ struct Program {
   // Entry k - 1 for satellite k when it came from an element set.
   std::array<std::optional<GpSatellite>, orbit::MaxSatellites> gpSatellites{};
   display::ViewMatrix viewMatrix{};
-  CaptionPrinter caption{};    // the top-left caption of the selection's picture
-  SelectionPicture picture{};  // its markers, kept for drawing it again
+  CaptionPrinter caption{};          // the top-left caption of the selection's picture
+  SelectionPicture picture{};        // its markers, kept for drawing it again
+  PassFinder* passFinder = nullptr;  // the search for its passes, with an observer
 
   // The Sun serves the shadows of --sun and the ephemeris' sunlit column.
   bool needsSun() const { return sun || ephemeris != nullptr; }

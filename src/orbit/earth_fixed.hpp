@@ -54,13 +54,13 @@ struct EarthFixedState {
   std::array<double, 3> velocity_km_s;
 };
 
-// The inertial `state` turned by the sidereal angle `theta_rad` of a frame that turns at
-// `rate_rad_s` about the polar axis: r' = R r and v' = R v - w x r', with R as above and w
-// = (0, 0, rate).
-inline EarthFixedState TurnToEarthFixed(const StateVector& state, double theta_rad,
+// The inertial `state` turned by the sidereal angle of `turn`, in a frame that turns at
+// `rate_rad_s` about the polar axis: r' = R r and v' = R v - w x r', with R as above and
+// w = (0, 0, rate).
+inline EarthFixedState TurnToEarthFixed(const StateVector& state, const EarthTurn& turn,
                                         double rate_rad_s) {
-  const double c = std::cos(theta_rad);
-  const double s = std::sin(theta_rad);
+  const double c = turn.cos;
+  const double s = turn.sin;
   const double x = state[0] * c + state[1] * s;
   const double y = state[1] * c - state[0] * s;
   return {{x, y, state[2]},

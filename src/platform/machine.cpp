@@ -438,6 +438,21 @@ void Machine::Ring(float x, float y, int radius, int colour) {
   Changed();
 }
 
+void Machine::Cross(float x, float y, int arm, int colour) {
+  const double px = PixelX(x), py = PixelY(y);
+  if (!(std::isfinite(px) && std::isfinite(py) && std::fabs(px) < 1e6 && std::fabs(py) < 1e6)) {
+    Changed();
+    return;
+  }
+  const long long cx = NearestPixel(px), cy = NearestPixel(py);
+  const std::uint8_t index = PaletteIndex(colour);
+  for (long long d = -arm; d <= arm; ++d) {
+    SetPixel(cx + d, cy, index);
+    SetPixel(cx, cy + d, index);
+  }
+  Changed();
+}
+
 // ---- Refresh point
 
 void Machine::Refresh(double shareDone) {

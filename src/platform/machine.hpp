@@ -112,6 +112,9 @@ class Machine {
   // A ring of `radius` pixels (midpoint circle) about the pixel that SetPoint would set for
   // (x, y); what falls outside the screen is not drawn.
   void Ring(float x, float y, int radius, int colour);
+  // An upright cross about the pixel that SetPoint would set for (x, y), each arm `arm`
+  // pixels long (2 arm + 1 pixels across); what falls outside the screen is not drawn.
+  void Cross(float x, float y, int arm, int colour);
   // The pixel (column, row) that SetPoint would set for (x, y), if it is on the screen.
   struct Pixel {
     int x, y;

@@ -64,7 +64,8 @@ TEST(EphemerisRow, HoldsStateEarthFixedPositionAndGeography) {
                                                               .earthFixed = fixed,
                                                               .drawn = true,
                                                               .name = "ISS (ZARYA)",
-                                                              .sunlit = 0.25}));
+                                                              .sunlit = 0.25,
+                                                              .look = std::nullopt}));
   ASSERT_EQ(f.size(), 21u);
   EXPECT_EQ(f[0], "600");
   EXPECT_EQ(f[1], "2451545");

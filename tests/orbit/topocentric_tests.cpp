@@ -84,7 +84,7 @@ TEST(TurnToEarthFixed, AGeostationaryOrbitStandsStill) {
   for (double angle : {0.0, 1.0, 4.0}) {
     const StateVector state{radius * std::cos(angle), radius * std::sin(angle), 0,
                             -speed * std::sin(angle), speed * std::cos(angle),  0};
-    const EarthFixedState fixed = TurnToEarthFixed(state, angle - 0.25, rate);
+    const EarthFixedState fixed = TurnToEarthFixed(state, EarthTurnBy(angle - 0.25), rate);
     EXPECT_NEAR(fixed.position_km[0], radius * std::cos(0.25), 1e-8);
     EXPECT_NEAR(fixed.position_km[1], radius * std::sin(0.25), 1e-8);
     for (double v : fixed.velocity_km_s) EXPECT_NEAR(v, 0, 1e-12);

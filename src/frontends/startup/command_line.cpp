@@ -18,6 +18,7 @@ namespace {
 struct Values {
   std::optional<std::string> keys, snapshots, screenshots, ephemeris, propagator;
   std::optional<std::string> epoch, span, step, zoom, view, map, objects, picture;
+  std::optional<std::string> observer, passes, minElevation;
 };
 
 // An option the program knows: a switch sets its flag, any other option takes a value.
@@ -27,7 +28,7 @@ struct KnownOption {
   std::optional<std::string> Values::*value;
 };
 
-constexpr std::array<KnownOption, 19> kKnownOptions{{
+constexpr std::array<KnownOption, 22> kKnownOptions{{
     {"--headless", &Options::headless, nullptr},
     {"--keys", nullptr, &Values::keys},
     {"--snapshots", nullptr, &Values::snapshots},
@@ -45,6 +46,9 @@ constexpr std::array<KnownOption, 19> kKnownOptions{{
     {"--map", nullptr, &Values::map},
     {"--objects", nullptr, &Values::objects},
     {"--picture", nullptr, &Values::picture},
+    {"--observer", nullptr, &Values::observer},
+    {"--passes", nullptr, &Values::passes},
+    {"--min-elevation", nullptr, &Values::minElevation},
     {"--help", &Options::help, nullptr},
     {"--version", &Options::version, nullptr},
 }};
@@ -174,6 +178,48 @@ std::optional<std::vector<std::string>> ListEntries(std::string_view list) {
   }
 }
 
+// A number of `text` within [low, high], else nothing.
+std::optional<double> NumberIn(std::string_view text, double low, double high) {
+  const std::optional<double> number = platform::ParseNumber(text);
+  if (!number || !(*number >= low && *number <= high)) return std::nullopt;
+  return number;
+}
+
+// --observer, --passes and --min-elevation, checked and put in `options`.
+std::optional<CommandLineError> TakeObserver(const Values& values, Options& options) {
+  for (const auto& [name, value] : {std::pair{"--passes", &values.passes},
+                                    std::pair{"--min-elevation", &values.minElevation}}) {
+    if (value->has_value() && !values.observer) {
+      return CommandLineError{"option " + Quoted(name) + " needs --observer"};
+    }
+  }
+  if (values.observer) {
+    const auto parts = ListEntries(*values.observer);
+    const std::optional<double> latitude =
+        parts && parts->size() >= 2 ? NumberIn((*parts)[0], -90, 90) : std::nullopt;
+    const std::optional<double> longitude =
+        parts && parts->size() >= 2 ? NumberIn((*parts)[1], -180, 360) : std::nullopt;
+    // From the deepest sea floor to the edge of space.
+    const std::optional<double> height = parts && parts->size() == 3
+                                             ? NumberIn((*parts)[2], -11000, 100000)
+                                             : std::optional<double>(0);
+    if (!parts || parts->size() > 3 || !latitude || !longitude || !height) {
+      return Takes("--observer",
+                   "LATITUDE,LONGITUDE[,HEIGHT] (degrees -90 to 90, east -180 to 360, metres "
+                   "-11000 to 100000)",
+                   *values.observer);
+    }
+    options.observer = ObserverOption{*latitude, *longitude, *height};
+  }
+  options.passesFile = values.passes;
+  if (values.minElevation) {
+    const std::optional<double> degrees = NumberIn(*values.minElevation, -90, 90);
+    if (!degrees) return Takes("--min-elevation", "degrees from -90 to 90", *values.minElevation);
+    options.minElevation_deg = *degrees;
+  }
+  return std::nullopt;
+}
+
 // The values given, checked and put in `options`.
 std::optional<CommandLineError> TakeValues(const Values& values, Options& options) {
   options.keysFile = values.keys;
@@ -229,7 +275,7 @@ std::optional<CommandLineError> TakeValues(const Values& values, Options& option
     }
     options.objects = *entries;
   }
-  return std::nullopt;
+  return TakeObserver(values, options);
 }
 
 }  // namespace
@@ -280,7 +326,8 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
 
 std::vector<std::string> FileOutputs(const Options& options) {
   std::vector<std::string> outputs;
-  for (const std::optional<std::string>& file : {options.ephemerisFile, options.pictureFile}) {
+  for (const std::optional<std::string>& file :
+       {options.ephemerisFile, options.pictureFile, options.passesFile}) {
     if (file && *file != "-") outputs.push_back(*file);
   }
   return outputs;
@@ -290,6 +337,7 @@ std::string ShortUsage() {
   return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--screenshots DIR]\n"
          "               [--ephemeris FILE] [--propagator sgp4|j2] [--sun] [--lines] [--now]\n"
          "               [--objects LIST] [--picture FILE.png]\n"
+         "               [--observer LAT,LON[,HEIGHT] [--passes FILE] [--min-elevation DEG]]\n"
          "               [FILE [--epoch now|set|ISO] [--span MIN] [--step MIN] [--zoom Z]\n"
          "                     [--view LAT,LON] [--map yes|no]]\n"
          "       orbigon --help | --version\n";
@@ -330,6 +378,12 @@ std::string HelpText() {
          "                    without it the file's first five sets are shown\n"
          "  --picture FILE    write the finished picture to FILE (PNG, 640 x 480) and end\n"
          "                    there with status 0 instead of waiting for a key\n"
+         "  --observer LAT,LON[,HEIGHT]  a place on the ground (WGS84 geodetic degrees,\n"
+         "                    height in metres): a white cross on the globe, its passes\n"
+         "                    (rise, highest, set, visible by eye) on standard error at\n"
+         "                    the end of each selection, look angles in the ephemeris\n"
+         "  --passes FILE     also write the passes to FILE (CSV)\n"
+         "  --min-elevation DEG  the horizon of the passes (0 by default)\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "An option's value may also be given as --option=VALUE. The world map is looked\n"

@@ -20,6 +20,12 @@ struct EpochOption {
   friend bool operator==(const EpochOption&, const EpochOption&) = default;
 };
 
+// --observer: geodetic latitude and east longitude in degrees, height in metres.
+struct ObserverOption {
+  double latitude_deg = 0, longitude_deg = 0, height_m = 0;
+  friend bool operator==(const ObserverOption&, const ObserverOption&) = default;
+};
+
 struct Options {
   bool headless = false;
   // FILE: an elements or element-set file whose selection's answers are typed for the user.
@@ -32,6 +38,9 @@ struct Options {
   std::optional<bool> worldMap;                            // --map yes|no
   std::vector<std::string> objects;                        // --objects: at most five, none empty
   std::optional<std::string> pictureFile;                  // --picture FILE.png
+  std::optional<ObserverOption> observer;                  // --observer LAT,LON[,HEIGHT]
+  std::optional<std::string> passesFile;                   // --passes FILE
+  double minElevation_deg = 0;                             // --min-elevation DEG
   std::optional<std::string> keysFile;                     // "-" is standard input
   std::optional<std::string> snapshotDir;
   std::optional<std::string> screenshotDir;  // the window's F12 screenshots
@@ -56,7 +65,8 @@ struct CommandLineError {
 
 // Parses the arguments that follow the program's name. Options are --headless, --keys FILE,
 // --snapshots DIR, --screenshots DIR, --ephemeris FILE, --propagator sgp4|j2, --sun,
-// --lines, --now, --objects LIST, --picture FILE, --help and --version, and with a FILE
+// --lines, --now, --objects LIST, --picture FILE, --observer LAT,LON[,HEIGHT] with
+// --passes FILE and --min-elevation DEG, --help and --version, and with a FILE
 // argument --epoch, --span, --step, --zoom, --view and --map; a value may also be given
 // as --keys=FILE. An unknown option, a missing or empty value, a value option given twice,
 // a value that is not of its option's form, one of FILE's options without FILE, and a

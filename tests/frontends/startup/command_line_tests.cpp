@@ -220,6 +220,32 @@ TEST(CommandLine, RefusesTypedAnswersWithoutAFileAndValuesNotOfTheirForm) {
   }
 }
 
+TEST(CommandLine, TakesAnObserverAndRefusesPlacesOffTheGlobe) {
+  const auto parsed = ParseCommandLine(std::vector<std::string>{
+      "--observer", "52.1, 360,-20.5", "--passes", "p.csv", "--min-elevation=-2"});
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+  const Options& options = std::get<Options>(parsed);
+  EXPECT_EQ(options.observer, (ObserverOption{52.1, 360, -20.5}));
+  EXPECT_EQ(options.passesFile, "p.csv");
+  EXPECT_EQ(options.minElevation_deg, -2);
+  EXPECT_EQ(FileOutputs(options), std::vector<std::string>{"p.csv"});
+  const auto height0 = ParseCommandLine(std::vector<std::string>{"--observer", "-90,-180"});
+  ASSERT_TRUE(std::holds_alternative<Options>(height0));
+  EXPECT_EQ(std::get<Options>(height0).observer, (ObserverOption{-90, -180, 0}));
+
+  const std::string form =
+      "option '--observer' takes LATITUDE,LONGITUDE[,HEIGHT] (degrees -90 to 90, east -180 to "
+      "360, metres -11000 to 100000), not ";
+  for (const char* value : {"52", "52,5,0,1", "90.001,0", "-91,0", "0,-180.5", "0,360.1",
+                            "0,0,100001", "0,0,-11001", "0,east", "nan,0", "0,0,inf", "0,,0"}) {
+    EXPECT_EQ(Refusal({"--observer", value}), form + "'" + value + "'") << value;
+  }
+  EXPECT_EQ(Refusal({"--passes", "p.csv"}), "option '--passes' needs --observer");
+  EXPECT_EQ(Refusal({"--min-elevation", "5"}), "option '--min-elevation' needs --observer");
+  EXPECT_EQ(Refusal({"--observer", "0,0", "--min-elevation", "91"}),
+            "option '--min-elevation' takes degrees from -90 to 90, not '91'");
+}
+
 TEST(CommandLine, HelpTellsTheOptionsTheWindowKeysAndTheExitStatuses) {
   const std::string help = HelpText();
   for (const char* text : {"--headless",

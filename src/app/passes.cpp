@@ -1,0 +1,500 @@
+#include "app/passes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/ephemeris.hpp"
+#include "app/gp_satellites.hpp"
+#include "app/program.hpp"
+#include "common/constants.hpp"
+#include "display/observer_mark.hpp"
+#include "orbit/orbit_derivative.hpp"
+#include "orbit/rkf78.hpp"
+#include "orbit/shadow.hpp"
+#include "platform/program_end.hpp"
+#include "time/sidereal_time.hpp"
+#include "time/sun.hpp"
+
+namespace orbigon::app {
+namespace {
+
+constexpr double kDegreesPerRadian = 1 / kRadiansPerDegree;
+// The Sun at least this far below the horizon: the sky is dark enough to see a satellite.
+constexpr double kDarkSkySunElevation_rad = -6 * kRadiansPerDegree;
+// A satellite is sunlit while it sees at least this share of the Sun's disc (the Sun's
+// centre above the Earth's limb, as trackers count).
+constexpr double kSunlitShare = 0.5;
+// The display loop's integrator settings, so that further states lie on its track.
+constexpr double kInitialStepGuess_s = 30;
+constexpr double kTolerance = 1e-10;
+
+}  // namespace
+
+Observer MakeObserver(double latitude_deg, double longitude_deg, double height_m,
+                      double minElevation_deg) {
+  Observer observer;
+  observer.place = {latitude_deg * kRadiansPerDegree, longitude_deg * kRadiansPerDegree,
+                    height_m / 1000};
+  observer.minElevation_rad = minElevation_deg * kRadiansPerDegree;
+  observer.frame = orbit::MakeHorizonFrame(observer.place);
+  return observer;
+}
+
+// ---- The search along one trajectory.
+
+PassSearch::PassSearch(int satellite, const Observer& observer, double epochJd)
+    : satellite_(satellite), observer_(observer), epochJd_(epochJd) {}
+
+std::optional<PassSearch::Point> PassSearch::Evaluate(double time_s,
+                                                      const Trajectory& trajectory) const {
+  const std::optional<SkySample> sample = trajectory(time_s);
+  if (!sample) return std::nullopt;
+  const orbit::LookAngles look =
+      orbit::Look(observer_.frame, sample->fixed.position_km, sample->fixed.velocity_km_s);
+  return Point{
+      time_s, look.elevation_rad,
+      orbit::ElevationRate(observer_.frame, sample->fixed.position_km, sample->fixed.velocity_km_s),
+      look.azimuth_rad};
+}
+
+std::optional<bool> PassSearch::Visible(double time_s, const Trajectory& trajectory) const {
+  const std::optional<SkySample> sample = trajectory(time_s);
+  if (!sample) return std::nullopt;
+  const std::array<double, 3> sun = time::SunPosition(epochJd_ + time_s / kSecondsPerDay);
+  if (orbit::SunlitFraction(sample->inertial_km, sun) < kSunlitShare) return false;
+  const std::array<double, 3> sunFixed = orbit::EarthFixedPosition(sun, sample->turn);
+  return orbit::Elevation(observer_.frame, {sunFixed[0] * EarthRadius, sunFixed[1] * EarthRadius,
+                                            sunFixed[2] * EarthRadius}) <= kDarkSkySunElevation_rad;
+}
+
+double PassSearch::Refine(double a, double b, const std::function<bool(double)>& test) const {
+  while (b - a > kPrecision_s) {
+    const double middle = 0.5 * (a + b);
+    if (test(middle)) {
+      b = middle;
+    } else {
+      a = middle;
+    }
+  }
+  return 0.5 * (a + b);
+}
+
+void PassSearch::Open(const Point& rise, bool cut) {
+  Pass pass;
+  pass.satellite = satellite_;
+  pass.rise_s = rise.time_s;
+  pass.riseAzimuth_rad = rise.azimuth_rad;
+  pass.culmination_s = rise.time_s;
+  pass.culminationElevation_rad = rise.elevation_rad;
+  pass.culminationAzimuth_rad = rise.azimuth_rad;
+  pass.cutAtStart = cut;
+  open_ = pass;
+  lastVisible_.reset();
+  visibilityDone_ = false;
+}
+
+void PassSearch::Consider(const Point& point) {
+  if (open_ && point.elevation_rad > open_->culminationElevation_rad) {
+    open_->culmination_s = point.time_s;
+    open_->culminationElevation_rad = point.elevation_rad;
+    open_->culminationAzimuth_rad = point.azimuth_rad;
+  }
+}
+
+void PassSearch::TrackVisibility(double time_s, const Trajectory& trajectory) {
+  if (!open_ || visibilityDone_) return;
+  const bool visible = Visible(time_s, trajectory).value_or(false);
+  if (!lastVisible_) {
+    if (visible) {
+      open_->visible = true;
+      open_->visibleStart_s = time_s;
+    }
+  } else if (visible != *lastVisible_) {
+    const double change = Refine(lastVisibleTime_s_, time_s, [&](double t) {
+      return Visible(t, trajectory).value_or(false) == visible;
+    });
+    if (visible) {
+      open_->visible = true;
+      open_->visibleStart_s = change;
+    } else {
+      open_->visibleEnd_s = change;
+      visibilityDone_ = true;
+    }
+  }
+  lastVisible_ = visible;
+  lastVisibleTime_s_ = time_s;
+}
+
+void PassSearch::Close(const Point& set, bool cut, const Trajectory& trajectory) {
+  if (!open_) return;
+  TrackVisibility(set.time_s, trajectory);
+  Consider(set);
+  open_->set_s = set.time_s;
+  open_->setAzimuth_rad = set.azimuth_rad;
+  open_->cutAtEnd = cut;
+  if (open_->visible && !visibilityDone_) open_->visibleEnd_s = set.time_s;
+  passes_.push_back(*open_);
+  open_.reset();
+}
+
+bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory) {
+  if (stopped_) return false;
+  const double horizon = observer_.minElevation_rad;
+  const auto stop = [&] {
+    End();
+    stopped_ = true;
+    return false;
+  };
+  if (!last_) {
+    last_ = Evaluate(from_s, trajectory);
+    if (!last_) return stop();
+    if (last_->elevation_rad >= horizon) {
+      Open(*last_, true);
+      TrackVisibility(from_s, trajectory);
+    }
+  }
+  // Where a test fails to get a state (an orbit lost within the stretch), it counts as
+  // below the horizon and falling.
+  const auto above = [&](double t) {
+    const auto p = Evaluate(t, trajectory);
+    return p && p->elevation_rad >= horizon;
+  };
+  const auto below = [&](double t) { return !above(t); };
+  const auto falling = [&](double t) {
+    const auto p = Evaluate(t, trajectory);
+    return !p || p->rate_rad_s <= 0;
+  };
+  const auto at = [&](double t) {
+    const auto p = Evaluate(t, trajectory);
+    return p ? *p : Point{t, -kFullTurn, 0, 0};
+  };
+
+  const double span = to_s - from_s;
+  const int count = std::max(1, static_cast<int>(std::ceil(span / kGrid_s - 1e-9)));
+  for (int i = 1; i <= count; ++i) {
+    const double t = i == count ? to_s : from_s + span * i / count;
+    const std::optional<Point> next = Evaluate(t, trajectory);
+    if (!next) return stop();
+    const Point a = *last_, b = *next;
+    const bool peak = a.rate_rad_s > 0 && b.rate_rad_s <= 0;
+    if (open_) {
+      if (peak) Consider(at(Refine(a.time_s, b.time_s, falling)));
+      if (b.elevation_rad < horizon) {
+        Close(at(Refine(a.time_s, b.time_s, below)), false, trajectory);
+      } else {
+        Consider(b);
+        TrackVisibility(b.time_s, trajectory);
+      }
+    } else if (b.elevation_rad >= horizon) {
+      const Point rise = at(Refine(a.time_s, b.time_s, above));
+      Open(rise, false);
+      TrackVisibility(rise.time_s, trajectory);
+      if (peak) Consider(at(Refine(a.time_s, b.time_s, falling)));
+      Consider(b);
+      TrackVisibility(b.time_s, trajectory);
+    } else if (peak) {
+      // Below the horizon at both samples, but perhaps above it between them.
+      const Point top = at(Refine(a.time_s, b.time_s, falling));
+      if (top.elevation_rad >= horizon) {
+        const Point rise = at(Refine(a.time_s, top.time_s, above));
+        Open(rise, false);
+        TrackVisibility(rise.time_s, trajectory);
+        Consider(top);
+        TrackVisibility(top.time_s, trajectory);
+        Close(at(Refine(top.time_s, b.time_s, below)), false, trajectory);
+      }
+    }
+    last_ = b;
+  }
+  return true;
+}
+
+void PassSearch::End() {
+  if (open_ && last_) {
+    // The last state is known to exist; the trajectory is not needed for it again.
+    open_->set_s = last_->time_s;
+    open_->setAzimuth_rad = last_->azimuth_rad;
+    open_->cutAtEnd = true;
+    if (open_->visible && !visibilityDone_) open_->visibleEnd_s = last_->time_s;
+    passes_.push_back(*open_);
+    open_.reset();
+  }
+}
+
+// ---- The quintic arc.
+
+HermiteArc::HermiteArc(double t0_s, const orbit::StateVector& x0, double t1_s,
+                       const orbit::StateVector& x1)
+    : t0_(t0_s), h_(t1_s - t0_s), x0_(x0), x1_(x1) {
+  orbit::OrbitAcceleration({x0[0], x0[1], x0[2]}, a0_);
+  orbit::OrbitAcceleration({x1[0], x1[1], x1[2]}, a1_);
+}
+
+orbit::StateVector HermiteArc::At(double time_s) const {
+  if (h_ == 0) return x0_;
+  const double s = (time_s - t0_) / h_;
+  const double s2 = s * s, s3 = s2 * s, s4 = s3 * s, s5 = s4 * s;
+  // The quintic Hermite basis: value, slope and curvature at each end.
+  const double p0 = 1 - 10 * s3 + 15 * s4 - 6 * s5;
+  const double v0 = s - 6 * s3 + 8 * s4 - 3 * s5;
+  const double c0 = 0.5 * s2 - 1.5 * s3 + 1.5 * s4 - 0.5 * s5;
+  const double c1 = 0.5 * s3 - s4 + 0.5 * s5;
+  const double v1 = -4 * s3 + 7 * s4 - 3 * s5;
+  const double p1 = 10 * s3 - 15 * s4 + 6 * s5;
+  const double dp0 = -30 * s2 + 60 * s3 - 30 * s4;
+  const double dv0 = 1 - 18 * s2 + 32 * s3 - 15 * s4;
+  const double dc0 = s - 4.5 * s2 + 6 * s3 - 2.5 * s4;
+  const double dc1 = 1.5 * s2 - 4 * s3 + 2.5 * s4;
+  const double dv1 = -12 * s2 + 28 * s3 - 15 * s4;
+  const double dp1 = 30 * s2 - 60 * s3 + 30 * s4;
+  const double h = h_, h2 = h_ * h_;
+  orbit::StateVector x;
+  for (std::size_t i = 0; i < 3; ++i) {
+    x[i] = p0 * x0_[i] + v0 * h * x0_[i + 3] + c0 * h2 * a0_[i] + c1 * h2 * a1_[i] +
+           v1 * h * x1_[i + 3] + p1 * x1_[i];
+    x[i + 3] = (dp0 * x0_[i] + dp1 * x1_[i]) / h + dv0 * x0_[i + 3] + dv1 * x1_[i + 3] +
+               (dc0 * a0_[i] + dc1 * a1_[i]) * h;
+  }
+  return x;
+}
+
+// ---- Every satellite of a selection.
+
+namespace {
+
+SkySample SampleOf(const orbit::StateVector& state, const orbit::EarthTurn& turn) {
+  return {orbit::TurnToEarthFixed(state, turn, EarthRotationRate),
+          turn,
+          {state[0], state[1], state[2]}};
+}
+
+}  // namespace
+
+PassFinder::PassFinder(const Program& program, const Observer& observer) : observer_(observer) {
+  for (int k = 1; k <= program.satellites.count; ++k) {
+    Followed& followed = satellites_[static_cast<std::size_t>(k - 1)];
+    followed.search.emplace(k, observer_, program.settings.epochJd);
+    const auto& elementSet = program.gpSatellites[static_cast<std::size_t>(k - 1)];
+    if (elementSet && program.sgp4AtEveryStep) followed.gpSatellite = *elementSet;
+  }
+}
+
+void PassFinder::Add(const Program& program, int k, double time_s,
+                     const orbit::StateVector& state) {
+  Followed& followed = satellites_[static_cast<std::size_t>(k - 1)];
+  const SelectionSettings& s = program.settings;
+  const double from = followed.time_s;
+  const orbit::StateVector start = followed.state;
+  const bool started = followed.started;
+  followed.started = true;
+  followed.time_s = time_s;
+  followed.state = state;
+  if (!started || !followed.search || time_s <= s.initialTime || from >= s.finalTime) return;
+
+  if (followed.gpSatellite) {
+    // SGP4 at every instant, the Earth turned by the sidereal time of each instant.
+    GpSatellite& set = *followed.gpSatellite;
+    const double epochJd = s.epochJd;
+    const Trajectory trajectory = [&set, epochJd](double t) -> std::optional<SkySample> {
+      const Sgp4State at = GpState(set, epochJd, t);
+      if (at.error != orbit::Sgp4Error::None) return std::nullopt;
+      return SampleOf(
+          at.state, orbit::EarthTurnBy(time::GreenwichSiderealTime(epochJd + t / kSecondsPerDay)));
+    };
+    followed.search->Search(std::max(from, s.initialTime), std::min(time_s, s.finalTime),
+                            trajectory);
+    return;
+  }
+
+  // The integrated orbit: quintic arcs between its states, with further states integrated
+  // as the display loop integrates where its step is longer than an arc should be.
+  const double epochAngle = s.epochSiderealAngle;
+  const double gap = time_s - from;
+  const int arcs = std::max(1, static_cast<int>(std::ceil(gap / HermiteArc::kMaxGap_s - 1e-9)));
+  double a = from;
+  orbit::StateVector xa = start;
+  for (int i = 1; i <= arcs; ++i) {
+    const double b = i == arcs ? time_s : from + gap * i / arcs;
+    orbit::StateVector xb = state;
+    if (i < arcs) {
+      xb = xa;
+      double t = a;
+      if (orbit::IntegrateRkf78(t, b, kInitialStepGuess_s, kTolerance, xb) !=
+          orbit::IntegrationOutcome::Reached) {
+        followed.search->End();
+        followed.search.reset();
+        return;
+      }
+    }
+    if (b > s.initialTime) {
+      const HermiteArc arc(a, xa, b, xb);
+      const Trajectory trajectory = [&arc, epochAngle](double t) -> std::optional<SkySample> {
+        return SampleOf(arc.At(t),
+                        orbit::EarthTurnBy(time::ReduceAngle(epochAngle + EarthRotationRate * t)));
+      };
+      followed.search->Search(std::max(a, s.initialTime), std::min(b, s.finalTime), trajectory);
+    }
+    a = b;
+    xa = xb;
+  }
+}
+
+std::vector<Pass> PassFinder::Finish() {
+  std::vector<Pass> passes;
+  for (Followed& followed : satellites_) {
+    if (!followed.search) continue;
+    followed.search->End();
+    passes.insert(passes.end(), followed.search->passes().begin(), followed.search->passes().end());
+    followed.search.reset();
+  }
+  return passes;
+}
+
+// ---- The texts.
+
+std::string TenthSecondText(double jd) {
+  if (!std::isfinite(jd)) return "";
+  const double day = std::floor(jd);
+  const double rounded = day + std::round((jd - day) * 864000.0) / 864000.0;
+  const std::string text = UtcText(rounded);  // "...:SS.sss", here "...:SS.s00"
+  return text.size() > 2 ? text.substr(0, text.size() - 2) : text;
+}
+
+namespace {
+
+std::string SecondText(double jd) {
+  if (!std::isfinite(jd)) return "";
+  const double day = std::floor(jd);
+  const std::string text = UtcText(day + std::round((jd - day) * 86400.0) / 86400.0);
+  return text.size() > 4 ? text.substr(0, text.size() - 4) : text;
+}
+
+// The clock alone when `text` is on the same date as `first`, else the whole text.
+std::string Later(const std::string& first, const std::string& text) {
+  const std::size_t clock = text.find('T');
+  if (clock != std::string::npos && first.compare(0, clock + 1, text, 0, clock + 1) == 0) {
+    return text.substr(clock + 1);
+  }
+  return text;
+}
+
+int WholeDegrees(double azimuth_rad) {
+  const int degrees = static_cast<int>(std::lround(azimuth_rad * kDegreesPerRadian));
+  return degrees % 360;
+}
+
+double JdOf(double epochJd, double time_s) {
+  return epochJd + time_s / kSecondsPerDay;
+}
+
+const char* CutName(const Pass& pass) {
+  if (pass.cutAtStart && pass.cutAtEnd) return "both";
+  if (pass.cutAtStart) return "start";
+  if (pass.cutAtEnd) return "end";
+  return "";
+}
+
+}  // namespace
+
+std::string PassLine(const Pass& pass, double epochJd, const std::string& name) {
+  const std::string rise = TenthSecondText(JdOf(epochJd, pass.rise_s));
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "satellite %d%s: rises %s at %d deg, highest %.1f deg at %s, "
+                "sets %s at %d deg",
+                pass.satellite, name.empty() ? "" : (" (" + name + ")").c_str(), rise.c_str(),
+                WholeDegrees(pass.riseAzimuth_rad),
+                pass.culminationElevation_rad * kDegreesPerRadian,
+                Later(rise, TenthSecondText(JdOf(epochJd, pass.culmination_s))).c_str(),
+                Later(rise, TenthSecondText(JdOf(epochJd, pass.set_s))).c_str(),
+                WholeDegrees(pass.setAzimuth_rad));
+  std::string line = text;
+  if (pass.visible) {
+    const std::string start = SecondText(JdOf(epochJd, pass.visibleStart_s));
+    line += ", visible " + Later(rise, start) + "-" +
+            Later(start, SecondText(JdOf(epochJd, pass.visibleEnd_s)));
+  }
+  if (pass.cutAtStart && pass.cutAtEnd) {
+    line += ", cut at both ends";
+  } else if (pass.cutAtStart) {
+    line += ", cut at the initial time";
+  } else if (pass.cutAtEnd) {
+    line += ", cut at the final time";
+  }
+  return line;
+}
+
+std::string PassRow(const Pass& pass, double epochJd, const std::string& name) {
+  char numbers[512];
+  const auto degrees = [](double rad) { return rad * kDegreesPerRadian; };
+  std::snprintf(numbers, sizeof numbers, "%s,%.3f,%s,%.3f,%.3f,%s,%.3f",
+                TenthSecondText(JdOf(epochJd, pass.rise_s)).c_str(), degrees(pass.riseAzimuth_rad),
+                TenthSecondText(JdOf(epochJd, pass.culmination_s)).c_str(),
+                degrees(pass.culminationElevation_rad), degrees(pass.culminationAzimuth_rad),
+                TenthSecondText(JdOf(epochJd, pass.set_s)).c_str(), degrees(pass.setAzimuth_rad));
+  std::string row = std::to_string(pass.satellite) + "," + CsvField(name) + "," + numbers + ",";
+  if (pass.visible) {
+    row += TenthSecondText(JdOf(epochJd, pass.visibleStart_s)) + "," +
+           TenthSecondText(JdOf(epochJd, pass.visibleEnd_s));
+  } else {
+    row += ",";
+  }
+  return row + "," + CutName(pass);
+}
+
+PassesLog::PassesLog(const std::string& path) : file_(path, platform::OutputFile::Mode::Replace) {
+  Write(std::string(kPassesHeader) + '\n');
+}
+
+void PassesLog::Record(const std::string& row) {
+  Write(row + '\n');
+}
+
+void PassesLog::Write(const std::string& text) {
+  file_.Write(text);
+  if (!file_.ok()) Fail();
+}
+
+void PassesLog::Finish(const platform::Machine& machine) {
+  if (machine.ReadAsInput(file_.path())) {
+    file_.Discard();
+    return;
+  }
+  if (!file_.Commit()) Fail();
+}
+
+void PassesLog::Fail() {
+  const platform::ProgramEnd end = platform::CannotWrite(file_.path(), file_.error());
+  file_.Discard();
+  throw end;
+}
+
+std::optional<orbit::LookAngles> LookFrom(const Program& program, const orbit::StateVector& state,
+                                          const orbit::EarthTurn& turn) {
+  if (!program.observer) return std::nullopt;
+  const orbit::EarthFixedState fixed = orbit::TurnToEarthFixed(state, turn, EarthRotationRate);
+  return orbit::Look(program.observer->frame, fixed.position_km, fixed.velocity_km_s);
+}
+
+void DrawObserver(Program& program) {
+  if (!program.observer) return;
+  const auto& origin = program.observer->frame.origin_km;
+  display::DrawObserverCross(
+      program.machine, program.viewMatrix,
+      {origin[0] / EarthRadius, origin[1] / EarthRadius, origin[2] / EarthRadius});
+}
+
+void ReportPasses(Program& program, const std::vector<Pass>& passes) {
+  for (const Pass& pass : passes) {
+    const auto& elementSet = program.gpSatellites[static_cast<std::size_t>(pass.satellite - 1)];
+    const std::string name = elementSet ? MessageName(*elementSet) : "";
+    program.machine.Notice(PassLine(pass, program.settings.epochJd, name));
+    if (program.passesLog) {
+      program.passesLog->Record(
+          PassRow(pass, program.settings.epochJd, elementSet ? elementSet->name : ""));
+    }
+  }
+}
+
+}  // namespace orbigon::app

@@ -1,0 +1,200 @@
+// The passes of the satellites over an observer on the ground: rise, culmination and set,
+// found between and within the display steps, and whether each can be seen by eye.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/gp_satellites.hpp"
+#include "orbit/earth_fixed.hpp"
+#include "orbit/geodetic.hpp"
+#include "orbit/satellite_table.hpp"
+#include "orbit/state_vector.hpp"
+#include "orbit/topocentric.hpp"
+#include "platform/machine.hpp"
+#include "platform/output_file.hpp"
+
+namespace orbigon::app {
+
+struct Program;
+
+// A place on the ground (--observer) and the horizon its passes are counted from
+// (--min-elevation).
+struct Observer {
+  orbit::GeodeticPosition place;
+  double minElevation_rad = 0;
+  orbit::HorizonFrame frame;
+};
+
+Observer MakeObserver(double latitude_deg, double longitude_deg, double height_m,
+                      double minElevation_deg);
+
+// One pass of a satellite over the observer's horizon, times in seconds after the epoch,
+// angles in radians (azimuths from north through east in [0, 2 pi)).
+struct Pass {
+  int satellite = 0;
+  double rise_s = 0, riseAzimuth_rad = 0;
+  double culmination_s = 0, culminationElevation_rad = 0, culminationAzimuth_rad = 0;
+  double set_s = 0, setAzimuth_rad = 0;
+  // The first stretch of the pass in which the satellite can be seen by eye: sunlit (at
+  // least half of the Sun's disc in its view) while the Sun is at least 6 degrees below
+  // the observer's horizon.
+  bool visible = false;
+  double visibleStart_s = 0, visibleEnd_s = 0;
+  // A pass in progress when the displayed span began (its rise is the initial time) or when
+  // it ended (its set is the last instant followed: the final time, or where the satellite
+  // was lost or the display stopped).
+  bool cutAtStart = false, cutAtEnd = false;
+};
+
+// Where a satellite is at an instant: its Earth-fixed state (km, km/s) and its inertial
+// position (km), in the frame of the Sun's position.
+struct SkySample {
+  orbit::EarthFixedState fixed;
+  orbit::EarthTurn turn;  // the Earth's rotation that gave `fixed`
+  std::array<double, 3> inertial_km;
+};
+using Trajectory = std::function<std::optional<SkySample>(double time_s)>;
+
+// The search for one satellite's passes along a trajectory, stretch after stretch. The
+// elevation is sampled on a grid of at most kGrid_s seconds within each stretch; a change
+// of side of the horizon between two samples is a rise or a set, a change of sign of the
+// elevation's rate from rising to falling a highest point (refined, so that a pass that
+// rises and sets between two samples is found too); each is refined by bisection to
+// kPrecision_s.
+class PassSearch {
+ public:
+  static constexpr double kGrid_s = 10;
+  static constexpr double kPrecision_s = 1e-3;
+
+  PassSearch(int satellite, const Observer& observer, double epochJd);
+
+  // Searches [from_s, to_s] along `trajectory`, which must hold there. The first call
+  // starts the search at from_s (a satellite above the horizon then is a pass cut at its
+  // start); each later call must start where the one before ended. Returns false (and
+  // stops searching) where the trajectory gives no state.
+  bool Search(double from_s, double to_s, const Trajectory& trajectory);
+  // Ends the search at the last instant searched: a pass in progress there is cut.
+  void End();
+
+  const std::vector<Pass>& passes() const { return passes_; }
+
+ private:
+  struct Point {
+    double time_s;
+    double elevation_rad;
+    double rate_rad_s;
+    double azimuth_rad;
+  };
+  std::optional<Point> Evaluate(double time_s, const Trajectory& trajectory) const;
+  std::optional<bool> Visible(double time_s, const Trajectory& trajectory) const;
+  // Bisection: the instant in (a, b] where `test` turns from its value at a.
+  double Refine(double a, double b, const std::function<bool(double)>& test) const;
+  void Open(const Point& rise, bool cut);
+  void Consider(const Point& point);  // a candidate for the culmination
+  void TrackVisibility(double time_s, const Trajectory& trajectory);
+  void Close(const Point& set, bool cut, const Trajectory& trajectory);
+
+  int satellite_;
+  const Observer& observer_;
+  double epochJd_;
+  bool stopped_ = false;
+  std::optional<Point> last_;
+  std::optional<Pass> open_;
+  std::optional<bool> lastVisible_;
+  double lastVisibleTime_s_ = 0;
+  bool visibilityDone_ = false;
+  std::vector<Pass> passes_;
+};
+
+// A satellite's track between two of its states, each with its acceleration under the
+// force model: the quintic Hermite polynomial through both positions, velocities and
+// accelerations. Within a few millimetres of the integrated orbit for gaps up to
+// kMaxGap_s in low orbits.
+class HermiteArc {
+ public:
+  static constexpr double kMaxGap_s = 120;
+  HermiteArc(double t0_s, const orbit::StateVector& x0, double t1_s, const orbit::StateVector& x1);
+  orbit::StateVector At(double time_s) const;
+
+ private:
+  double t0_, h_;
+  orbit::StateVector x0_, x1_;
+  std::array<double, 3> a0_, a1_;
+};
+
+// The passes of every satellite of a selection over the observer, fed with each
+// satellite's state at every instant the display loop propagates it to (the epoch, then
+// every step end): the integrated orbits follow their states through the quintic arcs
+// (further states integrated between steps longer than HermiteArc::kMaxGap_s), those that
+// follow SGP4 at every step are given by SGP4 at every instant searched.
+class PassFinder {
+ public:
+  PassFinder(const Program& program, const Observer& observer);
+  void Add(const Program& program, int k, double time_s, const orbit::StateVector& state);
+  // Every satellite's passes in order of satellite and rise; passes in progress are cut.
+  std::vector<Pass> Finish();
+
+ private:
+  struct Followed {
+    std::optional<PassSearch> search;
+    // Its own copy of an element set followed by SGP4, whose kept steps then move with the
+    // search's instants alone.
+    std::optional<GpSatellite> gpSatellite;
+    bool started = false;
+    double time_s = 0;
+    orbit::StateVector state{};
+  };
+  const Observer& observer_;
+  std::array<Followed, orbit::MaxSatellites> satellites_;
+};
+
+// "satellite 1 (ISS (ZARYA)): rises 2026-12-25T17:03:12.4 at 242 deg, highest 67.3 deg at
+// 17:08:41.0, sets 17:14:05.9 at 61 deg, visible 17:05:10-17:09:55" (the name for element
+// sets only; a later time on another day in full; ", cut at the initial time", ", cut at
+// the final time" or ", cut at both ends" last for a cut pass).
+std::string PassLine(const Pass& pass, double epochJd, const std::string& name);
+
+inline constexpr const char* kPassesHeader =
+    "satellite,name,rise_utc,rise_azimuth_deg,culmination_utc,culmination_elevation_deg,"
+    "culmination_azimuth_deg,set_utc,set_azimuth_deg,visible_start_utc,visible_end_utc,cut";
+
+// The CSV row of a pass (without its line end): times to 0.1 s, angles to 0.001 degree,
+// the visible times empty for a pass not seen by eye, cut "", "start", "end" or "both".
+std::string PassRow(const Pass& pass, double epochJd, const std::string& name);
+
+// The date and clock of a Julian date to a tenth of a second, "YYYY-MM-DDTHH:MM:SS.s".
+std::string TenthSecondText(double jd);
+
+// The --passes file: the header, then the rows of every selection's passes. Written and
+// put in place as the ephemeris is (a temporary file renamed at the end; every failure
+// throws ProgramEnd "cannot write PATH: REASON").
+class PassesLog {
+ public:
+  explicit PassesLog(const std::string& path);
+  void Record(const std::string& row);
+  void Finish(const platform::Machine& machine);
+
+ private:
+  void Write(const std::string& text);
+  [[noreturn]] void Fail();
+
+  platform::OutputFile file_;
+};
+
+// The look angles of a satellite at `state` (inertial) from the observer, the Earth turned
+// by `turn`; nothing without an observer.
+std::optional<orbit::LookAngles> LookFrom(const Program& program, const orbit::StateVector& state,
+                                          const orbit::EarthTurn& turn);
+
+// The observer's cross on the picture, when there is an observer.
+void DrawObserver(Program& program);
+
+// At the end of a selection: each pass as a line on standard error, and as a row of the
+// --passes file when there is one.
+void ReportPasses(Program& program, const std::vector<Pass>& passes);
+
+}  // namespace orbigon::app
