@@ -112,6 +112,8 @@ class TypedAnswers {
  public:
   TypedAnswers(Program& program, const TypedSelection& typed) : program_(program), typed_(typed) {
     const std::string name = platform::UpperCase(typed.fileName);
+    // A file that is not there is reported by its name as written, not upper-cased.
+    if (!platform::PathOnDisk(name)) platform::ReadFileStart(program.machine, typed.fileName, 0);
     const FileSatellites file = PreviewSatellites(program, name);
     if (file.classical) {
       if (typed.epoch == TypedSelection::Epoch::Set) {

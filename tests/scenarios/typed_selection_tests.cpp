@@ -318,6 +318,8 @@ TEST(TypedSelection, ObjectsThatNameNoSetOrSeveralEndTheRunNamingTheEntry) {
       {"onesat.dat --epoch set", 1,
        "orbigon: --epoch set needs element sets (TLE or OMM); ONESAT.DAT holds classical elements"},
       {"--span 90", 64, "orbigon: option '--span' needs a FILE to select from"},
+      {"sats/Missing.tle", 1, "orbigon: File not found: no file Missing.tle in "},
+      {"Nowhere/stations.tle", 1, "orbigon: Path not found: no folder Nowhere in "},
       {"samples.tle --epoch 2026-12-25T15:50+01:00", 64,
        "orbigon: option '--epoch' takes UTC (Z or no zone), not '2026-12-25T15:50+01:00'"},
   };
@@ -329,7 +331,10 @@ TEST(TypedSelection, ObjectsThatNameNoSetOrSeveralEndTheRunNamingTheEntry) {
     scenario.WithArguments(c.arguments);
     const RunResult run = scenario.Run("");
     EXPECT_EQ(run.exitStatus, c.status) << c.arguments;
-    EXPECT_EQ(run.standardError.substr(0, run.standardError.find('\n')), c.message) << c.arguments;
+    // The first line; a missing file's ends with the folder it was looked for in.
+    const std::string line = run.standardError.substr(0, run.standardError.find('\n'));
+    EXPECT_EQ(c.message.back() == ' ' ? line.substr(0, c.message.size()) : line, c.message)
+        << c.arguments;
   }
 }
 
