@@ -337,7 +337,8 @@ std::string ShortUsage() {
   return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--screenshots DIR]\n"
          "               [--ephemeris FILE] [--propagator sgp4|j2] [--sun]\n"
          "               [--lines] [--now] [--objects LIST] [--picture FILE.png]\n"
-         "               [--observer LAT,LON[,HEIGHT] [--passes FILE] [--min-elevation DEG]]\n"
+         "               [--observer LAT,LON[,HEIGHT] [--passes FILE]\n"
+         "                                            [--min-elevation DEG]]\n"
          "               [FILE [--epoch now|set|ISO] [--span MIN] [--step MIN] [--zoom Z]\n"
          "                     [--view LAT,LON] [--map yes|no]]\n"
          "       orbigon --help | --version\n";
