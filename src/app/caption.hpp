@@ -17,12 +17,29 @@ namespace orbigon::app {
 class CaptionPrinter {
  public:
   // `minimumDateBlank` columns of row 2 are blanked even when the last date was shorter
-  // or there was none (the loop always blanks 17). A caption the screen already shows,
-  // with the cursor behind it, is not printed again: that would change nothing.
+  // or there was none (the loop always blanks 17). Each row is printed as the blanks and
+  // the text over them leave it, and only when the screen does not show that already:
+  // the same screen and cursor as blanking and printing every time, at a fraction of
+  // the cost when one field of the clock changes.
   void Print(platform::Machine& machine, std::string_view date, std::string_view clock,
              std::size_t minimumDateBlank) {
     const std::size_t dateBlank = std::max(dateWidth_, minimumDateBlank);
-    if (!Shown(machine, date, dateBlank, clock)) {
+    constexpr auto kColumns = static_cast<std::size_t>(platform::kTextColumns);
+    if (date.size() < kColumns && clock.size() < kColumns && dateBlank <= kColumns &&
+        clockWidth_ <= kColumns) {
+      if (!machine.Shows(1, 6, "Epoch")) {
+        machine.Locate(1, 6);
+        machine.Print("Epoch");
+      }
+      PrintRow(machine, 2, date, dateBlank);
+      PrintRow(machine, 3, clock, clockWidth_);
+      const int behindClock = static_cast<int>(clock.size()) + 1;
+      if (machine.cursorRow() != 3 || machine.cursorColumn() != behindClock ||
+          machine.wrapPending()) {
+        machine.Locate(3, behindClock);
+      }
+    } else {
+      // A text of a whole row or more wraps onto the next: printed in full, in order.
       machine.Locate(1, 6);
       machine.Print("Epoch");
       Blank(machine, 2, dateBlank);
@@ -49,28 +66,24 @@ class CaptionPrinter {
   }
 
  private:
+  static constexpr std::string_view kBlanks =
+      "                                                                                ";
+  static_assert(kBlanks.size() == platform::kTextColumns);
+
   static void Blank(platform::Machine& machine, int row, std::size_t width) {
     if (width == 0) return;
     machine.Locate(row, 1);
-    machine.Print(std::string(std::min<std::size_t>(width, platform::kTextColumns), ' '));
+    machine.Print(kBlanks.substr(0, std::min<std::size_t>(width, platform::kTextColumns)));
   }
 
-  // Whether the screen shows what printing the caption would leave: "Epoch", the date and
-  // the clock on their rows each followed by the blanks printed before it, and the cursor
-  // behind the clock.
-  bool Shown(const platform::Machine& machine, std::string_view date, std::size_t dateBlank,
-             std::string_view clock) const {
-    constexpr auto kColumns = static_cast<std::size_t>(platform::kTextColumns);
-    if (date.size() >= kColumns || clock.size() >= kColumns || dateBlank > kColumns ||
-        clockWidth_ > kColumns) {
-      return false;
-    }
-    if (machine.mode() != platform::ScreenMode::Graphics || machine.cursorRow() != 3 ||
-        machine.cursorColumn() != static_cast<int>(clock.size()) + 1 || machine.wrapPending()) {
-      return false;
-    }
-    return machine.Shows(1, 6, "Epoch") && ShowsPadded(machine, 2, date, dateBlank) &&
-           ShowsPadded(machine, 3, clock, clockWidth_);
+  // `text` from column 1 of `row` (shorter than a row), then blanks up to column `width`,
+  // unless the screen shows them already.
+  static void PrintRow(platform::Machine& machine, int row, std::string_view text,
+                       std::size_t width) {
+    if (ShowsPadded(machine, row, text, width)) return;
+    machine.Locate(row, 1);
+    machine.Print(text);
+    if (width > text.size()) machine.Print(kBlanks.substr(0, width - text.size()));
   }
 
   // `text` from column 1 of `row`, then blanks up to column `width`.
@@ -78,8 +91,6 @@ class CaptionPrinter {
                           std::size_t width) {
     if (!machine.Shows(row, 1, text)) return false;
     if (width <= text.size()) return true;
-    static constexpr std::string_view kBlanks(
-        "                                                                                ");
     return machine.Shows(row, static_cast<int>(text.size()) + 1,
                          kBlanks.substr(0, width - text.size()));
   }

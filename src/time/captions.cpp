@@ -51,6 +51,12 @@ void AppendTwoDigits(ClockText& text, double x) {
   text.size += 2;
 }
 
+// The two digits of 0 <= n < 100.
+void AppendTwoDigits(ClockText& text, int n) {
+  text.chars[text.size++] = static_cast<char>('0' + n / 10);
+  text.chars[text.size++] = static_cast<char>('0' + n % 10);
+}
+
 void Append(ClockText& text, std::string_view part) {
   for (const char c : part) text.chars[text.size++] = c;
 }
@@ -58,6 +64,31 @@ void Append(ClockText& text, std::string_view part) {
 }  // namespace
 
 ClockText ClockCaptionText(double hours, ClockForm form) {
+  ClockText text;
+  if (hours >= 0 && hours < 24) {
+    // A time of the day itself, as the display loop's are: the reduction leaves it as it
+    // is (its trunc(hours / 24) is 0), every trunc below is the truncation of a small
+    // positive number to an int, and the fields are ints; the same text as below.
+    int h = static_cast<int>(hours);
+    const double q = (hours - h) * 60;
+    int m = static_cast<int>(q);
+    int s = static_cast<int>((q - m) * 60 + 0.5);
+    if (s >= 60) {
+      s = s - 60;
+      m = m + 1;
+    }
+    if (m >= 60) {
+      m = m - 60;
+      h = h + 1;
+    }
+    AppendTwoDigits(text, h);
+    Append(text, form == ClockForm::Units ? " h  " : ":");
+    AppendTwoDigits(text, m);
+    Append(text, form == ClockForm::Units ? " m  " : ":");
+    AppendTwoDigits(text, s);
+    if (form == ClockForm::Units) Append(text, " s");
+    return text;
+  }
   double r = hours - std::trunc(hours / 24) * 24;
   if (r < 0) r = r + 24;
   double h = std::trunc(r);
@@ -72,7 +103,6 @@ ClockText ClockCaptionText(double hours, ClockForm form) {
     m = m - 60;
     h = h + 1;
   }
-  ClockText text;
   AppendTwoDigits(text, h);
   Append(text, form == ClockForm::Units ? " h  " : ":");
   AppendTwoDigits(text, m);

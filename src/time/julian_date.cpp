@@ -1,6 +1,7 @@
 #include "time/julian_date.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 namespace orbigon::time {
 
@@ -56,7 +57,10 @@ std::optional<double> CalendarToJulian(double month, double day, double year) {
 
 CivilDay CivilDayOf(double jd) {
   // z: the Julian day number of the civil day (which starts at jd .5); f: its fraction.
-  double z = std::trunc(jd + 0.5);
+  // A positive day number below 2^53 is truncated by the conversion to a whole number.
+  const double x = jd + 0.5;
+  double z =
+      x >= 0 && x < 0x1p53 ? static_cast<double>(static_cast<std::int64_t>(x)) : std::trunc(x);
   double f = (0.5 - z) + jd;
   if (f < 0) {
     // trunc rounds up for negative Julian dates; step back to the day that contains jd.

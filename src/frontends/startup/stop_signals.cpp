@@ -43,6 +43,8 @@ std::optional<platform::ProgramEnd> PendingStop() {
 }
 
 void EndOnStopSignal() {
+  // Called at every change of the screen: the usual answer, no signal, costs one load.
+  if (pendingSignal == 0) return;
   if (std::optional<platform::ProgramEnd> stop = PendingStop()) throw *stop;
 }
 
