@@ -146,6 +146,26 @@ try {
     await context.close();
   }
 
+  // ---- An observer and its passes from the URL; the passes offered as a download.
+  {
+    const dataCopy = path.join(options.work, 'data-observer');
+    cpSync(options.data, dataCopy, { recursive: true });
+    const script = `${kPicture} n\n`;
+    runNative({ orbigon: options.orbigon, dataDir: dataCopy, keys: script, status: 0,
+                args: ['--observer', '35,330', '--passes', 'PASSES.CSV'],
+                work: path.join(options.work, 'native-observer') });
+    const q = new URLSearchParams({ observer: '35,330', passes: '1', answers: script });
+    const { context, page } = await open({ viewport: { width: 1280, height: 900 } }, `?${q}`);
+    await page.waitForFunction(() => window.orbigon.ended !== null);
+    check('the selection with an observer ends as the native one does',
+          (await page.evaluate(() => window.orbigon.ended)) === 0);
+    await page.click('#downloads [data-file="PASSES.CSV"]');
+    check('the passes offered for download are the native program\'s',
+          (await page.evaluate(() => window.orbigon.downloaded)) ===
+          readFileSync(path.join(dataCopy, 'PASSES.CSV'), 'utf8'));
+    await context.close();
+  }
+
   // ---- A whole selection on the touch screen's keys and the phone's keyboard.
   {
     const { context, page } = await open({ viewport: { width: 390, height: 844 },

@@ -100,16 +100,21 @@ matchMedia('(resolution: 1dppx)').addEventListener?.('change', fitScreen);
 
 const query = new URLSearchParams(location.search);
 const kEphemerisFile = 'EPHEMERIS.CSV';
+const kPassesFile = 'PASSES.CSV';
 // [query name, the program's option, its control (null: the URL alone)]; a flag is "1".
 const kFlags = [['sun', '--sun', $('opt-sun')], ['lines', '--lines', $('opt-lines')],
-                ['now', '--now', $('opt-now')], ['ephemeris', '--ephemeris', $('opt-ephemeris')]];
+                ['now', '--now', $('opt-now')], ['ephemeris', '--ephemeris', $('opt-ephemeris')],
+                ['passes', '--passes', $('opt-passes')]];
+// What a flag's option writes, offered as a download once written.
+const kWritten = { ephemeris: kEphemerisFile, passes: kPassesFile };
 const kValues = [['propagator', '--propagator', $('opt-propagator')],
                  ['objects', '--objects', $('opt-objects')],
+                 ['observer', '--observer', $('opt-observer')],
+                 ['min-elevation', '--min-elevation', $('opt-min-elevation')],
                  // Answers of the selection from FILE.
                  ['epoch', '--epoch', null], ['span', '--span', null], ['step', '--step', null],
                  ['zoom', '--zoom', null], ['view', '--view', null], ['map', '--map', null]];
 const optionFile = $('opt-file');
-const optionEphemeris = $('opt-ephemeris');
 const urlValues = new Map();
 for (const [name, , control] of kFlags) control.checked = query.get(name) === '1';
 for (const [name, , control] of kValues) {
@@ -126,7 +131,7 @@ function programArguments() {
   for (const [name, option, control] of kFlags) {
     if (!control.checked) continue;
     args.push(option);
-    if (name === 'ephemeris') args.push(kEphemerisFile);
+    if (kWritten[name]) args.push(kWritten[name]);
   }
   for (const [name, option, control] of kValues) {
     const value = control ? control.value.trim() : urlValues.get(name);
@@ -159,7 +164,7 @@ for (const control of [...kFlags, ...kValues].map((o) => o[2]).filter(Boolean)
 // ---- Files: the program's own, the user's, and the world map.
 
 const kMapFile = 'XYZMAP.DAT';
-const builtIn = new Set([kMapFile, kEphemerisFile]);
+const builtIn = new Set([kMapFile, kEphemerisFile, kPassesFile]);
 const userFiles = new Map();  // name in the program's folder -> bytes
 let mapBytes = null;
 let mapFetch = null;
@@ -190,7 +195,8 @@ function freeName(name) {
 }
 
 function showFiles() {
-  const names = [...builtIn].filter((n) => n !== kEphemerisFile && n !== kMapFile).sort();
+  const names = [...builtIn].filter((n) => ![kEphemerisFile, kPassesFile, kMapFile].includes(n))
+    .sort();
   const box = $('files');
   box.textContent = '';
   const add = (text) => {
@@ -455,20 +461,29 @@ $('link').addEventListener('click', async (event) => {
 
 function offerDownloads(instance) {
   const box = $('downloads');
-  if (!optionEphemeris.checked || box.childElementCount > 0) return;
-  try {
-    instance.FS.stat(`/${kEphemerisFile}`);
-  } catch {
-    return;
+  for (const [flag, , control] of kFlags) {
+    const name = kWritten[flag];
+    if (!name || !control.checked || box.querySelector(`[data-file="${name}"]`)) continue;
+    try {
+      instance.FS.stat(`/${name}`);
+    } catch {
+      continue;  // not written yet
+    }
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.file = name;
+    button.textContent = `Download ${name}`;
+    button.addEventListener('click', (event) => {
+      event.currentTarget.blur();
+      // The program gives what it writes the mode of the file it replaced, which in the
+      // page's file system may be none that the page may read.
+      instance.FS.chmod(`/${name}`, 0o644);
+      const bytes = instance.FS.readFile(`/${name}`);
+      download(new Blob([bytes], { type: 'text/csv' }), name);
+      orbigon.downloaded = new TextDecoder().decode(bytes);
+    });
+    box.append(button);
   }
-  const button = document.createElement('button');
-  button.type = 'button';
-  button.textContent = `Download ${kEphemerisFile}`;
-  button.addEventListener('click', () => {
-    download(new Blob([instance.FS.readFile(`/${kEphemerisFile}`)], { type: 'text/csv' }),
-             kEphemerisFile);
-  });
-  box.append(button);
 }
 
 // ---- The program: a new instance at every start.
