@@ -184,8 +184,8 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     stepEnd = StepEnd(s, step);
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
     const double jd = stepEnd / kSecondsPerDay + s.epochJd;
-    // The nutation and obliquity of the step end, once for the Sun and the equation of
-    // the equinoxes of every satellite that follows SGP4.
+    // The nutation and obliquity of the step end, once for the Sun, the sidereal time and
+    // the equation of the equinoxes of every satellite that follows SGP4.
     const time::EquinoxTerms equinox =
         needsEquinox ? time::EquinoxTermsAt(jd) : time::EquinoxTerms{};
     // The Earth's rotation at the step end, the same for every satellite, one cosine and
@@ -197,9 +197,10 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
         .jd = jd,
         .turn = orbit::EarthTurnBy(
             time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd)),
-        .sgp4Turn = program.sgp4AtEveryStep
-                        ? std::optional(orbit::EarthTurnBy(time::GreenwichSiderealTime(jd)))
-                        : std::nullopt,
+        .sgp4Turn =
+            program.sgp4AtEveryStep
+                ? std::optional(orbit::EarthTurnBy(time::GreenwichSiderealTime(jd, equinox)))
+                : std::nullopt,
         .sun = needsSun ? time::SunPosition(equinox) : std::array<double, 3>{},
         .inWindow = inWindow,
         .step_s = inWindow ? std::optional<double>(stepEnd - stepStart) : std::nullopt};

@@ -46,7 +46,11 @@ double EquationOfEquinoxes(double jd) {
 }
 
 double GreenwichSiderealTime(double jd) {
-  return ReduceAngle(MeanSiderealTime(jd) + EquationOfEquinoxes(jd));
+  return GreenwichSiderealTime(jd, EquinoxTermsAt(jd));
+}
+
+double GreenwichSiderealTime(double jd, const EquinoxTerms& terms) {
+  return ReduceAngle(MeanSiderealTime(jd) + EquationOfEquinoxes(terms));
 }
 
 }  // namespace orbigon::time

@@ -44,4 +44,8 @@ inline double EquationOfEquinoxes(const EquinoxTerms& terms) {
 // Time: ReduceAngle(MeanSiderealTime(jd) + EquationOfEquinoxes(jd)).
 double GreenwichSiderealTime(double jd);
 
+// The same, with `terms` those of `jd` (EquinoxTermsAt(jd)), shared with the other users of
+// the instant's nutation.
+double GreenwichSiderealTime(double jd, const EquinoxTerms& terms);
+
 }  // namespace orbigon::time
