@@ -120,7 +120,9 @@ void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayI
       program.picture.Mark(program, satellite.number, position,
                            MarkerColour(program.sun, satellite.record->colour, sunlit));
   if (program.sun && instant.step_s) satellite.shadow.Add(*instant.step_s, sunlit);
-  if (program.passFinder) program.passFinder->Add(program, satellite.number, instant.time_s, state);
+  if (program.passFinder) {
+    program.passFinder->Add(program, satellite.number, instant.time_s, state, &turn);
+  }
   if (program.ephemeris) {
     program.ephemeris->Record({.time_s = instant.time_s,
                                .jd = instant.jd,

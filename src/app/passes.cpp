@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "app/ephemeris.hpp"
 #include "app/gp_satellites.hpp"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr double kDegreesPerRadian = 1 / kRadiansPerDegree;
 // The Sun at least this far below the horizon: the sky is dark enough to see a satellite.
-constexpr double kDarkSkySunElevation_rad = -6 * kRadiansPerDegree;
+constexpr double kSinDarkSkySunElevation = -0.10452846326765347;  // sin(-6 deg)
 // A satellite is sunlit while it sees at least this share of the Sun's disc (the Sun's
 // centre above the Earth's limb, as trackers count).
 constexpr double kSunlitShare = 0.5;
@@ -44,7 +45,10 @@ Observer MakeObserver(double latitude_deg, double longitude_deg, double height_m
 // ---- The search along one trajectory.
 
 PassSearch::PassSearch(int satellite, const Observer& observer, double epochJd)
-    : satellite_(satellite), observer_(observer), epochJd_(epochJd) {}
+    : satellite_(satellite),
+      observer_(observer),
+      sinHorizon_(std::sin(observer.minElevation_rad)),
+      epochJd_(epochJd) {}
 
 std::optional<PassSearch::Point> PassSearch::Evaluate(double time_s,
                                                       const Trajectory& trajectory) const {
@@ -52,20 +56,109 @@ std::optional<PassSearch::Point> PassSearch::Evaluate(double time_s,
   if (!sample) return std::nullopt;
   const orbit::LookAngles look =
       orbit::Look(observer_.frame, sample->fixed.position_km, sample->fixed.velocity_km_s);
+  const auto& v = sample->fixed.velocity_km_s;
   return Point{
-      time_s, look.elevation_rad,
+      time_s,
+      look.elevation_rad,
       orbit::ElevationRate(observer_.frame, sample->fixed.position_km, sample->fixed.velocity_km_s),
-      look.azimuth_rad};
+      look.azimuth_rad,
+      look.range_km,
+      std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]),
+      std::sin(look.elevation_rad),
+      true};
+}
+
+std::optional<PassSearch::Point> PassSearch::Glance(double time_s,
+                                                    const Trajectory& trajectory) const {
+  const std::optional<SkySample> sample = trajectory(time_s);
+  if (!sample) return std::nullopt;
+  const orbit::HorizonFrame& f = observer_.frame;
+  const auto& p = sample->fixed.position_km;
+  const auto& v = sample->fixed.velocity_km_s;
+  const double rho[3] = {p[0] - f.origin_km[0], p[1] - f.origin_km[1], p[2] - f.origin_km[2]};
+  const double r2 = rho[0] * rho[0] + rho[1] * rho[1] + rho[2] * rho[2];
+  const double r = std::sqrt(r2);
+  const double u = rho[0] * f.up[0] + rho[1] * f.up[1] + rho[2] * f.up[2];
+  const double vUp = v[0] * f.up[0] + v[1] * f.up[1] + v[2] * f.up[2];
+  const double rhoV = rho[0] * v[0] + rho[1] * v[1] + rho[2] * v[2];
+  // The sign of d(sin elevation)/dt is that of the elevation's rate.
+  return Point{
+      time_s, std::numeric_limits<double>::quiet_NaN(),           vUp * r2 - u * rhoV, 0,
+      r,      std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), r > 0 ? u / r : 1,   false};
+}
+
+namespace {
+
+// The most the elevation can move within `span_s` of a point at `range_km` for a target
+// whose speed is at most `speed_km_s`, or infinity when the target could come close.
+double ElevationReach(double range_km, double speed_km_s, double span_s) {
+  const double distance = speed_km_s * span_s;
+  return distance < 0.5 * range_km ? distance / (range_km - distance)
+                                   : std::numeric_limits<double>::infinity();
+}
+
+// A margin on the speed for its change between the two ends of a stretch (at most two
+// minutes of flight, see HermiteArc::kMaxGap_s, or one display step).
+constexpr double kSpeedMargin = 1.25;
+// Halvings tried before a stretch is sampled on the grid.
+constexpr int kClearDepth = 3;
+
+}  // namespace
+
+bool PassSearch::StaysBelow(const Point& a, const Point& b) const {
+  const double speed = kSpeedMargin * std::max(a.speed_km_s, b.speed_km_s);
+  const double half = 0.5 * (b.time_s - a.time_s);
+  // The sine moves no more than the angle: sin(e) + reach < sin(h) keeps e + reach < h.
+  const double horizon = sinHorizon_;
+  return a.sinElevation + ElevationReach(a.range_km, speed, half) < horizon &&
+         b.sinElevation + ElevationReach(b.range_km, speed, half) < horizon;
+}
+
+bool PassSearch::StaysClear(const Point& a, const Point& b, bool below,
+                            const Trajectory& trajectory, int depth) const {
+  if (below ? StaysBelow(a, b) : StaysAbove(a, b)) return true;
+  if (depth == 0 || b.time_s - a.time_s <= 2 * kGrid_s) return false;
+  const std::optional<Point> middle = Glance(0.5 * (a.time_s + b.time_s), trajectory);
+  return middle && StaysClear(a, *middle, below, trajectory, depth - 1) &&
+         StaysClear(*middle, b, below, trajectory, depth - 1);
+}
+
+bool PassSearch::StaysAbove(const Point& a, const Point& b) const {
+  const double speed = kSpeedMargin * std::max(a.speed_km_s, b.speed_km_s);
+  const double half = 0.5 * (b.time_s - a.time_s);
+  const double horizon = sinHorizon_;
+  return a.sinElevation - ElevationReach(a.range_km, speed, half) > horizon &&
+         b.sinElevation - ElevationReach(b.range_km, speed, half) > horizon;
 }
 
 std::optional<bool> PassSearch::Visible(double time_s, const Trajectory& trajectory) const {
   const std::optional<SkySample> sample = trajectory(time_s);
   if (!sample) return std::nullopt;
-  const std::array<double, 3> sun = time::SunPosition(epochJd_ + time_s / kSecondsPerDay);
+  const std::array<double, 3> sun = SunAt(time_s);
   if (orbit::SunlitFraction(sample->inertial_km, sun) < kSunlitShare) return false;
+  // The Sun's elevation by its sine: the Sun in the observer's frame, less the observer.
   const std::array<double, 3> sunFixed = orbit::EarthFixedPosition(sun, sample->turn);
-  return orbit::Elevation(observer_.frame, {sunFixed[0] * EarthRadius, sunFixed[1] * EarthRadius,
-                                            sunFixed[2] * EarthRadius}) <= kDarkSkySunElevation_rad;
+  const orbit::HorizonFrame& f = observer_.frame;
+  double rho[3], r2 = 0, u = 0;
+  for (int i = 0; i < 3; ++i) {
+    rho[i] = sunFixed[i] * EarthRadius - f.origin_km[i];
+    r2 += rho[i] * rho[i];
+    u += rho[i] * f.up[i];
+  }
+  return u <= kSinDarkSkySunElevation * std::sqrt(r2);
+}
+
+std::array<double, 3> PassSearch::SunAt(double time_s) const {
+  const double node = std::floor(time_s / kSunNode_s);
+  if (node != sunNode_) {
+    sunNode_ = node;
+    sunBefore_ = time::SunPosition(epochJd_ + node * kSunNode_s / kSecondsPerDay);
+    sunAfter_ = time::SunPosition(epochJd_ + (node + 1) * kSunNode_s / kSecondsPerDay);
+  }
+  const double f = time_s / kSunNode_s - node;
+  return {sunBefore_[0] + f * (sunAfter_[0] - sunBefore_[0]),
+          sunBefore_[1] + f * (sunAfter_[1] - sunBefore_[1]),
+          sunBefore_[2] + f * (sunAfter_[2] - sunBefore_[2])};
 }
 
 double PassSearch::Refine(double a, double b, const std::function<bool(double)>& test) const {
@@ -156,42 +249,61 @@ bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory
   }
   // Where a test fails to get a state (an orbit lost within the stretch), it counts as
   // below the horizon and falling.
+  // The samples and the tests need only glances: the side of the horizon from the sine
+  // of the elevation, the sign of its rate. Rises, sets and highest points are evaluated
+  // in full.
+  const double sinHorizon = sinHorizon_;
   const auto above = [&](double t) {
-    const auto p = Evaluate(t, trajectory);
-    return p && p->elevation_rad >= horizon;
+    const auto p = Glance(t, trajectory);
+    return p && p->sinElevation >= sinHorizon;
   };
   const auto below = [&](double t) { return !above(t); };
   const auto falling = [&](double t) {
-    const auto p = Evaluate(t, trajectory);
+    const auto p = Glance(t, trajectory);
     return !p || p->rate_rad_s <= 0;
   };
   const auto at = [&](double t) {
     const auto p = Evaluate(t, trajectory);
-    return p ? *p : Point{t, -kFullTurn, 0, 0};
+    return p ? *p : Point{t, -kFullTurn, 0, 0, 0, 0, -1, true};
   };
 
+  // A stretch that stays on one side of the horizon needs no samples between its ends.
   const double span = to_s - from_s;
+  if (span > kGrid_s) {
+    const std::optional<Point> end = Glance(to_s, trajectory);
+    if (!end) return stop();
+    const Point a = *last_;
+    if (!open_ && StaysClear(a, *end, true, trajectory, kClearDepth)) {
+      last_ = end;
+      return true;
+    }
+    if (open_ && StaysClear(a, *end, false, trajectory, kClearDepth)) {
+      if (a.rate_rad_s > 0 && end->rate_rad_s <= 0) Consider(at(Refine(a.time_s, to_s, falling)));
+      last_ = at(to_s);
+      Consider(*last_);
+      TrackVisibility(to_s, trajectory);
+      return true;
+    }
+  }
   const int count = std::max(1, static_cast<int>(std::ceil(span / kGrid_s - 1e-9)));
   for (int i = 1; i <= count; ++i) {
     const double t = i == count ? to_s : from_s + span * i / count;
-    const std::optional<Point> next = Evaluate(t, trajectory);
+    const std::optional<Point> next = Glance(t, trajectory);
     if (!next) return stop();
     const Point a = *last_, b = *next;
     const bool peak = a.rate_rad_s > 0 && b.rate_rad_s <= 0;
     if (open_) {
       if (peak) Consider(at(Refine(a.time_s, b.time_s, falling)));
-      if (b.elevation_rad < horizon) {
+      if (b.sinElevation < sinHorizon) {
         Close(at(Refine(a.time_s, b.time_s, below)), false, trajectory);
       } else {
-        Consider(b);
         TrackVisibility(b.time_s, trajectory);
       }
-    } else if (b.elevation_rad >= horizon) {
+    } else if (b.sinElevation >= sinHorizon) {
       const Point rise = at(Refine(a.time_s, b.time_s, above));
       Open(rise, false);
       TrackVisibility(rise.time_s, trajectory);
       if (peak) Consider(at(Refine(a.time_s, b.time_s, falling)));
-      Consider(b);
       TrackVisibility(b.time_s, trajectory);
     } else if (peak) {
       // Below the horizon at both samples, but perhaps above it between them.
@@ -207,12 +319,21 @@ bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory
     }
     last_ = b;
   }
+  // A pass in progress: its last sample in full, a candidate for its highest point (where
+  // the pass is cut, or rises or falls all through) and what End needs.
+  if (open_ && !last_->full) {
+    last_ = Evaluate(last_->time_s, trajectory);
+    if (!last_) return stop();
+    Consider(*last_);
+  }
   return true;
 }
 
 void PassSearch::End() {
   if (open_ && last_) {
-    // The last state is known to exist; the trajectory is not needed for it again.
+    // The last state is known to exist (in full while a pass is open, unless the orbit was
+    // lost in the middle of a stretch); the trajectory is not needed for it again.
+    if (last_->full) Consider(*last_);
     open_->set_s = last_->time_s;
     open_->setAzimuth_rad = last_->azimuth_rad;
     open_->cutAtEnd = true;
@@ -226,13 +347,16 @@ void PassSearch::End() {
 
 HermiteArc::HermiteArc(double t0_s, const orbit::StateVector& x0, double t1_s,
                        const orbit::StateVector& x1)
-    : t0_(t0_s), h_(t1_s - t0_s), x0_(x0), x1_(x1) {
-  orbit::OrbitAcceleration({x0[0], x0[1], x0[2]}, a0_);
-  orbit::OrbitAcceleration({x1[0], x1[1], x1[2]}, a1_);
-}
+    : t0_(t0_s), h_(t1_s - t0_s), x0_(x0), x1_(x1) {}
 
 orbit::StateVector HermiteArc::At(double time_s) const {
-  if (h_ == 0) return x0_;
+  if (h_ == 0 || time_s == t0_) return x0_;
+  if (time_s == t0_ + h_) return x1_;
+  if (!accelerations_) {
+    orbit::OrbitAcceleration({x0_[0], x0_[1], x0_[2]}, a0_);
+    orbit::OrbitAcceleration({x1_[0], x1_[1], x1_[2]}, a1_);
+    accelerations_ = true;
+  }
   const double s = (time_s - t0_) / h_;
   const double s2 = s * s, s3 = s2 * s, s4 = s3 * s, s5 = s4 * s;
   // The quintic Hermite basis: value, slope and curvature at each end.
@@ -280,8 +404,8 @@ PassFinder::PassFinder(const Program& program, const Observer& observer) : obser
   }
 }
 
-void PassFinder::Add(const Program& program, int k, double time_s,
-                     const orbit::StateVector& state) {
+void PassFinder::Add(const Program& program, int k, double time_s, const orbit::StateVector& state,
+                     const orbit::EarthTurn* turn) {
   Followed& followed = satellites_[static_cast<std::size_t>(k - 1)];
   const SelectionSettings& s = program.settings;
   const double from = followed.time_s;
@@ -296,7 +420,9 @@ void PassFinder::Add(const Program& program, int k, double time_s,
     // SGP4 at every instant, the Earth turned by the sidereal time of each instant.
     GpSatellite& set = *followed.gpSatellite;
     const double epochJd = s.epochJd;
-    const Trajectory trajectory = [&set, epochJd](double t) -> std::optional<SkySample> {
+    const Trajectory trajectory = [&, epochJd](double t) -> std::optional<SkySample> {
+      // At the step end, the state and the turn the display has.
+      if (t == time_s && turn) return SampleOf(state, *turn);
       const Sgp4State at = GpState(set, epochJd, t);
       if (at.error != orbit::Sgp4Error::None) return std::nullopt;
       return SampleOf(
@@ -329,7 +455,8 @@ void PassFinder::Add(const Program& program, int k, double time_s,
     }
     if (b > s.initialTime) {
       const HermiteArc arc(a, xa, b, xb);
-      const Trajectory trajectory = [&arc, epochAngle](double t) -> std::optional<SkySample> {
+      const Trajectory trajectory = [&, epochAngle](double t) -> std::optional<SkySample> {
+        if (t == time_s && turn) return SampleOf(state, *turn);
         return SampleOf(arc.At(t),
                         orbit::EarthTurnBy(time::ReduceAngle(epochAngle + EarthRotationRate * t)));
       };

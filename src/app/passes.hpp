@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +61,9 @@ struct SkySample {
 using Trajectory = std::function<std::optional<SkySample>(double time_s)>;
 
 // The search for one satellite's passes along a trajectory, stretch after stretch. The
-// elevation is sampled on a grid of at most kGrid_s seconds within each stretch; a change
+// elevation is sampled on a grid of at most kGrid_s seconds within each stretch (except
+// where its ends and the satellite's speed show that it stays on one side of the horizon
+// all through the stretch, see StaysBelow); a change
 // of side of the horizon between two samples is a rise or a set, a change of sign of the
 // elevation's rate from rising to falling a highest point (refined, so that a pass that
 // rises and sets between two samples is found too); each is refined by bisection to
@@ -88,9 +91,30 @@ class PassSearch {
     double elevation_rad;
     double rate_rad_s;
     double azimuth_rad;
+    double range_km;
+    double speed_km_s;  // in the frame that turns with the Earth
+    double sinElevation;
+    bool full;  // all of the above; else only the time, the range, the speed, the sine of
+                // the elevation and the sign of its rate (a glance)
   };
+  std::optional<Point> Glance(double time_s, const Trajectory& trajectory) const;
+  // Whether the elevation stays on one side of the horizon between `a` and `b`: the line
+  // of sight turns at most at the speed over the range, so over half the stretch from
+  // either end the elevation moves at most d / (range - d), d the distance flown.
+  bool StaysBelow(const Point& a, const Point& b) const;
+  bool StaysAbove(const Point& a, const Point& b) const;
+  // The same, proven on halves (glanced at their middles) where the whole is too long to
+  // tell, down to stretches of a grid step.
+  bool StaysClear(const Point& a, const Point& b, bool below, const Trajectory& trajectory,
+                  int depth) const;
   std::optional<Point> Evaluate(double time_s, const Trajectory& trajectory) const;
   std::optional<bool> Visible(double time_s, const Trajectory& trajectory) const;
+  // The Sun's position, straight between its positions at whole multiples of kSunNode_s
+  // (within 1e-4 degree of it), so that a long pass needs few.
+  std::array<double, 3> SunAt(double time_s) const;
+  static constexpr double kSunNode_s = 60;
+  mutable double sunNode_ = std::numeric_limits<double>::quiet_NaN();
+  mutable std::array<double, 3> sunBefore_{}, sunAfter_{};
   // Bisection: the instant in (a, b] where `test` turns from its value at a.
   double Refine(double a, double b, const std::function<bool(double)>& test) const;
   void Open(const Point& rise, bool cut);
@@ -100,6 +124,7 @@ class PassSearch {
 
   int satellite_;
   const Observer& observer_;
+  double sinHorizon_;
   double epochJd_;
   bool stopped_ = false;
   std::optional<Point> last_;
@@ -118,12 +143,14 @@ class HermiteArc {
  public:
   static constexpr double kMaxGap_s = 120;
   HermiteArc(double t0_s, const orbit::StateVector& x0, double t1_s, const orbit::StateVector& x1);
+  // The ends exactly as given; the accelerations are computed at the first instant between.
   orbit::StateVector At(double time_s) const;
 
  private:
   double t0_, h_;
   orbit::StateVector x0_, x1_;
-  std::array<double, 3> a0_, a1_;
+  mutable bool accelerations_ = false;
+  mutable std::array<double, 3> a0_{}, a1_{};
 };
 
 // The passes of every satellite of a selection over the observer, fed with each
@@ -134,7 +161,9 @@ class HermiteArc {
 class PassFinder {
  public:
   PassFinder(const Program& program, const Observer& observer);
-  void Add(const Program& program, int k, double time_s, const orbit::StateVector& state);
+  // `turn`, when given, is the Earth's rotation at `time_s` that the display used.
+  void Add(const Program& program, int k, double time_s, const orbit::StateVector& state,
+           const orbit::EarthTurn* turn = nullptr);
   // Every satellite's passes in order of satellite and rise; passes in progress are cut.
   std::vector<Pass> Finish();
 

@@ -1,0 +1,139 @@
+// The cost of an observer: a whole selection (the five sample satellites over a week in
+// one-minute steps, no world map) run in-process, with and without --observer, whose
+// passes are searched on a grid of ten seconds between the steps. Prints the processor
+// time of both and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dialogue.hpp"
+#include "app/passes.hpp"
+#include "app/program.hpp"
+#include "platform/host.hpp"
+#include "platform/machine.hpp"
+#include "platform/program_end.hpp"
+
+namespace {
+
+using orbigon::platform::Machine;
+
+// The answers of the selection (a week from 2026 December 22, 0 h, in one-minute steps),
+// the key after the picture and the closing question.
+constexpr char kSelection[] =
+    " n\n12,22,2026\n0,0,0\n0\n10080\n1\n4.5\nfivesat.dat\nn\n35\n330\n n\n";
+
+class ScriptHost : public orbigon::platform::Host {
+ public:
+  explicit ScriptHost(const std::string& keys) {
+    for (char c : keys) keys_.emplace_back(1, c == '\n' ? '\r' : c);
+  }
+  void WaitBegins(const Machine&) override {}
+  std::optional<std::string> NextKey(const Machine&, bool wait) override {
+    if (keys_.empty()) {
+      if (wait) throw orbigon::platform::ProgramEnd{orbigon::platform::kExitScriptExhausted, {}};
+      return std::nullopt;
+    }
+    std::string key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void ScreenChanged(const Machine&) override {}
+  void Notice(std::string_view message) override {
+    if (message.find(": rises ") != std::string_view::npos) ++passLines;
+  }
+  void ProgramEnds(const Machine&, int) override {}
+  int passLines = 0;
+
+ private:
+  std::deque<std::string> keys_;
+};
+
+// One whole selection; the number of passes it reported, or -1 if it did not run to the
+// closing question.
+int RunOneSelection(bool observer) {
+  ScriptHost host(kSelection);
+  Machine machine(host);
+  orbigon::app::Program program{.machine = machine};
+  // Mid-latitude, where the five samples rise and set often.
+  if (observer) program.observer = orbigon::app::MakeObserver(48.2, 16.4, 200, 0);
+  program.colours = orbigon::display::GlobeColours{.gridColour = 8, .outlineColour = 7};
+  program.monthNames = orbigon::time::StandardMonthNames();
+  program.templates = orbigon::display::BuildTemplates();
+  try {
+    return orbigon::app::RunSelection(program) ? -1 : host.passLines;
+  } catch (const orbigon::platform::ProgramEnd&) {
+    return -1;
+  }
+}
+
+void BM_Selection(benchmark::State& state, bool observer) {
+  for (auto _ : state) {
+    if (RunOneSelection(observer) < 0) state.SkipWithError("the selection did not finish");
+  }
+}
+
+constexpr int kRuns = 5;
+constexpr char kPlain[] = "WeekOfSampleSatellites/Selection";
+constexpr char kObserver[] = "WeekOfSampleSatellites/SelectionWithObserver";
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+        seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time /
+                                                      static_cast<double>(run.iterations));
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::vector<double>> seconds;
+};
+
+double Best(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::current_path(ORBIGON_SOURCE_DIR "/data");
+  const int passes = RunOneSelection(true);
+  if (RunOneSelection(false) < 0 || passes < 0) {
+    std::fprintf(stderr, "the sample selection does not run in %s/data\n", ORBIGON_SOURCE_DIR);
+    return 1;
+  }
+  for (int run = 0; run < kRuns; ++run) {
+    benchmark::RegisterBenchmark(kPlain, BM_Selection, false)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+    benchmark::RegisterBenchmark(kObserver, BM_Selection, true)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 64;
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  const auto plain = reporter.seconds.find(kPlain);
+  const auto withObserver = reporter.seconds.find(kObserver);
+  if (plain == reporter.seconds.end() || withObserver == reporter.seconds.end()) {
+    std::printf("--observer cost: not measured (both benchmarks must run)\n");
+    return 0;
+  }
+  std::printf(
+      "\na whole selection, 10080 one-minute steps of the 5 sample satellites (processor time, "
+      "best of %zu alternating runs): %.2f ms, with --observer (%d passes) %.2f ms\n",
+      plain->second.size(), Best(plain->second) * 1e3, passes, Best(withObserver->second) * 1e3);
+  std::printf("--observer / without: %.3f\n", Best(withObserver->second) / Best(plain->second));
+  return 0;
+}
