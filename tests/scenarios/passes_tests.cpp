@@ -36,6 +36,7 @@ struct OurPass {
   double rise_jd, culmination_jd, set_jd;
   double riseAzimuth, culminationElevation, culminationAzimuth, setAzimuth;
   std::string cut;
+  double visibleStart_jd, visibleEnd_jd;  // NaN when not visible
 };
 
 // "YYYY-MM-DDTHH:MM:SS.s" as a Julian date.
@@ -61,16 +62,19 @@ std::vector<OurPass> ReadPasses(const std::filesystem::path& path, std::string* 
     if (f.size() == 11) f.push_back("");  // a pass that is not cut
     EXPECT_EQ(f.size(), 12u) << line;
     if (f.size() != 12) continue;
+    const double none = std::nan("");
     passes.push_back({JdOf(f[2]), JdOf(f[4]), JdOf(f[7]), std::stod(f[3]), std::stod(f[5]),
-                      std::stod(f[6]), std::stod(f[8]), f[11]});
+                      std::stod(f[6]), std::stod(f[8]), f[11], f[9].empty() ? none : JdOf(f[9]),
+                      f[10].empty() ? none : JdOf(f[10])});
   }
   return passes;
 }
 
 struct SkyfieldRun {
   double startElevation = 0, endElevation = 0;
-  // rise, culmination, set (Julian dates, NaN when cut), then the four angles.
-  std::vector<std::array<double, 7>> passes;
+  // rise, culmination, set (Julian dates, NaN when cut), the four angles, the start and
+  // end of the visible stretch (NaN when none).
+  std::vector<std::array<double, 9>> passes;
 };
 
 SkyfieldRun Skyfield(const char* const tle[3], double latitude, double longitude, double height_m,
@@ -101,7 +105,7 @@ SkyfieldRun Skyfield(const char* const tle[3], double latitude, double longitude
   std::sscanf(line.c_str(), "%lf %lf", &run.startElevation, &run.endElevation);
   while (std::getline(lines, line) && line != "end") {
     std::istringstream fields(line);
-    std::array<double, 7> p{};
+    std::array<double, 9> p{};
     for (double& value : p) {
       std::string field;
       fields >> field;
@@ -141,7 +145,8 @@ TEST(Passes, AgreeWithSkyfield) {
        35.7, 139.7, 40, 0, 0},
       {"Washington under it: always up", kXm3, "6,25,2006", "12,0,0", 1440, 38.9, -77.0, 50, 0, 1},
   };
-  double worstTime_s = 0, worstElevation = 0, worstAzimuth = 0;
+  double worstTime_s = 0, worstElevation = 0, worstAzimuth = 0, worstVisible_s = 0;
+  int visiblePasses = 0;
   for (const PassCase& c : kCases) {
     SCOPED_TRACE(c.what);
     SelectionAnswers selection;
@@ -214,6 +219,17 @@ TEST(Passes, AgreeWithSkyfield) {
           worstAzimuth = std::max(worstAzimuth, AngleDifference(o.culminationAzimuth, s[5]));
         }
       }
+      // Seen by eye: the same stretch, against ERFA's Sun in skyfield's frames.
+      EXPECT_EQ(std::isnan(o.visibleStart_jd), std::isnan(s[7]));
+      if (!std::isnan(o.visibleStart_jd) && !std::isnan(s[7])) {
+        ++visiblePasses;
+        for (const auto& [mine, theirs] :
+             {std::pair{o.visibleStart_jd, s[7]}, std::pair{o.visibleEnd_jd, s[8]}}) {
+          const double difference = std::fabs(mine - theirs) * 86400;
+          EXPECT_LT(difference, 5.0);
+          worstVisible_s = std::max(worstVisible_s, difference);
+        }
+      }
       if (!std::isnan(s[0])) {
         EXPECT_LT(AngleDifference(o.riseAzimuth, s[3]), 0.1);
         worstAzimuth = std::max(worstAzimuth, AngleDifference(o.riseAzimuth, s[3]));
@@ -224,10 +240,11 @@ TEST(Passes, AgreeWithSkyfield) {
       }
     }
   }
+  EXPECT_GE(visiblePasses, 2);
   std::printf(
       "against skyfield: rise/set within %.3f s, highest elevation within %.4f deg, "
-      "azimuths within %.4f deg\n",
-      worstTime_s, worstElevation, worstAzimuth);
+      "azimuths within %.4f deg, %d visible stretches within %.2f s\n",
+      worstTime_s, worstElevation, worstAzimuth, visiblePasses, worstVisible_s);
 }
 
 // The J2 integration's passes: found between display steps of an hour as with steps of a

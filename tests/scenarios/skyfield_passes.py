@@ -8,12 +8,21 @@ Universal Time is taken as both UTC and UT1 (a fixed delta T that makes them equ
 program takes it. Writes for each line the elevations (deg) at the start and the end, then
 the passes found, one per line: rise, culmination, set (Julian dates; '-' where the pass is
 cut by the span), azimuth at rise, elevation and azimuth at the culmination, azimuth at set
-(degrees); then a line 'end'. Skyfield's event times (good to about a second) are refined
-here by bisection on its own elevations, to a millisecond.
+(degrees), then the start and the end of the first stretch in which the satellite can be
+seen by eye ('-' '-' when none): its Sun's centre above the Earth's limb (a sphere of
+6378.14 km, the program's shadow) while the Sun is 6 degrees or more below the observer's
+horizon, the Sun from ERFA's Earth ephemeris (eraEpv00) in skyfield's GCRS; then a line
+'end'. Skyfield's event times (good to about a second) are refined here by bisection on
+its own elevations, to a millisecond.
 """
+import math
 import sys
 
+import erfa
 from skyfield.api import EarthSatellite, load, wgs84
+
+AU_KM = 149597870.7
+EARTH_RADIUS_KM = 6378.14
 
 SECOND = 1 / 86400.0
 
@@ -79,9 +88,52 @@ for line in sys.stdin:
             current = None
     if current is not None:
         passes.append(current)
+    def visible(jd):
+        t = ts.ut1_jd(jd)
+        heliocentric, _ = erfa.epv00(t.tdb, 0.0)
+        sun = [-AU_KM * x for x in heliocentric[0]]
+        sat = satellite.at(t).position.km
+        # The Sun's centre hidden: the segment from the satellite toward it meets the sphere.
+        d = [sun[i] - sat[i] for i in range(3)]
+        dd = sum(x * x for x in d)
+        k = -sum(sat[i] * d[i] for i in range(3)) / dd
+        if 0 < k < 1:
+            closest = [sat[i] + k * d[i] for i in range(3)]
+            if sum(x * x for x in closest) < EARTH_RADIUS_KM ** 2:
+                return False
+        observer = place.at(t).position.km
+        local = place.rotation_at(t).dot([sun[i] - observer[i] for i in range(3)])
+        return local[2] / math.sqrt(sum(x * x for x in local)) <= math.sin(math.radians(-6))
+
+    def stretch(rise, set_):
+        step = 5 * SECOND
+        t, start, previous = rise, None, visible(rise)
+        if previous:
+            start = rise
+        while t < set_:
+            u = min(t + step, set_)
+            now = visible(u)
+            if now != previous:
+                a, b = t, u
+                while b - a > 1e-2 * SECOND:
+                    m = 0.5 * (a + b)
+                    if visible(m) == previous:
+                        a = m
+                    else:
+                        b = m
+                if now:
+                    start = 0.5 * (a + b)
+                else:
+                    return start, 0.5 * (a + b)
+            t, previous = u, now
+        return (start, set_) if start is not None else (None, None)
+
     for p in passes:
+        rise = p.get('rise', float(start))
+        set_ = p.get('set', float(end))
+        p['vis'] = stretch(rise, set_)
         fields = [p.get('rise'), p.get('top_t'), p.get('set'), p.get('rise_az'), p.get('top'),
-                  p.get('top_az'), p.get('set_az')]
+                  p.get('top_az'), p.get('set_az'), p['vis'][0], p['vis'][1]]
         print(' '.join('-' if f is None else '%.10f' % f for f in fields))
     print('end')
     sys.stdout.flush()
