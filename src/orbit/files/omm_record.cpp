@@ -51,7 +51,7 @@ class RecordReader {
     const auto catalog = CatalogNumber(Text("NORAD_CAT_ID"));
     if (!catalog) return Malformed("NORAD_CAT_ID");
     set.catalogNumber = *catalog;
-    const std::string classification = Text("CLASSIFICATION_TYPE");
+    const std::string_view classification = Text("CLASSIFICATION_TYPE");
     if (classification.size() > 1) return Malformed("CLASSIFICATION_TYPE");
     if (classification.size() == 1) set.classification = classification[0];
 
@@ -82,23 +82,23 @@ class RecordReader {
   const std::string& error() const { return error_; }
 
  private:
-  bool Has(const std::string& key) const { return fields_.contains(key); }
+  bool Has(std::string_view key) const { return fields_.find(key) != fields_.end(); }
 
-  std::string Text(const std::string& key) const {
+  std::string_view Text(std::string_view key) const {
     const auto found = fields_.find(key);
-    return found == fields_.end() ? std::string() : std::string(TrimBlanks(found->second));
+    return found == fields_.end() ? std::string_view() : TrimBlanks(found->second);
   }
 
   std::nullopt_t Fail(const std::string& message) {
     error_ = where_ + message;
     return std::nullopt;
   }
-  std::nullopt_t Missing(const std::string& key) { return Fail(key + " is missing"); }
-  std::nullopt_t Malformed(const std::string& key) {
-    return Fail(key + " is not valid: " + QuotedForMessage(Text(key)));
+  std::nullopt_t Missing(std::string_view key) { return Fail(std::string(key) + " is missing"); }
+  std::nullopt_t Malformed(std::string_view key) {
+    return Fail(std::string(key) + " is not valid: " + QuotedForMessage(Text(key)));
   }
 
-  bool Required(const std::string& key, double& out) {
+  bool Required(std::string_view key, double& out) {
     if (!Has(key)) {
       Missing(key);
       return false;
@@ -106,7 +106,7 @@ class RecordReader {
     return Optional(key, out);
   }
 
-  bool Optional(const std::string& key, double& out) {
+  bool Optional(std::string_view key, double& out) {
     if (!Has(key)) return true;
     const auto value = ParseDecimal(Text(key));
     if (!value) {
@@ -118,7 +118,7 @@ class RecordReader {
   }
 
   // A counter: a whole number from 0 to 999999999, 0 when absent or empty.
-  bool OptionalWhole(const std::string& key, double& out) {
+  bool OptionalWhole(std::string_view key, double& out) {
     out = 0;
     if (Text(key).empty()) return true;
     const auto value = ParseWhole(Text(key));

@@ -2,6 +2,7 @@
 // layout it came in, and the element set those fields give.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace orbigon::orbit {
 
 // Keyword (upper case, e.g. "MEAN_MOTION") to its value as written.
-using OmmFields = std::map<std::string, std::string>;
+using OmmFields = std::map<std::string, std::string, std::less<>>;
 
 // The messages of one file, or why the file's layout could not be read.
 struct OmmRecords {
