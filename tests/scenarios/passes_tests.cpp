@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "png_pixels.hpp"
 #include "scenario.hpp"
 #include "time/julian_date.hpp"
 
@@ -273,6 +274,49 @@ TEST(Passes, TheIntegratedOrbitsPassesDoNotDependOnTheDisplayStep) {
     EXPECT_NEAR(runs[0][i].set_jd * 86400, runs[1][i].set_jd * 86400, 0.15);
     EXPECT_NEAR(runs[0][i].culminationElevation, runs[1][i].culminationElevation, 0.002);
   }
+}
+
+// The observer's cross: seen from latitude 0, longitude 0, an observer there is a white
+// cross of 5 x 5 pixels at the globe's centre, over the prime meridian and the equator;
+// one on the far side is not drawn.
+TEST(Passes, TheObserverIsAWhiteCrossOnTheVisibleFace) {
+  const auto picture = [](const std::string& arguments) {
+    Scenario scenario;
+    scenario.WithDataFile("ONESAT.DAT").WithArguments(arguments);
+    SelectionAnswers answers;
+    answers.viewpoint = "0\n0\n";
+    const RunResult run = scenario.Run(answers.Keys() + " n\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    return run.snapshots.size() < 3 ? Pixels{}
+                                    : ReadPng(run.snapshots[run.snapshots.size() - 3].png);
+  };
+  const Pixels plain = picture("");
+  const Pixels front = picture("--observer 0,0");
+  const Pixels back = picture("--observer 0,180");
+  ASSERT_EQ(plain.width, 640);
+  ASSERT_EQ(front.width, 640);
+  EXPECT_EQ(back.rgb, plain.rgb);
+  std::vector<std::pair<int, int>> changed;
+  for (int y = 0; y < plain.height; ++y) {
+    for (int x = 0; x < plain.width; ++x) {
+      if (front.At(x, y) != plain.At(x, y)) {
+        EXPECT_EQ(front.At(x, y), 0xFFFFFFu) << x << "," << y;
+        changed.emplace_back(x, y);
+      }
+    }
+  }
+  ASSERT_EQ(changed.size(), 9u);
+  // Row-major order: the top arm, the middle row of five, the bottom arm.
+  const int cx = changed[4].first, cy = changed[4].second;
+  EXPECT_NEAR(cx, 320, 1);
+  EXPECT_NEAR(cy, 240, 1);
+  const std::vector<std::pair<int, int>> cross = {{cx, cy - 2}, {cx, cy - 1}, {cx - 2, cy},
+                                                  {cx - 1, cy}, {cx, cy},     {cx + 1, cy},
+                                                  {cx + 2, cy}, {cx, cy + 1}, {cx, cy + 2}};
+  EXPECT_EQ(changed, cross);
+  // The picture drawn again at the end (as --sun has it): the cross is on it too.
+  const Pixels redrawn = picture("--observer 0,0 --sun");
+  for (const auto& [x, y] : cross) EXPECT_EQ(redrawn.At(x, y), 0xFFFFFFu) << x << "," << y;
 }
 
 }  // namespace
