@@ -157,6 +157,15 @@ TEST(OutputFaults, AnInputIsNeverWrittenWhateverItsNameOrHowItIsGiven) {
       {"the ephemeris as one of the snapshots",
        "--headless --keys keys.txt --snapshots new --ephemeris new/../new/0006.png",
        "orbigon: cannot write new/../new/0006.png: it would be a snapshot of this run\n"},
+      {"the picture onto the key script read from standard input",
+       "--headless --keys - --picture keys.txt < keys.txt",
+       "orbigon: cannot write keys.txt: it is also an input of this run\n"},
+      {"the picture as one of the snapshots",
+       "--headless --keys keys.txt --snapshots new --picture new/0003.png",
+       "orbigon: cannot write new/0003.png: it would be a snapshot of this run\n"},
+      {"the passes onto the elements file through a link",
+       "--headless --keys keys.txt --observer 51,0 --passes sat-link",
+       "orbigon: cannot write sat-link: it is also an input of this run\n"},
       {"snapshots into a folder holding the key script under a snapshot's name",
        "--headless --keys sn/0001.txt --snapshots sn",
        "orbigon: cannot write snapshots to sn: it holds 0001.txt, which no snapshot run wrote; "
@@ -169,6 +178,8 @@ TEST(OutputFaults, AnInputIsNeverWrittenWhateverItsNameOrHowItIsGiven) {
     fs::create_directory(scenario.directory() / "sn");
     std::ofstream(scenario.directory() / "sn" / "0001.txt") << DayOfOneSatellite();
     fs::create_symlink("keys.txt", scenario.directory() / "link.txt");
+    fs::create_symlink("ONESAT.DAT", scenario.directory() / "sat-link");
+    const std::string elementsBefore = ReadWhole(scenario.directory() / "ONESAT.DAT");
     const std::string command = "cd '" + scenario.directory().string() + "' && timeout 600 '" +
                                 std::string(ORBIGON_BINARY) + "' " + c.arguments + " 2> stderr.txt";
     const int status = std::system(command.c_str());
@@ -176,6 +187,7 @@ TEST(OutputFaults, AnInputIsNeverWrittenWhateverItsNameOrHowItIsGiven) {
     EXPECT_EQ(ReadWhole(scenario.directory() / "stderr.txt"), c.err);
     EXPECT_EQ(ReadWhole(scenario.directory() / "keys.txt"), DayOfOneSatellite());
     EXPECT_EQ(ReadWhole(scenario.directory() / "sn" / "0001.txt"), DayOfOneSatellite());
+    EXPECT_EQ(ReadWhole(scenario.directory() / "ONESAT.DAT"), elementsBefore);
     EXPECT_FALSE(fs::exists(scenario.directory() / "new")) << "nothing written before the refusal";
     EXPECT_EQ(std::distance(fs::directory_iterator(scenario.directory() / "sn"),
                             fs::directory_iterator()),
