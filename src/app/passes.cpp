@@ -570,7 +570,9 @@ std::string PassRow(const Pass& pass, double epochJd, const std::string& name) {
   return row + "," + CutName(pass);
 }
 
-PassesLog::PassesLog(const std::string& path) : file_(path, platform::OutputFile::Mode::Replace) {
+PassesLog::PassesLog(const std::string& path)
+    : file_(path, path == kStandardOutputName ? platform::OutputFile::Mode::StandardOutput
+                                              : platform::OutputFile::Mode::Replace) {
   Write(std::string(kPassesHeader) + '\n');
 }
 
@@ -592,7 +594,8 @@ void PassesLog::Finish(const platform::Machine& machine) {
 }
 
 void PassesLog::Fail() {
-  const platform::ProgramEnd end = platform::CannotWrite(file_.path(), file_.error());
+  const platform::ProgramEnd end = platform::CannotWrite(
+      file_.path() == kStandardOutputName ? "standard output" : file_.path(), file_.error());
   file_.Discard();
   throw end;
 }

@@ -199,8 +199,8 @@ std::string PassRow(const Pass& pass, double epochJd, const std::string& name);
 std::string TenthSecondText(double jd);
 
 // The --passes file: the header, then the rows of every selection's passes. Written and
-// put in place as the ephemeris is (a temporary file renamed at the end; every failure
-// throws ProgramEnd "cannot write PATH: REASON").
+// put in place as the ephemeris is (a temporary file renamed at the end, "-" standard
+// output; every failure throws ProgramEnd "cannot write PATH: REASON").
 class PassesLog {
  public:
   explicit PassesLog(const std::string& path);
