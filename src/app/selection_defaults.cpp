@@ -128,7 +128,8 @@ EpochAnswers EpochAnswersAtJulian(double jd, double fraction) {
 
 std::string AnswerText(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.1f", value);
+  // + 0.0 makes a negative zero (a latitude of -0.3 rounded) plain 0.
+  std::snprintf(text, sizeof text, "%.1f", value + 0.0);
   std::string answer = text;
   if (answer.size() > 2 && answer.compare(answer.size() - 2, 2, ".0") == 0)
     answer.resize(answer.size() - 2);

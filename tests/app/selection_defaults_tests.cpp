@@ -137,6 +137,7 @@ TEST(SelectionDefaults, AnswerTextIsTheShortestTextToOneDecimal) {
   EXPECT_EQ(AnswerText(0.3), "0.3");
   EXPECT_EQ(AnswerText(7.0), "7");
   EXPECT_EQ(AnswerText(-51), "-51");
+  EXPECT_EQ(AnswerText(std::round(-0.3)), "0");
   EXPECT_EQ(AnswerText(1.2000000000000002), "1.2");
 }
 
