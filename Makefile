@@ -51,6 +51,7 @@ bench: build
 	$(BUILD_DIR)/bench/orbigon_sun_bench
 	$(BUILD_DIR)/bench/orbigon_sgp4_bench
 	$(BUILD_DIR)/bench/orbigon_observer_bench
+	$(BUILD_DIR)/bench/orbigon_redraw_bench
 	$(BUILD_DIR)/bench/orbigon_bench
 
 fuzz: deps

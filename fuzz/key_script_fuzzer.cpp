@@ -15,8 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orbigon::frontends::KeySequence keys = *parsed;
     if (keys.size() > size) std::abort();
     while (!keys.empty()) {
-      const std::string key = keys.PopFront();
-      if (key.empty() || key.size() > 2 || (key.size() == 2 && key[0] != '\0')) std::abort();
+      const orbigon::platform::Input input = keys.PopInput();
+      const auto* key = std::get_if<std::string>(&input);
+      if (key == nullptr) continue;  // a drag or wheel notches
+      if (key->empty() || key->size() > 2 || (key->size() == 2 && (*key)[0] != '\0')) {
+        std::abort();
+      }
     }
   } else if (std::get<orbigon::frontends::KeyScriptError>(result).offset > size) {
     std::abort();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto* keys = std::get_if<frontends::KeySequence>(&parsed);
   if (keys == nullptr) return 0;
   testing::ScriptedHost host;
-  while (!keys->empty()) host.Press(keys->PopFront());
+  while (std::optional<std::string> key = keys->PopKey()) host.Press(*key);
 
   platform::Machine machine(host);
   if (data[0] & 0x80) machine.ShowGraphicsScreen();

@@ -151,7 +151,7 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
 
   if (!s.singleStep) {
     machine.MarkPictureFinished();
-    machine.WaitKey();
+    WaitAtFinishedPicture(program);
   }
   machine.ShowTextScreen();
 }

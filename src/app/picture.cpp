@@ -1,11 +1,16 @@
 #include "app/picture.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
 
 #include "app/display_loop.hpp"
 #include "app/display_run.hpp"
 #include "app/passes.hpp"
 #include "app/program.hpp"
+#include "app/world_map.hpp"
 #include "app/world_map.hpp"
 #include "common/constants.hpp"
 #include "display/day_night.hpp"
@@ -24,7 +29,58 @@ std::size_t Index(int k) {
   return static_cast<std::size_t>(k - 1);
 }
 
+// `value` to `digits` significant digits, as the nearest double to its decimal text (the
+// value a dialogue answer of that text gives).
+double RoundedToDigits(double value, int digits) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+  return std::strtod(text, nullptr);
+}
+
+// To 0.1 degree, as the decimal text of one decimal would be read.
+double RoundedToTenth(double degrees) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.1f", degrees);
+  return std::strtod(text, nullptr);
+}
+
 }  // namespace
+
+PictureView Turned(const PictureView& view, const platform::Gesture& gesture, double aspectRatio) {
+  PictureView turned = view;
+  if (gesture.dx_px != 0 || gesture.dy_px != 0) {
+    double longitude =
+        std::fmod(view.longitude_deg - gesture.dx_px * (180.0 / platform::kScreenWidth), 360.0);
+    if (longitude < 0) longitude += 360;
+    longitude = RoundedToTenth(longitude);
+    if (longitude >= 360) longitude -= 360;
+    const double latitude = std::clamp(
+        view.latitude_deg + gesture.dy_px * (90.0 / platform::kScreenHeight), -90.0, 90.0);
+    turned.longitude_deg = longitude;
+    turned.latitude_deg = RoundedToTenth(latitude);
+  }
+  if (gesture.notches != 0) {
+    const double zoom = RoundedToDigits(view.zoom * std::pow(1.25, -gesture.notches), 3);
+    const auto corners = display::DisplayWindowCorners(zoom, aspectRatio);
+    if (std::isfinite(zoom) && zoom > 0 && !display::WindowFault(corners, aspectRatio)) {
+      turned.zoom = zoom;
+    }
+  }
+  return turned;
+}
+
+void WaitAtFinishedPicture(Program& program) {
+  for (;;) {
+    const platform::Input input = program.machine.WaitInput();
+    const auto* gesture = std::get_if<platform::Gesture>(&input);
+    if (gesture == nullptr) return;  // any key
+    SelectionPicture& picture = program.picture;
+    if (!picture.kept()) continue;
+    const PictureView turned = Turned(picture.view(), *gesture, program.settings.aspectRatio);
+    if (turned == picture.view()) continue;
+    picture.Draw(program, turned);
+  }
+}
 
 void DrawDayNight(Program& program, double time_s) {
   const SelectionSettings& s = program.settings;

@@ -13,6 +13,7 @@
 #include "display/marker.hpp"
 #include "display/track.hpp"
 #include "orbit/satellite_table.hpp"
+#include "platform/host.hpp"
 
 namespace orbigon::app {
 
@@ -23,7 +24,18 @@ struct PictureView {
   double latitude_deg;
   double longitude_deg;
   double zoom;
+
+  friend bool operator==(const PictureView&, const PictureView&) = default;
 };
+
+// The view after a turn by hand, so that the globe's surface follows the pointer: a drag
+// across the picture's width (640 pixels) to the right lowers the longitude by 180
+// degrees, one down its height (480) raises the latitude by 90 degrees (held within -90
+// to 90; the longitude taken modulo 360 into 0 to 360), each then rounded to 0.1 degree;
+// a wheel notch forward divides the zoom by 1.25, one back multiplies it, the zoom then
+// rounded to 3 significant digits. A zoom that leaves no usable window for `aspectRatio`
+// stays as it was. What the gesture does not change stays as it was.
+PictureView Turned(const PictureView& view, const platform::Gesture& gesture, double aspectRatio);
 
 class SelectionPicture {
  public:
@@ -89,6 +101,11 @@ class SelectionPicture {
   bool kept_ = true;
   Painter painter_;
 };
+
+// The wait for a key under the finished picture, at which drags and the wheel turn it:
+// each turn draws the picture again from the kept track (when it was kept) and begins a
+// new wait. Any key ends it.
+void WaitAtFinishedPicture(Program& program);
 
 // The legend of a picture whose satellites come from element sets: their names in their
 // colours, none for a classical elements file.

@@ -4,10 +4,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace orbigon::platform {
 
 class Machine;
+
+// A turn of the finished picture by hand, as a host delivers it at the wait that takes
+// one (KeyWait::Picture): a drag by (dx_px, dy_px) picture pixels, right and down
+// positive (a window converts its own pixels), and wheel notches, forward (a pinch
+// outward) positive. A host may add up what arrived since its last delivery into one.
+struct Gesture {
+  double dx_px = 0;
+  double dy_px = 0;
+  int notches = 0;
+
+  friend bool operator==(const Gesture&, const Gesture&) = default;
+};
+
+// What a wait that takes gestures returns: a key (as NextKey gives it) or a gesture.
+using Input = std::variant<std::string, Gesture>;
 
 // Implemented by each front end (SDL window, headless). The machine calls it; it never
 // adds delay to the computation.
@@ -24,6 +40,15 @@ class Host {
   // waiting. May throw ProgramEnd (window closed, key script exhausted while waiting, a
   // stop signal).
   virtual std::optional<std::string> NextKey(const Machine& machine, bool wait) = 0;
+
+  // The next key or gesture, at a wait that takes gestures (machine.keyWait() is
+  // KeyWait::Picture); otherwise as NextKey, and a host without a pointer has keys alone.
+  // Hosts with a pointer (a window, a page) deliver its drags and wheel here.
+  virtual std::optional<Input> NextInput(const Machine& machine, bool wait) {
+    std::optional<std::string> key = NextKey(machine, wait);
+    if (!key) return std::nullopt;
+    return Input(std::move(*key));
+  }
 
   // The screen has changed, or the program passed a refresh point. Called often (every
   // drawing operation); a front end shows the screen at most about 60 times a second and

@@ -39,6 +39,7 @@ enum class ScreenMode { Text, Graphics };
 enum class KeyWait {
   AnyKey,    // any key goes on
   NextStep,  // the single-step wait: "X" stops, any other key draws the next step
+  Picture,   // the finished picture: any key goes on, a drag or the wheel turns it
 };
 
 // Characters are code page 437 bytes.
@@ -86,6 +87,9 @@ class Machine {
   // wait (a run that waits after every step) rather than dropped; until the screen is
   // switched again.
   void KeepKeysWhileDrawing(bool keep) { keepKeysWhileDrawing_ = keep; }
+  // The finished picture's wait (KeyWait::Picture): blocks until a key or a gesture
+  // arrives and returns it. Each call is a wait of its own, told to the host when it begins.
+  Input WaitInput();
   // Prints "? ", reads a typed line, ends it, and parses it into items of the given
   // kinds; a line that does not fit them prints "Redo from start" and is read again.
   std::vector<AnswerItem> InputLine(std::span<const ItemKind> kinds);

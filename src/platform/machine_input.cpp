@@ -55,6 +55,17 @@ std::string Machine::WaitKey(KeyWait purpose) {
   return key;
 }
 
+Input Machine::WaitInput() {
+  keyWait_ = KeyWait::Picture;
+  host_.WaitBegins(*this);
+  for (;;) {
+    if (std::optional<Input> input = host_.NextInput(*this, true)) {
+      keyWait_.reset();
+      return std::move(*input);
+    }
+  }
+}
+
 // ---- Answer lines
 
 std::vector<AnswerItem> Machine::InputLine(std::span<const ItemKind> kinds) {

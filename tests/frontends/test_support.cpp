@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace orbigon::frontends::testing {
@@ -29,7 +30,7 @@ KeySequence KeysOf(const std::vector<std::string>& keys) {
 
 std::vector<std::string> TakeAll(KeySequence keys) {
   std::vector<std::string> taken;
-  while (!keys.empty()) taken.push_back(keys.PopFront());
+  while (std::optional<std::string> key = keys.PopKey()) taken.push_back(*key);
   return taken;
 }
 

@@ -2,6 +2,7 @@
 
 #include "frontends/startup/report.hpp"
 #include "frontends/startup/stop_signals.hpp"
+#include "platform/machine.hpp"
 #include "platform/program_end.hpp"
 
 namespace orbigon::frontends {
@@ -20,6 +21,20 @@ std::optional<std::string> HeadlessHost::NextKey(const platform::Machine&, bool 
   if (!wait) return std::nullopt;
   // Nothing will ever arrive: end now rather than hang. The final snapshot shows what
   // was typed of the line so far.
+  throw platform::ProgramEnd{platform::kExitScriptExhausted,
+                             "key script ended while waiting for input"};
+}
+
+std::optional<platform::Input> HeadlessHost::NextInput(const platform::Machine& machine,
+                                                       bool wait) {
+  if (machine.keyWait() != platform::KeyWait::Picture) {
+    std::optional<std::string> key = NextKey(machine, wait);
+    if (!key) return std::nullopt;
+    return platform::Input(std::move(*key));
+  }
+  EndOnStopSignal();
+  if (std::optional<platform::Input> input = common_.NextScriptInput()) return input;
+  if (!wait) return std::nullopt;
   throw platform::ProgramEnd{platform::kExitScriptExhausted,
                              "key script ended while waiting for input"};
 }

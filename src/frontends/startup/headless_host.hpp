@@ -22,6 +22,8 @@ class HeadlessHost : public platform::Host {
   // The next script key. Waiting on an empty script ends the program with
   // kExitScriptExhausted and a message.
   std::optional<std::string> NextKey(const platform::Machine& machine, bool wait) override;
+  // The next script key or gesture at the finished picture's wait, as NextKey elsewhere.
+  std::optional<platform::Input> NextInput(const platform::Machine& machine, bool wait) override;
   // Ends the program on a stop signal.
   void ScreenChanged(const platform::Machine& machine) override;
   void Notice(std::string_view message) override;

@@ -5,8 +5,12 @@
 namespace orbigon::frontends {
 
 std::optional<std::string> HostCommon::NextScriptKey() {
+  return scriptKeys_.PopKey();
+}
+
+std::optional<platform::Input> HostCommon::NextScriptInput() {
   if (scriptKeys_.empty()) return std::nullopt;
-  return scriptKeys_.PopFront();
+  return scriptKeys_.PopInput();
 }
 
 void HostCommon::Snapshot(const platform::Machine& machine) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontends/startup/key_script.hpp"
+#include "platform/host.hpp"
 
 namespace orbigon::platform {
 class Machine;
@@ -20,8 +21,11 @@ class HostCommon {
   HostCommon(KeySequence scriptKeys, SnapshotWriter* snapshots)
       : scriptKeys_(std::move(scriptKeys)), snapshots_(snapshots) {}
 
-  // The script's next key; std::nullopt once the script is used up.
+  // The script's next key, passing over gestures (ignored at a wait that takes none);
+  // std::nullopt once the script's keys are used up.
   std::optional<std::string> NextScriptKey();
+  // The script's next key or gesture; std::nullopt once the script is used up.
+  std::optional<platform::Input> NextScriptInput();
   // Writes the next snapshot when snapshots are on.
   void Snapshot(const platform::Machine& machine);
 

@@ -63,14 +63,62 @@ std::string Printable(std::string_view name) {
   return shown;
 }
 
+bool SameWord(std::string_view text, std::string_view lowerWord) {
+  if (text.size() != lowerWord.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (AsciiLower(text[i]) != lowerWord[i]) return false;
+  }
+  return true;
+}
+
+// A whole number of at most 6 digits with an optional sign, and nothing else.
+std::optional<int> WholeNumber(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  if (i == text.size() || text.size() - i > 6) return std::nullopt;
+  int value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+// "Drag DX,DY" or "Wheel N" (the word in any case, one blank after it), if `name` is one.
+std::optional<platform::Gesture> LookUpGesture(std::string_view name) {
+  const std::size_t blank = name.find(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const std::string_view word = name.substr(0, blank), values = name.substr(blank + 1);
+  if (SameWord(word, "wheel")) {
+    if (const auto notches = WholeNumber(values)) return platform::Gesture{0, 0, *notches};
+    return std::nullopt;
+  }
+  if (!SameWord(word, "drag")) return std::nullopt;
+  const std::size_t comma = values.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto dx = WholeNumber(values.substr(0, comma));
+  const auto dy = WholeNumber(values.substr(comma + 1));
+  if (!dx || !dy) return std::nullopt;
+  return platform::Gesture{static_cast<double>(*dx), static_cast<double>(*dy), 0};
+}
+
 KeyScriptError ErrorAt(std::size_t offset, const std::string& what) {
   return KeyScriptError{offset, what + " at byte offset " + std::to_string(offset)};
 }
 
 }  // namespace
 
+constexpr char kGestureMark = '\xFF';
+
 void KeySequence::Append(std::string_view key) {
   bytes_.append(key);
+}
+
+void KeySequence::Append(const platform::Gesture& gesture) {
+  bytes_.push_back('\0');
+  bytes_.push_back(kGestureMark);
+  gestures_.push_back(gesture);
 }
 
 std::size_t KeySequence::size() const {
@@ -79,11 +127,23 @@ std::size_t KeySequence::size() const {
   return count;
 }
 
-std::string KeySequence::PopFront() {
+platform::Input KeySequence::PopInput() {
   const std::size_t length = bytes_[next_] == '\0' ? 2 : 1;
+  if (length == 2 && bytes_[next_ + 1] == kGestureMark) {
+    next_ += 2;
+    return gestures_[nextGesture_++];
+  }
   std::string key = bytes_.substr(next_, length);
   next_ += length;
   return key;
+}
+
+std::optional<std::string> KeySequence::PopKey() {
+  while (!empty()) {
+    platform::Input input = PopInput();
+    if (auto* key = std::get_if<std::string>(&input)) return std::move(*key);
+  }
+  return std::nullopt;
 }
 
 std::variant<KeySequence, KeyScriptError> ParseKeyScript(std::string_view script) {
@@ -109,6 +169,11 @@ std::variant<KeySequence, KeyScriptError> ParseKeyScript(std::string_view script
         return ErrorAt(i, "unterminated key name");
       }
       const std::string_view name = script.substr(i + 1, close - i - 1);
+      if (const std::optional<platform::Gesture> gesture = LookUpGesture(name)) {
+        keys.Append(*gesture);
+        i = close;
+        continue;
+      }
       std::optional<std::string> key = LookUpKeyName(name);
       if (!key) {
         return ErrorAt(i, "unknown key name {" + Printable(name) + "}");

@@ -172,6 +172,54 @@ struct SdlHost::Window {
   std::string notice;  // shown in the title instead of the state until noticeUntil_ms
   Uint64 noticeUntil_ms = 0;
   bool ended = false;  // a fatal message is shown until a key
+  // The mouse at the finished picture's wait: what it did since the last delivery.
+  bool dragging = false;
+  platform::Gesture pendingGesture;
+  Uint64 lastGesture_ms = 0;
+  bool turning = false;  // a gesture went to the program, which draws the picture again
+
+  bool GesturePending() const { return pendingGesture != platform::Gesture{}; }
+
+  // Window coordinates (those of mouse events) per picture pixel.
+  double WindowUnitsPerPicturePixel() const {
+    int outputWidth = 0, outputHeight = 0, windowWidth = 0, windowHeight = 0;
+    Sdl().SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    Sdl().SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    const PictureRect fit = FitPicture(outputWidth, outputHeight);
+    if (fit.width <= 0 || outputWidth <= 0) return 1;
+    return static_cast<double>(fit.width) / kScreenWidth * windowWidth / outputWidth;
+  }
+
+  // A mouse event at the finished picture's wait, added to the pending gesture.
+  void HandleMouse(const platform::Machine& machine, const SDL_Event& event) {
+    if (machine.keyWait() != platform::KeyWait::Picture) {
+      dragging = false;
+      return;
+    }
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) dragging = true;
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) dragging = false;
+        break;
+      case SDL_MOUSEMOTION:
+        if (dragging && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+          const double scale = WindowUnitsPerPicturePixel();
+          pendingGesture.dx_px += event.motion.xrel / scale;
+          pendingGesture.dy_px += event.motion.yrel / scale;
+        }
+        break;
+      case SDL_MOUSEWHEEL: {
+        const int notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        pendingGesture.notches += notches;
+        break;
+      }
+      default:
+        break;
+    }
+  }
 
   ~Window() {
     if (texture != nullptr) Sdl().SDL_DestroyTexture(texture);
@@ -290,6 +338,12 @@ struct SdlHost::Window {
       case SDL_WINDOWEVENT:
         KeepMinimumSize(event.window);
         dirty = true;  // exposed, resized, restored: draw again
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEWHEEL:
+        HandleMouse(machine, event);
         break;
       default:
         break;
@@ -439,8 +493,10 @@ SdlHost::~SdlHost() = default;
 void SdlHost::WaitBegins(const platform::Machine& machine) {
   Window& w = *window_;
   w.common.Snapshot(machine);
-  // Keys typed on the picture since the last look at the queue came before this wait.
-  if (machine.mode() == platform::ScreenMode::Graphics) w.PumpEvents(machine, false);
+  // Keys typed on the picture since the last look at the queue came before this wait;
+  // but while the picture is turned they are meant for the turned picture.
+  if (machine.mode() == platform::ScreenMode::Graphics) w.PumpEvents(machine, w.turning);
+  w.turning = false;
   w.ShowTitle(machine, true);
   w.dirty = true;
 }
@@ -462,10 +518,53 @@ std::optional<std::string> SdlHost::NextKey(const platform::Machine& machine, bo
   return key;
 }
 
+std::optional<platform::Input> SdlHost::NextInput(const platform::Machine& machine, bool wait) {
+  if (machine.keyWait() != platform::KeyWait::Picture) {
+    std::optional<std::string> key = NextKey(machine, wait);
+    if (!key) return std::nullopt;
+    return platform::Input(std::move(*key));
+  }
+  Window& w = *window_;
+  EndOnStopSignal();
+  if (std::optional<platform::Input> input = w.common.NextScriptInput()) return input;
+  for (;;) {
+    w.PumpEvents(machine, true);
+    if (!w.keyboardKeys.empty()) {
+      std::string key = std::move(w.keyboardKeys.front());
+      w.keyboardKeys.pop_front();
+      w.pendingGesture = {};
+      return platform::Input(std::move(key));
+    }
+    Uint64 now_ms = Sdl().SDL_GetTicks64();
+    if (w.GesturePending() && now_ms - w.lastGesture_ms >= kFrameInterval_ms) {
+      const platform::Gesture gesture = w.pendingGesture;
+      w.pendingGesture = {};
+      w.lastGesture_ms = now_ms;
+      w.turning = true;
+      return platform::Input(gesture);
+    }
+    if (!wait) return std::nullopt;
+    w.ShowTitle(machine, false);
+    if (w.dirty) w.Present(machine);
+    now_ms = Sdl().SDL_GetTicks64();
+    int timeout_ms = kIdleTimeout_ms;
+    if (w.GesturePending()) {
+      const Uint64 since_ms = now_ms - w.lastGesture_ms;
+      timeout_ms =
+          since_ms >= kFrameInterval_ms ? 0 : static_cast<int>(kFrameInterval_ms - since_ms);
+    }
+    SDL_Event event;
+    if (Sdl().SDL_WaitEventTimeout(&event, timeout_ms) != 0) w.Handle(machine, event, true);
+    EndOnStopSignal();
+  }
+}
+
 void SdlHost::ScreenChanged(const platform::Machine& machine) {
   Window& w = *window_;
   w.dirty = true;
   EndOnStopSignal();
+  // The turned picture is shown once it is whole, when the next wait begins.
+  if (w.turning) return;
   if (Sdl().SDL_GetTicks64() - w.lastPresent_ms < kFrameInterval_ms) return;
   w.PumpEvents(machine, machine.keysWanted());
   w.ShowTitle(machine, false);

@@ -18,7 +18,8 @@ class SnapshotWriter;
 // script first, then from the keyboard; keyboard keys typed while the picture is drawn
 // and no wait is open are dropped. Alt+Enter and F11 toggle full screen and F12 writes a
 // screenshot into `screenshotFolder` the moment it is pressed; none of them is delivered.
-// Closing the window ends the program with status 0 at any moment.
+// Closing the window ends the program with status 0 at any moment. At the finished
+// picture's wait, dragging with the left mouse button and the wheel turn the picture.
 class SdlHost : public platform::Host {
  public:
   // `snapshots` may be null; it must outlive the host. Throws ProgramEnd (status 1) when
@@ -33,6 +34,10 @@ class SdlHost : public platform::Host {
   // Blocks in the event loop (no busy waiting) while waiting, with a blinking cursor
   // during line input.
   std::optional<std::string> NextKey(const platform::Machine& machine, bool wait) override;
+  // At the finished picture's wait, also the mouse: a drag with the left button held and
+  // the wheel, added up and delivered at most once a frame (about 60 a second), so that
+  // the picture is drawn again at most that often while the mouse moves.
+  std::optional<platform::Input> NextInput(const platform::Machine& machine, bool wait) override;
   // Shows the screen at most about 60 times a second, and looks for a window close and a
   // stop signal.
   void ScreenChanged(const platform::Machine& machine) override;

@@ -89,6 +89,17 @@ TEST(KeyScript, RefusesBadBracesAndNulAtTheirByteOffset) {
       {"{{{", 2, "unterminated key name at byte offset 2"},
       {"{Up\n}", 0, "unterminated key name at byte offset 0"},
       {"{Up{Down}", 0, "unterminated key name at byte offset 0"},
+      // Gestures: two whole numbers of a drag, one of the wheel, of at most six digits.
+      {"{Drag 10}", 0, "unknown key name {Drag 10}"},
+      {"x{Drag 1,2,3}", 1, "unknown key name {Drag 1,2,3}"},
+      {"{Drag 1.5,2}", 0, "unknown key name"},
+      {"{Drag  1,2}", 0, "unknown key name"},
+      {"{Drag ,2}", 0, "unknown key name"},
+      {"{Drag 1,}", 0, "unknown key name"},
+      {"{Wheel}", 0, "unknown key name {Wheel}"},
+      {"{Wheel +}", 0, "unknown key name"},
+      {"{Wheel 1234567}", 0, "unknown key name"},
+      {"{Wheels 1}", 0, "unknown key name"},
       {"a\0b"s, 1, "NUL byte in key script"},
       {"{Up}\0"s, 4, "at byte offset 4"},
   };
@@ -100,6 +111,31 @@ TEST(KeyScript, RefusesBadBracesAndNulAtTheirByteOffset) {
     EXPECT_NE(error.message.find(c.message), std::string::npos)
         << Show(c.script) << ": " << error.message;
   }
+}
+
+TEST(KeyScript, DragsAndWheelNotchesComeInTheirPlaceAmongTheKeys) {
+  const auto result = ParseKeyScript("a{Drag 10,-5}{wheel 3}{DRAG +0,999999}{Wheel -12}\n");
+  ASSERT_TRUE(std::holds_alternative<KeySequence>(result));
+  KeySequence sequence = std::get<KeySequence>(result);
+  EXPECT_EQ(sequence.size(), 6u);
+  const std::vector<platform::Input> expected{
+      "a",
+      platform::Gesture{10, -5, 0},
+      platform::Gesture{0, 0, 3},
+      platform::Gesture{0, 999999, 0},
+      platform::Gesture{0, 0, -12},
+      "\r",
+  };
+  for (const platform::Input& input : expected) {
+    ASSERT_FALSE(sequence.empty());
+    EXPECT_EQ(sequence.PopInput(), input);
+  }
+  EXPECT_TRUE(sequence.empty());
+  // A wait that takes keys alone passes over the gestures.
+  EXPECT_EQ(testing::TakeAll(std::get<KeySequence>(result)), (std::vector<std::string>{"a", "\r"}));
+  KeySequence onlyGestures = std::get<KeySequence>(ParseKeyScript("{Wheel 1}{Drag 1,1}"));
+  EXPECT_EQ(onlyGestures.PopKey(), std::nullopt);
+  EXPECT_TRUE(onlyGestures.empty());
 }
 
 TEST(KeyScript, MessageOfAnUnknownNameStaysShortAndPrintable) {

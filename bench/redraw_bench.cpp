@@ -1,0 +1,149 @@
+// A turn of the finished picture by hand: the picture of a whole selection (the five
+// sample satellites over one day in one-minute steps, with the world map) drawn again from
+// its kept track for another viewpoint, against the selection's own run to the finished
+// picture, in the same process. Prints the processor time of both and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dialogue.hpp"
+#include "app/program.hpp"
+#include "platform/host.hpp"
+#include "platform/machine.hpp"
+#include "platform/program_end.hpp"
+
+namespace {
+
+using orbigon::platform::Machine;
+
+// The answers of the selection, up to the wait of the finished picture.
+constexpr char kSelection[] = " y\n12,22,2026\n0,0,0\n0\n1440\n1\n4.5\nfivesat.dat\nn\n35\n330\n";
+
+class ScriptHost : public orbigon::platform::Host {
+ public:
+  explicit ScriptHost(const std::string& keys) {
+    for (char c : keys) keys_.emplace_back(1, c == '\n' ? '\r' : c);
+  }
+  void WaitBegins(const Machine&) override {}
+  std::optional<std::string> NextKey(const Machine&, bool wait) override {
+    if (keys_.empty()) {
+      if (wait) throw orbigon::platform::ProgramEnd{orbigon::platform::kExitScriptExhausted, {}};
+      return std::nullopt;
+    }
+    std::string key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void ScreenChanged(const Machine&) override {}
+  void Notice(std::string_view) override {}
+  void ProgramEnds(const Machine&, int) override {}
+
+ private:
+  std::deque<std::string> keys_;
+};
+
+// A program that has drawn the selection's finished picture and waits for its key.
+struct Finished {
+  ScriptHost host{kSelection};
+  Machine machine{host};
+  orbigon::app::Program program{.machine = machine};
+  bool waiting = false;
+
+  Finished() {
+    program.colours = orbigon::display::GlobeColours{.gridColour = 8, .outlineColour = 7};
+    program.monthNames = orbigon::time::StandardMonthNames();
+    program.templates = orbigon::display::BuildTemplates();
+    try {
+      orbigon::app::RunSelection(program);
+    } catch (const orbigon::platform::ProgramEnd& end) {
+      waiting = end.status == orbigon::platform::kExitScriptExhausted &&
+                machine.mode() == orbigon::platform::ScreenMode::Graphics;
+    }
+  }
+};
+
+void BM_Selection(benchmark::State& state) {
+  for (auto _ : state) {
+    Finished finished;
+    if (!finished.waiting) state.SkipWithError("the selection did not reach its picture");
+  }
+}
+
+void BM_Redraw(benchmark::State& state) {
+  Finished finished;
+  if (!finished.waiting || !finished.program.picture.kept()) {
+    state.SkipWithError("no kept picture to draw again");
+    return;
+  }
+  // Turns of a few degrees either way, as a drag gives them frame by frame.
+  double longitude = 330;
+  for (auto _ : state) {
+    longitude = longitude == 330 ? 327.5 : 330;
+    finished.program.picture.Draw(finished.program, {35, longitude, 4.5});
+    benchmark::DoNotOptimize(finished.machine.frame().data());
+  }
+}
+
+constexpr int kRuns = 5;
+constexpr char kSelectionName[] = "DayOfSampleSatellitesWithMap/Selection";
+constexpr char kRedrawName[] = "DayOfSampleSatellitesWithMap/RedrawnTurned";
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+        seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time /
+                                                      static_cast<double>(run.iterations));
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::vector<double>> seconds;
+};
+
+double Best(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::current_path(ORBIGON_SOURCE_DIR "/data");
+  if (!Finished().waiting) {
+    std::fprintf(stderr, "the sample selection does not run in %s/data\n", ORBIGON_SOURCE_DIR);
+    return 1;
+  }
+  for (int run = 0; run < kRuns; ++run) {
+    benchmark::RegisterBenchmark(kSelectionName, BM_Selection)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3);
+    benchmark::RegisterBenchmark(kRedrawName, BM_Redraw)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 64;
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto selection = reporter.seconds.find(kSelectionName);
+  const auto redraw = reporter.seconds.find(kRedrawName);
+  if (selection == reporter.seconds.end() || redraw == reporter.seconds.end()) {
+    std::printf("redraw: not measured (both benchmarks must run)\n");
+    return 0;
+  }
+  std::printf(
+      "\nthe finished picture of 1440 one-minute steps of the 5 sample satellites with the map "
+      "(processor time, best of %zu alternating runs): the selection %.2f ms, drawn again "
+      "turned %.2f ms\n",
+      redraw->second.size(), Best(selection->second) * 1e3, Best(redraw->second) * 1e3);
+  std::printf("redraw / selection: %.4f\n", Best(redraw->second) / Best(selection->second));
+  return 0;
+}
