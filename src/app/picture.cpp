@@ -11,7 +11,6 @@
 #include "app/passes.hpp"
 #include "app/program.hpp"
 #include "app/world_map.hpp"
-#include "app/world_map.hpp"
 #include "common/constants.hpp"
 #include "display/day_night.hpp"
 #include "display/view.hpp"

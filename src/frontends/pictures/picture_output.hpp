@@ -19,6 +19,9 @@ class PictureHost : public platform::Host {
   std::optional<std::string> NextKey(const platform::Machine& machine, bool wait) override {
     return shown_.NextKey(machine, wait);
   }
+  std::optional<platform::Input> NextInput(const platform::Machine& machine, bool wait) override {
+    return shown_.NextInput(machine, wait);
+  }
   void ScreenChanged(const platform::Machine& machine) override { shown_.ScreenChanged(machine); }
   void Notice(std::string_view message) override { shown_.Notice(message); }
   void ProgramEnds(const platform::Machine& machine, int status) override {
