@@ -291,7 +291,7 @@ void WebHost::ShowTitle(const platform::Machine& machine, double now_ms, bool at
 }
 
 std::optional<std::string> WebHost::TakeKey() {
-  if (!script_.empty()) return script_.PopFront();
+  if (std::optional<std::string> key = script_.PopKey()) return key;
   if (keys_.empty()) return std::nullopt;
   std::string key = std::move(keys_.front());
   keys_.pop_front();
