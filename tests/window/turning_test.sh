@@ -76,6 +76,8 @@ wait_snapshots $((before + 1))
 check_turn 2
 
 press space
-answer n
+# The Enter ends the program: the window may be gone before the key is released.
+xdotool type --window "$window" --delay 30 n 2>/dev/null || fail "no window to type n in"
+press Return
 wait_exit 0
 echo "window turning test passed"
