@@ -2,6 +2,7 @@
 // "hello" started the same way in the same run, and the world map, read and drawn, against
 // reading the file's bytes alone.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,50 @@ class QuietHost final : public orbigon::platform::Host {
   void ProgramEnds(const orbigon::platform::Machine&, int) override {}
 };
 
+// Seconds from starting the program in a window on `display` to its first wait for a key
+// (the title screen's, when its snapshot is written), with `environment` added; nullopt
+// when it ended before.
+std::optional<double> TimeWindowTitle(const std::string& display,
+                                      const std::vector<std::string>& environment,
+                                      const fs::path& directory) {
+  std::vector<std::string> variables = environment;
+  variables.push_back("DISPLAY=" + display);
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).starts_with("DISPLAY=")) continue;
+    variables.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const fs::path snapshots = directory / "window-snapshots";
+  fs::remove_all(snapshots);
+  std::string binary = ORBIGON_BINARY, option = "--snapshots", folder = snapshots.string();
+  char* argv[] = {binary.data(), option.data(), folder.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return std::nullopt;
+  std::optional<double> seconds;
+  int status = 0;
+  while (Since(start) < 10) {
+    if (fs::exists(snapshots / "0001.txt")) {
+      seconds = Since(start);
+      break;
+    }
+    if (waitpid(pid, &status, WNOHANG) == pid) return std::nullopt;
+    usleep(100);
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+  return seconds;
+}
+
 }  // namespace
 
 int main() {
@@ -108,6 +153,49 @@ int main() {
   for (const Start& start : starts) {
     std::printf("  %-24s %6.2f ms, %5.2fx the static C hello\n", start.what, start.best_s * 1e3,
                 start.best_s / starts[0].best_s);
+  }
+
+  // The window's title screen on a private X server, when there is one to start: as the
+  // program draws it, and with SDL told to draw the window's surface by OpenGL.
+  if (fs::exists("/usr/bin/Xvfb")) {
+    const std::string display = ":" + std::to_string(200 + ::getpid() % 500);
+    const fs::path socket = "/tmp/.X11-unix/X" + display.substr(1);
+    pid_t server = 0;
+    std::string xvfb = "/usr/bin/Xvfb", screen = "-screen", number = "0", size = "1600x1200x24",
+                nolisten = "-nolisten", tcp = "tcp", name = display;
+    char* argv[] = {xvfb.data(), name.data(),     screen.data(), number.data(),
+                    size.data(), nolisten.data(), tcp.data(),    nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const bool started = posix_spawn(&server, argv[0], &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    for (int n = 0; started && n < 100 && !fs::exists(socket); ++n) usleep(50000);
+    if (started && fs::exists(socket)) {
+      constexpr int kWindows = 8;
+      double software_s = 1e300, openGl_s = 1e300;
+      for (int n = 0; n < kWindows; ++n) {
+        if (const auto s1 = TimeWindowTitle(display, {}, directory)) {
+          software_s = std::min(software_s, *s1);
+        }
+        if (const auto s2 = TimeWindowTitle(
+                display, {"SDL_FRAMEBUFFER_ACCELERATION=1", "SDL_RENDER_DRIVER=opengl"},
+                directory)) {
+          openGl_s = std::min(openGl_s, *s2);
+        }
+      }
+      std::printf(
+          "window title screen (Xvfb), best of %d alternating starts: %.1f ms, %.1f ms "
+          "drawn through OpenGL (%.2fx)\n",
+          kWindows, software_s * 1e3, openGl_s * 1e3, openGl_s / software_s);
+    } else {
+      std::printf("window title screen: not measured (no X server started)\n");
+    }
+    if (started) {
+      kill(server, SIGTERM);
+      int status = 0;
+      waitpid(server, &status, 0);
+    }
   }
 
   // The world map of a picture, read and drawn, against reading the file's bytes alone.
