@@ -72,9 +72,21 @@ std::optional<PassSearch::Point> PassSearch::Glance(double time_s,
                                                     const Trajectory& trajectory) const {
   const std::optional<SkySample> sample = trajectory(time_s);
   if (!sample) return std::nullopt;
+  return GlanceAt(time_s, *sample);
+}
+
+bool PassSearch::SkipBelow(double to_s, const SkySample& sample) {
+  if (stopped_ || open_ || !last_ || to_s - last_->time_s <= kGrid_s) return false;
+  const Point end = GlanceAt(to_s, sample);
+  if (!StaysBelow(*last_, end)) return false;
+  last_ = end;
+  return true;
+}
+
+PassSearch::Point PassSearch::GlanceAt(double time_s, const SkySample& sample) const {
   const orbit::HorizonFrame& f = observer_.frame;
-  const auto& p = sample->fixed.position_km;
-  const auto& v = sample->fixed.velocity_km_s;
+  const auto& p = sample.fixed.position_km;
+  const auto& v = sample.fixed.velocity_km_s;
   const double rho[3] = {p[0] - f.origin_km[0], p[1] - f.origin_km[1], p[2] - f.origin_km[2]};
   const double r2 = rho[0] * rho[0] + rho[1] * rho[1] + rho[2] * rho[2];
   const double r = std::sqrt(r2);
@@ -151,9 +163,11 @@ std::optional<bool> PassSearch::Visible(double time_s, const Trajectory& traject
 std::array<double, 3> PassSearch::SunAt(double time_s) const {
   const double node = std::floor(time_s / kSunNode_s);
   if (node != sunNode_) {
-    sunNode_ = node;
-    sunBefore_ = time::SunPosition(epochJd_ + node * kSunNode_s / kSecondsPerDay);
+    sunBefore_ = node == sunNode_ + 1
+                     ? sunAfter_
+                     : time::SunPosition(epochJd_ + node * kSunNode_s / kSecondsPerDay);
     sunAfter_ = time::SunPosition(epochJd_ + (node + 1) * kSunNode_s / kSecondsPerDay);
+    sunNode_ = node;
   }
   const double f = time_s / kSunNode_s - node;
   return {sunBefore_[0] + f * (sunAfter_[0] - sunBefore_[0]),
@@ -183,12 +197,14 @@ void PassSearch::Open(const Point& rise, bool cut) {
   pass.culminationAzimuth_rad = rise.azimuth_rad;
   pass.cutAtStart = cut;
   open_ = pass;
+  culminationSin_ = std::sin(rise.elevation_rad);
   lastVisible_.reset();
   visibilityDone_ = false;
 }
 
 void PassSearch::Consider(const Point& point) {
   if (open_ && point.elevation_rad > open_->culminationElevation_rad) {
+    culminationSin_ = std::sin(point.elevation_rad);
     open_->culmination_s = point.time_s;
     open_->culminationElevation_rad = point.elevation_rad;
     open_->culminationAzimuth_rad = point.azimuth_rad;
@@ -279,8 +295,12 @@ bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory
     }
     if (open_ && StaysClear(a, *end, false, trajectory, kClearDepth)) {
       if (a.rate_rad_s > 0 && end->rate_rad_s <= 0) Consider(at(Refine(a.time_s, to_s, falling)));
-      last_ = at(to_s);
-      Consider(*last_);
+      // In full only when higher than the highest point so far (End evaluates the last).
+      last_ = end;
+      if (end->sinElevation > culminationSin_) {
+        last_ = at(to_s);
+        Consider(*last_);
+      }
       TrackVisibility(to_s, trajectory);
       return true;
     }
@@ -329,10 +349,12 @@ bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory
   return true;
 }
 
-void PassSearch::End() {
+void PassSearch::End(const Trajectory* trajectory) {
   if (open_ && last_) {
-    // The last state is known to exist (in full while a pass is open, unless the orbit was
-    // lost in the middle of a stretch); the trajectory is not needed for it again.
+    // The last instant searched, in full: from `trajectory` when it is a glance.
+    if (!last_->full && trajectory) {
+      if (const std::optional<Point> full = Evaluate(last_->time_s, *trajectory)) last_ = full;
+    }
     if (last_->full) Consider(*last_);
     open_->set_s = last_->time_s;
     open_->setAzimuth_rad = last_->azimuth_rad;
@@ -414,7 +436,15 @@ void PassFinder::Add(const Program& program, int k, double time_s, const orbit::
   followed.started = true;
   followed.time_s = time_s;
   followed.state = state;
+  followed.turn = turn ? std::optional(*turn) : std::nullopt;
   if (!started || !followed.search || time_s <= s.initialTime || from >= s.finalTime) return;
+  // Far below the horizon through the whole step, as the step's ends show: nothing to
+  // search between them.
+  if (turn && from >= s.initialTime && time_s <= s.finalTime &&
+      time_s - from <= HermiteArc::kMaxGap_s &&
+      followed.search->SkipBelow(time_s, SampleOf(state, *turn))) {
+    return;
+  }
 
   if (followed.gpSatellite) {
     // SGP4 at every instant, the Earth turned by the sidereal time of each instant.
@@ -455,10 +485,19 @@ void PassFinder::Add(const Program& program, int k, double time_s, const orbit::
     }
     if (b > s.initialTime) {
       const HermiteArc arc(a, xa, b, xb);
-      const Trajectory trajectory = [&, epochAngle](double t) -> std::optional<SkySample> {
+      // The Earth's turn at the arc's end, and within the arc that turn turned back by the
+      // small angle of the time between (at most EarthRotationRate HermiteArc::kMaxGap_s,
+      // under 0.009 rad, where the series below are exact to the last bit).
+      const orbit::EarthTurn endTurn =
+          b == time_s && turn
+              ? *turn
+              : orbit::EarthTurnBy(time::ReduceAngle(epochAngle + EarthRotationRate * b));
+      const Trajectory trajectory = [&, endTurn](double t) -> std::optional<SkySample> {
         if (t == time_s && turn) return SampleOf(state, *turn);
+        const double d = EarthRotationRate * (t - b), d2 = d * d;
+        const double sd = d * (1 - d2 / 6 * (1 - d2 / 20)), cd = 1 - d2 / 2 * (1 - d2 / 12);
         return SampleOf(arc.At(t),
-                        orbit::EarthTurnBy(time::ReduceAngle(epochAngle + EarthRotationRate * t)));
+                        {endTurn.cos * cd - endTurn.sin * sd, endTurn.sin * cd + endTurn.cos * sd});
       };
       followed.search->Search(std::max(a, s.initialTime), std::min(b, s.finalTime), trajectory);
     }
@@ -471,7 +510,15 @@ std::vector<Pass> PassFinder::Finish() {
   std::vector<Pass> passes;
   for (Followed& followed : satellites_) {
     if (!followed.search) continue;
-    followed.search->End();
+    // The search ended at the satellite's last state, where the display's turn is known.
+    if (followed.turn) {
+      const Trajectory last = [&followed](double) -> std::optional<SkySample> {
+        return SampleOf(followed.state, *followed.turn);
+      };
+      followed.search->End(&last);
+    } else {
+      followed.search->End();
+    }
     passes.insert(passes.end(), followed.search->passes().begin(), followed.search->passes().end());
     followed.search.reset();
   }

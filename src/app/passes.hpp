@@ -80,8 +80,14 @@ class PassSearch {
   // start); each later call must start where the one before ended. Returns false (and
   // stops searching) where the trajectory gives no state.
   bool Search(double from_s, double to_s, const Trajectory& trajectory);
+  // Takes the stretch from the last instant searched to `to_s`, where the satellite is at
+  // `sample`, as searched when no pass is open and the ends and the speed show that the
+  // satellite stays below the horizon all through it (see StaysBelow); else false, and
+  // nothing changes.
+  bool SkipBelow(double to_s, const SkySample& sample);
   // Ends the search at the last instant searched: a pass in progress there is cut.
-  void End();
+  // `trajectory`, when given, holds that instant.
+  void End(const Trajectory* trajectory = nullptr);
 
   const std::vector<Pass>& passes() const { return passes_; }
 
@@ -98,6 +104,7 @@ class PassSearch {
                 // the elevation and the sign of its rate (a glance)
   };
   std::optional<Point> Glance(double time_s, const Trajectory& trajectory) const;
+  Point GlanceAt(double time_s, const SkySample& sample) const;
   // Whether the elevation stays on one side of the horizon between `a` and `b`: the line
   // of sight turns at most at the speed over the range, so over half the stretch from
   // either end the elevation moves at most d / (range - d), d the distance flown.
@@ -110,9 +117,10 @@ class PassSearch {
   std::optional<Point> Evaluate(double time_s, const Trajectory& trajectory) const;
   std::optional<bool> Visible(double time_s, const Trajectory& trajectory) const;
   // The Sun's position, straight between its positions at whole multiples of kSunNode_s
-  // (within 1e-4 degree of it), so that a long pass needs few.
+  // (within 0.004 degree of it, a fraction of a second of a satellite's shadow), so that a
+  // long pass needs few.
   std::array<double, 3> SunAt(double time_s) const;
-  static constexpr double kSunNode_s = 60;
+  static constexpr double kSunNode_s = 300;
   mutable double sunNode_ = std::numeric_limits<double>::quiet_NaN();
   mutable std::array<double, 3> sunBefore_{}, sunAfter_{};
   // Bisection: the instant in (a, b] where `test` turns from its value at a.
@@ -131,6 +139,7 @@ class PassSearch {
   std::optional<Pass> open_;
   std::optional<bool> lastVisible_;
   double lastVisibleTime_s_ = 0;
+  double culminationSin_ = -1;  // the sine of the open pass's highest elevation so far
   bool visibilityDone_ = false;
   std::vector<Pass> passes_;
 };
@@ -176,6 +185,7 @@ class PassFinder {
     bool started = false;
     double time_s = 0;
     orbit::StateVector state{};
+    std::optional<orbit::EarthTurn> turn;  // the Earth's rotation the display used there
   };
   const Observer& observer_;
   std::array<Followed, orbit::MaxSatellites> satellites_;
