@@ -14,6 +14,13 @@ namespace {
 
 using orbigon::frontends::Options;
 
+// A number written with enough digits to read back as the same double.
+std::string Exact(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
 std::vector<std::string> Canonical(const Options& options) {
   std::vector<std::string> arguments;
   if (options.headless) arguments.emplace_back("--headless");
@@ -55,6 +62,15 @@ std::vector<std::string> Canonical(const Options& options) {
     arguments.push_back("--view=" + *options.viewLatitude + "," + *options.viewLongitude);
   }
   if (options.worldMap) arguments.push_back(*options.worldMap ? "--map=yes" : "--map=no");
+  if (options.observer) {
+    const auto& place = *options.observer;
+    arguments.push_back("--observer=" + Exact(place.latitude_deg) + "," +
+                        Exact(place.longitude_deg) + "," + Exact(place.height_m));
+  }
+  if (options.passesFile) arguments.push_back("--passes=" + *options.passesFile);
+  if (options.minElevation_deg != 0) {
+    arguments.push_back("--min-elevation=" + Exact(options.minElevation_deg));
+  }
   return arguments;
 }
 
@@ -79,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto* value :
        {&options.keysFile, &options.snapshotDir, &options.screenshotDir, &options.ephemerisFile,
         &options.propagator, &options.pictureFile, &options.file, &options.span, &options.step,
-        &options.zoom, &options.viewLatitude, &options.viewLongitude}) {
+        &options.zoom, &options.viewLatitude, &options.viewLongitude, &options.passesFile}) {
     if (*value && (*value)->empty()) std::abort();
   }
   for (const std::string& entry : options.objects) {
