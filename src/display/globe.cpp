@@ -1,6 +1,8 @@
 #include "display/globe.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/constants.hpp"
 #include "display/view_point.hpp"
@@ -97,6 +99,15 @@ void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const Glob
                   const std::string& mapFile, WorldMap* keep) {
   if (keep != nullptr) *keep = WorldMap{};
   platform::SequentialFile file(machine, mapFile);
+  if (keep != nullptr) {
+    // Room for the points at once, as many as the file's size can hold at six bytes a
+    // point ("0,0,0" and its line end) up to the most that are kept: a vector grown by
+    // doubling would hold the buffers it outgrew beside the new one, half as much again
+    // as the points themselves at the moment it grows.
+    constexpr std::uintmax_t kShortestPoint_bytes = 6;
+    keep->points.reserve(static_cast<std::size_t>(
+        std::min<std::uintmax_t>(kMaxKeptMapPoints, file.Size() / kShortestPoint_bytes + 1)));
+  }
   while (!file.AtEnd()) {
     // The indices only count the points and mark where a polyline begins. An int loop
     // counter keeps last = 32767 from overflowing; at most 65536 points follow a header.
