@@ -12,6 +12,7 @@
 #include "app/selection_defaults.hpp"
 #include "app/world_map.hpp"
 #include "display/globe.hpp"
+#include "platform/question.hpp"
 #include "platform/sequential_file.hpp"
 #include "platform/text.hpp"
 #include "time/captions.hpp"
@@ -21,38 +22,8 @@ namespace {
 
 using platform::Machine;
 
-// How a question is laid out: whether the screen is cleared first (also when it is asked
-// again), its first row, and its lines of text.
-struct Question {
-  bool clearFirst;
-  int firstRow;
-  std::initializer_list<std::string_view> lines;
-};
-
-void ShowQuestion(Machine& machine, const Question& question) {
-  if (question.clearFirst) machine.ClearScreen();
-  machine.Locate(question.firstRow, 1);
-  for (std::string_view line : question.lines) machine.PrintLine(line);
-}
-
-// Asks `question` until `readAndAccept` reads an answer it accepts. A refused answer
-// prints nothing: the question is simply shown again. Asked again in place, the rows of
-// the old answer (and of any "Redo from start") are blanked first, so that the row shows
-// only what is typed now. A `typed` answer is typed for the user, with Enter, the first
-// time the question is asked; asked again, the question is the keyboard's.
-void AskUntilAccepted(Machine& machine, const Question& question,
-                      const std::function<bool()>& readAndAccept,
-                      const std::optional<std::string>& typed = std::nullopt) {
-  ShowQuestion(machine, question);
-  if (typed) machine.TypeAhead(*typed + '\r');
-  while (!readAndAccept()) {
-    if (!question.clearFirst) {
-      machine.BlankRows(question.firstRow + static_cast<int>(question.lines.size()),
-                        machine.rows());
-    }
-    ShowQuestion(machine, question);
-  }
-}
+using platform::AskUntilAccepted;
+using platform::Question;
 
 // A time typed in minutes, in seconds; usable only when that is finite (1E308 minutes
 // are not).

@@ -1,9 +1,12 @@
 #include "display/view.hpp"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "common/constants.hpp"
 #include "platform/cp437.hpp"
+#include "platform/question.hpp"
 
 namespace orbigon::display {
 
@@ -22,35 +25,41 @@ bool UsablePair(float low, float high) {
   return std::isfinite(low) && std::isfinite(high) && low != high;
 }
 
-// Types `answer` and Enter for the first asking of a question, when there is one.
-void TypeFirstAnswer(platform::Machine& machine, const std::string* answer, bool again) {
-  if (answer != nullptr && !again) machine.TypeAhead(*answer + '\r');
+std::optional<std::string> Typed(const std::string* answer) {
+  return answer != nullptr ? std::optional<std::string>(*answer) : std::nullopt;
 }
 
 double AskLatitude(platform::Machine& machine, const std::string* typed) {
-  for (bool again = false;; again = true) {
-    machine.ClearScreen();
-    machine.Locate(5, 1);
-    machine.PrintLine("Please input the viewpoint latitude (+ north, - south; degrees)");
-    machine.PrintLine("(-90 <= latitude <= 90)");
-    TypeFirstAnswer(machine, typed, again);
-    const double latitude = machine.InputNumber();
-    if (std::fabs(latitude) <= 90.0) return latitude;
-  }
+  double latitude = 0;
+  platform::AskUntilAccepted(
+      machine,
+      {true,
+       5,
+       {"Please input the viewpoint latitude (+ north, - south; degrees)",
+        "(-90 <= latitude <= 90)"}},
+      [&] {
+        latitude = machine.InputNumber();
+        return std::fabs(latitude) <= 90.0;
+      },
+      Typed(typed));
+  return latitude;
 }
 
 // Asked in place below the latitude question, which stays in view; asked again, the rows
 // of the refused answer are blanked first.
 double AskLongitude(platform::Machine& machine, const std::string* typed) {
-  for (bool again = false;; again = true) {
-    if (again) machine.BlankRows(12, machine.rows());
-    machine.Locate(10, 1);
-    machine.PrintLine("Please input the viewpoint east longitude (degrees)");
-    machine.PrintLine("(0 <= east longitude <= 360)");
-    TypeFirstAnswer(machine, typed, again);
-    const double longitude = machine.InputNumber();
-    if (longitude >= 0.0 && longitude <= 360.0) return longitude;
-  }
+  double longitude = 0;
+  platform::AskUntilAccepted(
+      machine,
+      {false,
+       10,
+       {"Please input the viewpoint east longitude (degrees)", "(0 <= east longitude <= 360)"}},
+      [&] {
+        longitude = machine.InputNumber();
+        return longitude >= 0.0 && longitude <= 360.0;
+      },
+      Typed(typed));
+  return longitude;
 }
 
 // The texts that follow the pictures in the caption: the degree sign (code page 437) with
