@@ -176,7 +176,7 @@ void EphemerisLog::Write(const std::string& text) {
 }
 
 void EphemerisLog::Finish(const platform::Machine& machine) {
-  if (machine.ReadAsInput(file_.path())) {
+  if (machine.runFiles().ReadAsInput(file_.path())) {
     file_.Discard();
     return;
   }

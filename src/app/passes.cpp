@@ -633,7 +633,7 @@ void PassesLog::Write(const std::string& text) {
 }
 
 void PassesLog::Finish(const platform::Machine& machine) {
-  if (machine.ReadAsInput(file_.path())) {
+  if (machine.runFiles().ReadAsInput(file_.path())) {
     file_.Discard();
     return;
   }

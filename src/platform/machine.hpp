@@ -146,15 +146,10 @@ class Machine {
   // The same message on the screen; standard error: "PREFACE" + "MESSAGE".
   [[noreturn]] void FatalAfter(std::string_view preface, std::string_view message);
 
-  // A file this run writes in the end (by replacing it): reading it as an input ends the
-  // program, so that the run never replaces a file that it reads. An absent file is
-  // remembered by nothing.
-  void ProtectOutput(const std::string& path) { files_->ProtectOutput(path); }
-  // Ends the program when the file at `path` is an output of this run; else notes it as
-  // one of the run's inputs (platform/run_files.hpp).
-  void CheckNotProtected(const std::string& path) { files_->NoteInput(path); }
-  // Whether the run tried to read the protected output `path`: it must then stay as it is.
-  bool ReadAsInput(const std::string& path) const { return files_->ReadAsInput(path); }
+  // The run's inputs and outputs, checked against each other (platform/run_files.hpp): a
+  // file this run replaces is never read, and a file it reads is never replaced.
+  RunFiles& runFiles() { return *files_; }
+  const RunFiles& runFiles() const { return *files_; }
   // The run's inputs and outputs are kept in `files` (which must outlive the machine), so
   // that what the front end writes (snapshots) is checked with them; else in its own.
   void ShareRunFiles(RunFiles& files) { files_ = &files; }

@@ -124,7 +124,7 @@ std::FILE* OpenForReading(Machine& machine, std::string_view name, std::string* 
   if (!fs::is_regular_file(status)) {
     machine.Fatal(kAccessError, "cannot read " + path + ": not a regular file");
   }
-  machine.CheckNotProtected(path);
+  machine.runFiles().NoteInput(path);
   std::FILE* file = std::fopen(located.path.c_str(), "rb");
   if (!file) machine.Fatal(kAccessError, "cannot read " + path + ": " + std::strerror(errno));
   if (found) *found = path;
