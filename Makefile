@@ -1,43 +1,55 @@
 # The two commands of the README, plus a few conveniences. The build itself is CMake.
-.PHONY: all deps configure build install run test sanitize bench demo fuzz format clean web serve-web
+.PHONY: all deps build-run configure build install run test sanitize bench demo fuzz format clean web serve-web
 
+# Each preset builds in a folder of its own: run in build-run, default in build, ci in
+# build-ci, sanitize, fuzz and web in build-sanitize, build-fuzz and build-web.
 PRESET ?= default
 PREFIX ?= /usr/local
-BUILD_DIR := build
+BUILD_DIR := $(if $(filter ci,$(PRESET)),build-ci,build)
 CTEST_JOBS ?= $(shell nproc)
 
 all: build
 
+# Everything any target needs; each target below installs only what it needs itself.
 deps:
-	@tools/install-deps
+	@tools/install-deps run test web
 
-configure: deps
+# The program alone, without the tests and benchmarks: what make run and make install need.
+build-run:
+	@tools/install-deps run
+	cmake --preset run >/dev/null
+	cmake --build --preset run
+
+configure:
+	@tools/install-deps test web
 	cmake --preset $(PRESET) >/dev/null
 
 build: configure
 	cmake --build --preset $(PRESET)
 
 # The program, its data, its manual page and its desktop entry under PREFIX.
-install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+install: build-run
+	cmake --install build-run --prefix $(PREFIX)
 
-run: build
-	cd data && ../$(BUILD_DIR)/orbigon
+run: build-run
+	cd data && ../build-run/orbigon
 
-demo: build
-	cd data && ../$(BUILD_DIR)/orbigon --keys DEMO.KEYS
+demo: build-run
+	cd data && ../build-run/orbigon --keys DEMO.KEYS
 
 # The suite includes the web page in a browser, so the page is built first.
 test: build web
 	ctest --preset $(PRESET) -j $(CTEST_JOBS)
 
-sanitize: deps
+sanitize:
+	@tools/install-deps test
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize -j $(CTEST_JOBS)
 
 # The web page in web/: the program built for WebAssembly with emscripten, and its page.
-web: deps
+web:
+	@tools/install-deps web
 	cmake --preset web >/dev/null
 	cmake --build --preset web
 
@@ -54,7 +66,8 @@ bench: build
 	$(BUILD_DIR)/bench/orbigon_redraw_bench
 	$(BUILD_DIR)/bench/orbigon_bench
 
-fuzz: deps
+fuzz:
+	@tools/install-deps test
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	tools/run-fuzzers build-fuzz
@@ -63,4 +76,4 @@ format:
 	find src tests bench fuzz tools -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-web web
+	rm -rf build build-run build-ci build-sanitize build-fuzz build-web web
