@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fake_host.hpp"
 #include "platform/machine.hpp"
@@ -12,86 +14,80 @@ namespace {
 using testing::FakeHost;
 using testing::TextRow;
 
-TEST(Ending, FatalPrintsItsMessageOnANewLine) {
-  FakeHost host;
-  Machine machine{host};
-  machine.Locate(3, 1);
-  machine.Print("half a line");
-  EXPECT_TRUE(testing::EndsWithFatal(
-      host, machine, [&] { machine.Fatal("Input past end of file"); }, "Input past end of file"));
-  EXPECT_EQ(TextRow(machine, 3), "half a line");
-  EXPECT_EQ(TextRow(machine, 4), "Input past end of file");
-}
-
-TEST(Ending, AFatalMessageQuotingAFileShowsItsCharactersInTheCodePage) {
-  FakeHost host;
-  Machine machine{host};
-  machine.Locate(5, 1);
-  try {
-    // UTF-8 as the readers pass names on: a letter the code page has, one it has not,
-    // a control character and a byte that is not UTF-8.
-    machine.Fatal("Satellite 1 (\xC3\x84\xE2\x82\xAC\x1B\xFF): no");
-  } catch (const ProgramEnd&) {
-  }
-  EXPECT_EQ(TextRow(machine, 5), std::string("Satellite 1 (\x8E") + "???" + "): no");
-}
-
-TEST(Ending, FatalAtTheStartOfARowUsesThatRow) {
-  FakeHost host;
-  Machine machine{host};
-  machine.Locate(7, 1);
-  EXPECT_TRUE(testing::EndsWithFatal(
-      host, machine, [&] { machine.Fatal("File not found"); }, "File not found"));
-  EXPECT_EQ(TextRow(machine, 7), "File not found");
-}
-
-TEST(Ending, FatalOnAFullLastRowScrolls) {
-  FakeHost host;
-  Machine machine{host};
-  machine.Locate(25, 1);
-  machine.Print(std::string(80, '-'));
-  EXPECT_TRUE(testing::EndsWithFatal(
-      host, machine, [&] { machine.Fatal("Overflow"); }, "Overflow"));
-  EXPECT_EQ(TextRow(machine, 23), std::string(80, '-'));
-  EXPECT_EQ(TextRow(machine, 24), "Overflow");
-}
-
-TEST(Ending, ALongFatalMessageWraps) {
-  FakeHost host;
-  Machine machine{host};
-  const std::string message(100, 'm');
-  try {
-    machine.Fatal(message);
-    FAIL() << "Fatal returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, kExitFatal);
-    EXPECT_EQ(end.message, message);
-  }
-  EXPECT_EQ(TextRow(machine, 1), std::string(80, 'm'));
-  EXPECT_EQ(TextRow(machine, 2), std::string(20, 'm'));
-}
-
-TEST(Ending, ALongFatalMessageBreaksBetweenWords) {
-  FakeHost host;
-  Machine machine{host};
+// Where a fatal message lands on the text screen: on a new line, on the cursor's row when
+// it is at the row's start, scrolling a full last row, wrapped at 80 columns between words
+// (a word longer than a row cut), and in the code page's characters; standard error gets
+// the message as it was given, on one line, with status 1.
+TEST(Ending, AFatalMessageLandsOnTheScreenWhereItShould) {
   // 79 characters, then a word that would cross column 80, a blank at column 81 after a
   // row's worth of one word, and a word that fits no row.
   const std::string first =
       "--objects: /home/ann/sats/stations-today.tle: 'cosmos' matches 12 element sets:";
-  const std::string message =
-      first + " COSMOS 2251 DEB, " + std::string(80, 'x') + " " + std::string(85, 'y') + " z";
-  try {
-    machine.Fatal(message);
-    FAIL() << "Fatal returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.message, message);  // standard error has it on one line
+  struct Case {
+    const char* what;
+    int row;             // where the cursor stands
+    std::string before;  // printed there first
+    std::string message;
+    std::vector<std::pair<int, std::string>> rows;  // the rows that show it afterwards
+    int cursorRow;                                  // where the cursor ends
+  };
+  const Case cases[] = {
+      {"after half a line, on the next",
+       3,
+       "half a line",
+       "Input past end of file",
+       {{3, "half a line"}, {4, "Input past end of file"}},
+       5},
+      {"at the start of a row, on that row", 7, "", "File not found", {{7, "File not found"}}, 8},
+      {"after a full last row, scrolled",
+       25,
+       std::string(80, '-'),
+       "Overflow",
+       {{23, std::string(80, '-')}, {24, "Overflow"}},
+       25},
+      {"longer than a row, wrapped",
+       1,
+       "",
+       std::string(100, 'm'),
+       {{1, std::string(80, 'm')}, {2, std::string(20, 'm')}},
+       3},
+      {"longer than a row, broken between words",
+       1,
+       "",
+       first + " COSMOS 2251 DEB, " + std::string(80, 'x') + " " + std::string(85, 'y') + " z",
+       {{1, first},
+        {2, "COSMOS 2251 DEB,"},
+        {3, std::string(80, 'x')},
+        {4, std::string(80, 'y')},
+        {5, "yyyyy z"}},
+       6},
+      // UTF-8 as the readers pass names on: a letter the code page has, one it has not, a
+      // control character and a byte that is not UTF-8.
+      {"quoting a name, in the code page",
+       5,
+       "",
+       "Satellite 1 (\xC3\x84\xE2\x82\xAC\x1B\xFF): no",
+       {{5, std::string("Satellite 1 (\x8E") + "???" + "): no"}},
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    Machine machine{host};
+    machine.Locate(c.row, 1);
+    machine.Print(c.before);
+    int status = -1;
+    try {
+      machine.Fatal(c.message);
+      ADD_FAILURE() << "Fatal returned";
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+      EXPECT_EQ(end.message, c.message);
+    }
+    EXPECT_EQ(status, kExitFatal);
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(TextRow(machine, row), text) << "row " << row;
+    EXPECT_EQ(machine.cursorRow(), c.cursorRow);
   }
-  EXPECT_EQ(TextRow(machine, 1), first);
-  EXPECT_EQ(TextRow(machine, 2), "COSMOS 2251 DEB,");
-  EXPECT_EQ(TextRow(machine, 3), std::string(80, 'x'));
-  EXPECT_EQ(TextRow(machine, 4), std::string(80, 'y'));
-  EXPECT_EQ(TextRow(machine, 5), "yyyyy z");
-  EXPECT_EQ(machine.cursorRow(), 6);
 }
 
 TEST(Ending, FatalOnTheGraphicsScreenShowsTheMessageThere) {
