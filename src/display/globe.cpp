@@ -131,7 +131,12 @@ void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const Glob
       if (j > first) DrawMapSegment(machine, previous, current, colours);
       previous = current;
     }
-    if (keep != nullptr && !keep->tooLarge) keep->ends.push_back(keep->points.size());
+    // A polyline without points draws nothing and is not kept: a map of headers alone
+    // would otherwise grow the kept ends without bound.
+    if (keep != nullptr && !keep->tooLarge &&
+        keep->points.size() != (keep->ends.empty() ? 0 : keep->ends.back())) {
+      keep->ends.push_back(keep->points.size());
+    }
   }
   file.Close();
 }

@@ -162,14 +162,23 @@ TEST(Pathological, MemoryStaysFlatWithAMillionPointWorldMap) {
   ASSERT_EQ(small.Run(keys).exitStatus, 0);
   const long smallPeak = PeakChildMemory_kB();
 
-  Scenario large;
-  large.WithFile("SAT.DAT", elements);
-  WriteWorldMap(large.directory() / "XYZMAP.DAT", 100, 10000);
-  const RunResult run = large.Run(keys);
-  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-  const long largePeak = PeakChildMemory_kB();
-  // A million points held in memory would take at least 24 MB.
-  EXPECT_LT(largePeak - smallPeak, 4 * 1024) << smallPeak << " kB, then " << largePeak << " kB";
+  // A million points held in memory would take at least 24 MB, a million polylines'
+  // ends 8 MB (a polyline of no points: a header alone).
+  struct Large {
+    int polylines;
+    int points;
+  };
+  for (const Large& map : {Large{100, 10000}, Large{1000000, 0}}) {
+    Scenario large;
+    large.WithFile("SAT.DAT", elements);
+    WriteWorldMap(large.directory() / "XYZMAP.DAT", map.polylines, map.points);
+    const RunResult run = large.Run(keys);
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    const long largePeak = PeakChildMemory_kB();
+    EXPECT_LT(largePeak - smallPeak, 4 * 1024)
+        << map.polylines << " polylines of " << map.points << " points: " << smallPeak
+        << " kB, then " << largePeak << " kB";
+  }
 }
 
 }  // namespace
