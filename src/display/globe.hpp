@@ -78,7 +78,7 @@ inline constexpr const char* kWorldMapFile = "XYZMAP.DAT";
 // With `keep`, the points read are also kept there, so that the same map can be drawn
 // again (from another viewpoint) without reading the file; a map of more than
 // kMaxKeptMapPoints points is not kept (memory stays flat with any map), only marked so.
-inline constexpr std::size_t kMaxKeptMapPoints = 100000;
+inline constexpr std::size_t kMaxKeptMapPoints = 65536;  // 1.5 MB; data/XYZMAP.DAT has 60365
 struct WorldMap {
   std::vector<std::array<double, 3>> points;  // every polyline's points, one after another
   std::vector<std::size_t> ends;              // where each polyline's points end
