@@ -35,7 +35,7 @@ run: build-run
 	cd data && ../build-run/orbigon
 
 demo: build-run
-	cd data && ../build-run/orbigon --keys DEMO.KEYS
+	cd data && ../build-run/orbigon --keys DEMO.KEYS --animation ../build-run/demo.gif
 
 # The suite includes the web page in a browser, so the page is built first.
 test: build web

@@ -35,6 +35,7 @@ std::vector<std::string> Canonical(const Options& options) {
   if (options.ephemerisFile) arguments.push_back("--ephemeris=" + *options.ephemerisFile);
   if (options.propagator) arguments.push_back("--propagator=" + *options.propagator);
   if (options.pictureFile) arguments.push_back("--picture=" + *options.pictureFile);
+  if (options.animationFile) arguments.push_back("--animation=" + *options.animationFile);
   if (!options.objects.empty()) {
     std::string list;
     for (const std::string& entry : options.objects) list += (list.empty() ? "" : ",") + entry;
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Options& options = std::get<Options>(parsed);
   for (const auto* value :
        {&options.keysFile, &options.snapshotDir, &options.screenshotDir, &options.ephemerisFile,
-        &options.propagator, &options.pictureFile, &options.file, &options.span, &options.step,
+        &options.propagator, &options.pictureFile, &options.animationFile, &options.file, &options.span, &options.step,
         &options.zoom, &options.viewLatitude, &options.viewLongitude, &options.passesFile}) {
     if (*value && (*value)->empty()) std::abort();
   }

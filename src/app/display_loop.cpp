@@ -217,6 +217,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     }
     // Keep the window responsive even when a step draws nothing, and say how far the run is.
     machine.Refresh(stepEnd / s.finalTime);
+    if (inWindow && program.animation) program.animation->Step(machine);
 
     if (s.singleStep && inWindow) {
       if (stepEnd == s.finalTime) machine.MarkPictureFinished();

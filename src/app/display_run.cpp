@@ -80,6 +80,15 @@ display::TypedViewpoint ViewpointAnswers(const Program& program) {
 
 }  // namespace
 
+std::size_t DisplayedSteps(const SelectionSettings& s) {
+  std::size_t count = s.initialTime == 0 ? 1 : 0;
+  for (double step = 1;; ++step) {
+    const double end = StepEnd(s, step);
+    if (s.initialTime <= end && end <= s.finalTime) ++count;
+    if (end == s.finalTime) return count;
+  }
+}
+
 void StopForMissingDate(platform::Machine& machine) {
   machine.ClearScreen();
   machine.Locate(5, 26);
@@ -101,6 +110,7 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
   const display::View view = display::SetUpView(machine, program.templates, program.colours, s.zoom,
                                                 s.aspectRatio, viewpoint ? &*viewpoint : nullptr);
   program.viewMatrix = view.matrix;
+  if (program.animation) program.animation->Begin(DisplayedSteps(s));
   program.picture.Begin({view.viewLatitude, view.viewLongitude, s.zoom});
   // Stepping, a key typed while a step is drawn is for that step's wait ("X" stops there).
   machine.KeepKeysWhileDrawing(s.singleStep);
@@ -142,12 +152,14 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
     if (startsAtEpoch) PrintEpochCaption(program);
     ShowSatellite(program, satellite, epoch);
   }
+  if (startsAtEpoch && program.animation) program.animation->Step(machine);
   if (startsAtEpoch && s.singleStep) machine.WaitKey();
 
   RunDisplayLoop(program, satellites);
   program.passFinder = nullptr;
   if (passFinder) ReportPasses(program, passFinder->Finish());
   program.picture.Finish(program);
+  if (program.animation) program.animation->Finish(machine);
 
   if (!s.singleStep) {
     machine.MarkPictureFinished();

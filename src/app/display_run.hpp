@@ -19,6 +19,10 @@ void PrintEpochCaption(Program& program);
 // starts there, else the first of the loop's step ends inside the window.
 double FirstDisplayedTime(const SelectionSettings& s);
 
+// How many steps the picture shows: the epoch's markers when the display starts there,
+// and every step of the loop that ends inside the display window.
+std::size_t DisplayedSteps(const SelectionSettings& s);
+
 // The text shown when the epoch date falls in the ten days the 1582 calendar reform
 // dropped; the program stops after showing it.
 [[noreturn]] void StopForMissingDate(platform::Machine& machine);

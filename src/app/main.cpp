@@ -5,6 +5,9 @@
 #include "app/dialogue.hpp"
 #include "app/ephemeris.hpp"
 #include "app/program.hpp"
+#if !defined(__EMSCRIPTEN__)
+#include "frontends/pictures/gif_animation.hpp"
+#endif
 #include "frontends/startup/data_folder.hpp"
 #include "frontends/startup/run.hpp"
 #if defined(__EMSCRIPTEN__)
@@ -67,6 +70,10 @@ int main(int argc, char** argv) {
         }
         std::optional<app::PassesLog> passes;
         if (options.passesFile) passes.emplace(*options.passesFile);
+#if !defined(__EMSCRIPTEN__)
+        std::optional<frontends::GifAnimation> animation;
+        if (options.animationFile) animation.emplace(*options.animationFile);
+#endif
         app::Program program{.machine = machine,
                              .ephemeris = ephemeris ? &*ephemeris : nullptr,
                              .sgp4AtEveryStep = options.propagator == "sgp4",
@@ -86,15 +93,23 @@ int main(int argc, char** argv) {
                                 options.observer->height_m, options.minElevation_deg);
         }
         if (options.file) program.typedSelection = TypedFrom(options);
+#if !defined(__EMSCRIPTEN__)
+        if (animation) program.animation = &*animation;
+#endif
+        // However the run ends, what it recorded so far is kept.
+        const auto finish = [&] {
+          if (ephemeris) ephemeris->Finish(machine);
+          if (passes) passes->Finish(machine);
+#if !defined(__EMSCRIPTEN__)
+          if (animation) animation->Close(machine);
+#endif
+        };
         try {
           app::StartUp(program);
         } catch (...) {
-          // However the run ends, the rows recorded so far are kept.
-          if (ephemeris) ephemeris->Finish(machine);
-          if (passes) passes->Finish(machine);
+          finish();
           throw;
         }
-        if (ephemeris) ephemeris->Finish(machine);
-        if (passes) passes->Finish(machine);
+        finish();
       });
 }

@@ -17,6 +17,7 @@
 #include "display/matrix.hpp"
 #include "orbit/satellite_table.hpp"
 #include "platform/machine.hpp"
+#include "platform/picture_frames.hpp"
 #include "time/captions.hpp"
 
 namespace orbigon::app {
@@ -25,12 +26,14 @@ class EphemerisLog;
 
 struct Program {
   platform::Machine& machine;
-  EphemerisLog* ephemeris = nullptr;   // the --ephemeris file, when asked for
-  bool sgp4AtEveryStep = false;        // --propagator sgp4
-  bool sun = false;                    // --sun: eclipsed markers darker, the day-night line
-  bool lines = false;                  // --lines: each track's markers joined by lines
-  bool now = false;                    // --now: a ring about each last position
-  std::vector<std::string> objects{};  // --objects: the element sets to show, in order
+  EphemerisLog* ephemeris = nullptr;  // the --ephemeris file, when asked for
+  bool sgp4AtEveryStep = false;       // --propagator sgp4
+  bool sun = false;                   // --sun: eclipsed markers darker, the day-night line
+  bool lines = false;                 // --lines: each track's markers joined by lines
+  bool now = false;
+  platform::PictureFrames* animation = nullptr;  // --animation: the picture as it grows // --now: a
+                                                 // ring about each last position
+  std::vector<std::string> objects{};            // --objects: the element sets to show, in order
   // A file named on the command line: the first selection's answers are typed for the
   // user. Emptied when that selection has begun.
   std::optional<TypedSelection> typedSelection{};

@@ -17,7 +17,7 @@ namespace {
 // The values of the options that take one, as written.
 struct Values {
   std::optional<std::string> keys, snapshots, screenshots, ephemeris, propagator;
-  std::optional<std::string> epoch, span, step, zoom, view, map, objects, picture;
+  std::optional<std::string> epoch, span, step, zoom, view, map, objects, picture, animation;
   std::optional<std::string> observer, passes, minElevation;
 };
 
@@ -28,7 +28,7 @@ struct KnownOption {
   std::optional<std::string> Values::*value;
 };
 
-constexpr std::array<KnownOption, 22> kKnownOptions{{
+constexpr std::array<KnownOption, 23> kKnownOptions{{
     {"--headless", &Options::headless, nullptr},
     {"--keys", nullptr, &Values::keys},
     {"--snapshots", nullptr, &Values::snapshots},
@@ -46,6 +46,7 @@ constexpr std::array<KnownOption, 22> kKnownOptions{{
     {"--map", nullptr, &Values::map},
     {"--objects", nullptr, &Values::objects},
     {"--picture", nullptr, &Values::picture},
+    {"--animation", nullptr, &Values::animation},
     {"--observer", nullptr, &Values::observer},
     {"--passes", nullptr, &Values::passes},
     {"--min-elevation", nullptr, &Values::minElevation},
@@ -228,6 +229,7 @@ std::optional<CommandLineError> TakeValues(const Values& values, Options& option
   options.ephemerisFile = values.ephemeris;
   options.propagator = values.propagator;
   options.pictureFile = values.picture;
+  options.animationFile = values.animation;
   if (values.propagator && *values.propagator != "sgp4" && *values.propagator != "j2") {
     return Takes("--propagator", "sgp4 or j2", *values.propagator);
   }
@@ -327,7 +329,7 @@ std::variant<Options, CommandLineError> ParseCommandLine(std::span<const std::st
 std::vector<std::string> FileOutputs(const Options& options) {
   std::vector<std::string> outputs;
   for (const std::optional<std::string>& file :
-       {options.ephemerisFile, options.pictureFile, options.passesFile}) {
+       {options.ephemerisFile, options.pictureFile, options.passesFile, options.animationFile}) {
     if (file && *file != "-") outputs.push_back(*file);
   }
   return outputs;
@@ -337,6 +339,7 @@ std::string ShortUsage() {
   return "usage: orbigon [--headless] [--keys FILE] [--snapshots DIR] [--screenshots DIR]\n"
          "               [--ephemeris FILE] [--propagator sgp4|j2] [--sun]\n"
          "               [--lines] [--now] [--objects LIST] [--picture FILE.png]\n"
+         "               [--animation FILE.gif]\n"
          "               [--observer LAT,LON[,HEIGHT] [--passes FILE]\n"
          "                                            [--min-elevation DEG]]\n"
          "               [FILE [--epoch now|set|ISO] [--span MIN] [--step MIN] [--zoom Z]\n"
@@ -381,6 +384,8 @@ std::string HelpText() {
          "                    matter); without it the file's first five sets are shown\n"
          "  --picture FILE    write the finished picture to FILE (PNG, 640 x 480) and end\n"
          "                    there with status 0 instead of waiting for a key\n"
+         "  --animation FILE  write the picture as it grows to FILE (a looping GIF): a\n"
+         "                    frame a step (at most 600), the finished picture for 3 s\n"
          "  --observer LAT,LON[,HEIGHT]  a place on the ground (WGS84 geodetic degrees,\n"
          "                    height in metres): a white cross on the globe, its passes\n"
          "                    (rise, highest, set, visible by eye) on standard error at\n"

@@ -38,6 +38,7 @@ struct Options {
   std::optional<bool> worldMap;                            // --map yes|no
   std::vector<std::string> objects;                        // --objects: at most five, none empty
   std::optional<std::string> pictureFile;                  // --picture FILE.png
+  std::optional<std::string> animationFile;                // --animation FILE.gif
   std::optional<ObserverOption> observer;                  // --observer LAT,LON[,HEIGHT]
   std::optional<std::string> passesFile;                   // --passes FILE
   double minElevation_deg = 0;                             // --min-elevation DEG
