@@ -95,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Options& options = std::get<Options>(parsed);
   for (const auto* value :
        {&options.keysFile, &options.snapshotDir, &options.screenshotDir, &options.ephemerisFile,
-        &options.propagator, &options.pictureFile, &options.animationFile, &options.file, &options.span, &options.step,
-        &options.zoom, &options.viewLatitude, &options.viewLongitude, &options.passesFile}) {
+        &options.propagator, &options.pictureFile, &options.animationFile, &options.file,
+        &options.span, &options.step, &options.zoom, &options.viewLatitude, &options.viewLongitude,
+        &options.passesFile}) {
     if (*value && (*value)->empty()) std::abort();
   }
   for (const std::string& entry : options.objects) {
