@@ -174,7 +174,7 @@ void GifAnimation::WritePending() {
 }
 
 void GifAnimation::Close(const platform::Machine& machine) {
-  if (machine.ReadAsInput(file_.path())) {
+  if (machine.runFiles().ReadAsInput(file_.path())) {
     file_.Discard();
     return;
   }
