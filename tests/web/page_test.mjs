@@ -3,7 +3,8 @@
 // URL; a whole selection typed on the touch screen's keys; a link to a typed selection
 // opened again; keys typed while a picture grows; files given before the program is ready,
 // under the program's own names and under names the dialogue cannot take; starting again;
-// Tab and the browser's shortcuts; a reload without the server. Every picture is compared
+// Tab and the browser's shortcuts; the finished picture turned by mouse, finger and key
+// script; a reload without the server. Every picture is compared
 // with the native program's of the same keys.
 //
 // Usage: node page_test.mjs --page DIR --orbigon BIN --data DIR --modules DIR --work DIR
@@ -318,6 +319,85 @@ try {
     check('Alt and Ctrl shortcuts stay the browser\'s',
           await page.evaluate(() => window.prevented.every((p) => !p)),
           JSON.stringify(await page.evaluate(() => window.prevented)));
+    await context.close();
+  }
+
+  // ---- The finished picture turned by hand: a mouse drag and the wheel, a finger drag and
+  // a pinch, and a key script's gestures from the URL, each against the native program's
+  // picture for the same gestures in its key script.
+  {
+    const picture = withFive('FIVESAT.DAT');
+    const drags = '{Drag 32,16}{Drag 32,16}';
+    const gestures = `${drags}{Wheel -1}`;
+    const reference = native(picture + gestures);
+    const beforeTurning = native(picture);
+    check('the drags and the notch each change the native picture',
+          !beforeTurning.png.equals(native(picture + drags).png) &&
+          !native(picture + drags).png.equals(reference.png));
+    // One move of (dx, dy) picture pixels, then the redraw it causes.
+    const turned = async (page, move) => {
+      const waits = await page.evaluate(() => window.orbigon.waits);
+      await move();
+      await waitsReached(page, waits + 1);
+    };
+    const canvasBox = async (page) => page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return { x: box.left, y: box.top, scale: box.width / 640 };
+    });
+
+    // The mouse, on a desktop where the picture is shown at twice its size.
+    let { context, page } = await open({ viewport: { width: 1300, height: 1500 } },
+                                       `?answers=${encodeURIComponent(picture)}`);
+    await waitsReached(page, beforeTurning.count - 1);
+    let box = await canvasBox(page);
+    console.log(`turning by mouse: the picture at ${box.scale} CSS px a pixel`);
+    let at = { x: box.x + 200 * box.scale, y: box.y + 150 * box.scale };
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    for (let i = 0; i < 2; ++i) {
+      at = { x: at.x + 32 * box.scale, y: at.y + 16 * box.scale };
+      await turned(page, () => page.mouse.move(at.x, at.y));
+    }
+    await page.mouse.up();
+    await turned(page, () => page.mouse.wheel(0, 100));
+    await samePicture('turned by mouse drags and the wheel', page, reference);
+    await context.close();
+
+    // A finger on a phone, where a picture pixel is a fraction of a CSS pixel.
+    ({ context, page } = await open({ viewport: { width: 390, height: 844 },
+                                      deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+                                    `?answers=${encodeURIComponent(picture)}`));
+    await waitsReached(page, beforeTurning.count - 1);
+    check('touch: the screen never scrolls the page',
+          await page.evaluate(() =>
+            getComputedStyle(document.getElementById('screen')).touchAction === 'none'));
+    box = await canvasBox(page);
+    const touch = await context.newCDPSession(page);
+    const fingers = (type, points) =>
+      touch.send('Input.dispatchTouchEvent',
+                 { type, touchPoints: points.map((p, id) => ({ x: p.x, y: p.y, id })) });
+    at = { x: box.x + 200 * box.scale, y: box.y + 150 * box.scale };
+    await fingers('touchStart', [at]);
+    for (let i = 0; i < 2; ++i) {
+      at = { x: at.x + 32 * box.scale, y: at.y + 16 * box.scale };
+      await turned(page, () => fingers('touchMove', [at]));
+    }
+    await fingers('touchEnd', []);
+    // Two fingers 125 CSS px apart move to 100 apart: one notch back.
+    const centre = { x: box.x + 320 * box.scale, y: box.y + 240 * box.scale };
+    const pair = (d) => [{ x: centre.x - d / 2, y: centre.y }, { x: centre.x + d / 2, y: centre.y }];
+    await fingers('touchStart', pair(125));
+    await turned(page, () => fingers('touchMove', pair(100)));
+    await fingers('touchEnd', []);
+    check('touch: the page did not scroll', (await page.evaluate(() => window.scrollY)) === 0);
+    await samePicture('turned by a finger drag and a pinch', page, reference);
+    await context.close();
+
+    // The same gestures in the answers of the URL.
+    ({ context, page } = await open({ viewport: { width: 1280, height: 900 } },
+                                    `?answers=${encodeURIComponent(picture + gestures)}`));
+    await waitsReached(page, beforeTurning.count - 1 + 3);
+    await samePicture('turned by the key script\'s gestures', page, reference);
     await context.close();
   }
 

@@ -62,6 +62,19 @@ EM_JS(int, orbigon_save_wanted, (), {
   return 1;
 });
 
+// Whether the page gathers the pointer's drags and the wheel for the program.
+EM_JS(void, orbigon_want_gestures, (int wanted), {
+  if (Module['wantGestures']) Module['wantGestures'](wanted !== 0);
+});
+
+// What the pointer did since the last call: picture pixels right and down, wheel notches.
+EM_JS(void, orbigon_take_gesture, (double* dx, double* dy, int* notches), {
+  const taken = Module['takeGesture'] ? Module['takeGesture']() : [0, 0, 0];
+  HEAPF64[dx >> 3] = taken[0];
+  HEAPF64[dy >> 3] = taken[1];
+  HEAP32[notches >> 2] = taken[2];
+});
+
 EM_JS(int, orbigon_stop_wanted, (), {
   return Module['stopWanted'] ? 1 : 0;
 });
@@ -180,6 +193,9 @@ bool WebHost::KeyPressed(const std::string& browserKey, bool withAlt, bool withC
 
 void WebHost::WaitBegins(const platform::Machine& machine) {
   machine_ = &machine;
+  // A turned picture is shown once it is whole, now.
+  turning_ = false;
+  WantGestures(machine.keyWait() == platform::KeyWait::Picture);
   const double now_ms = emscripten_get_now();
   Present(machine, now_ms);
   ShowTitle(machine, now_ms, true);
@@ -207,9 +223,51 @@ std::optional<std::string> WebHost::NextKey(const platform::Machine& machine, bo
   }
 }
 
+std::optional<platform::Input> WebHost::NextInput(const platform::Machine& machine, bool wait) {
+  if (machine.keyWait() != platform::KeyWait::Picture) {
+    std::optional<std::string> key = NextKey(machine, wait);
+    if (!key) return std::nullopt;
+    return platform::Input(std::move(*key));
+  }
+  machine_ = &machine;
+  if (!script_.empty()) return script_.PopInput();
+  for (;;) {
+    // A key ends the wait; what the pointer did before it is dropped.
+    if (!keys_.empty()) {
+      std::string key = std::move(keys_.front());
+      keys_.pop_front();
+      WantGestures(false);
+      return platform::Input(std::move(key));
+    }
+    platform::Gesture gesture;
+    int notches = 0;
+    orbigon_take_gesture(&gesture.dx_px, &gesture.dy_px, &notches);
+    gesture.notches = notches;
+    if (gesture != platform::Gesture{}) {
+      turning_ = true;
+      return platform::Input(gesture);
+    }
+    if (!wait) return std::nullopt;
+    const double now_ms = emscripten_get_now();
+    if (dirty_) Present(machine, now_ms);
+    // The pointer's moves within one sleep are delivered together: the picture is drawn
+    // again at most about once a frame while it is dragged.
+    emscripten_sleep(kKeyPoll_ms);
+    lastYield_ms_ = emscripten_get_now();
+    Turn(machine, lastYield_ms_);
+  }
+}
+
+void WebHost::WantGestures(bool wanted) {
+  if (wanted == gesturesWanted_) return;
+  gesturesWanted_ = wanted;
+  orbigon_want_gestures(wanted ? 1 : 0);
+}
+
 void WebHost::ScreenChanged(const platform::Machine& machine) {
   machine_ = &machine;
   dirty_ = true;
+  if (turning_) return;
   if (machine.mode() == platform::ScreenMode::Graphics) {
     if (!graphicsOpen_) {
       graphicsOpen_ = true;
@@ -238,6 +296,7 @@ void WebHost::Notice(std::string_view message) {
 
 void WebHost::ProgramEnds(const platform::Machine& machine, int status) {
   machine_ = nullptr;
+  WantGestures(false);
   cursorShown_ = false;
   const int height = FillIndices(machine, indices_);
   for (std::size_t i = 0; i < static_cast<std::size_t>(kScreenWidth * height); ++i) {

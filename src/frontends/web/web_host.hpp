@@ -32,6 +32,10 @@ namespace orbigon::frontends {
 // host calls Module.onSave(indices, width, height) with the palette indices.
 // Module.beforePicture(), when the page defines it, is awaited when a graphics screen
 // opens: files the page is still fetching (the world map) are there before it is drawn.
+// At the finished picture's wait the host calls Module.wantGestures(true) and takes what
+// the pointer did on the screen from Module.takeGesture() ([dx, dy, notches] in picture
+// pixels and wheel notches since the last call); Module.wantGestures(false) once a key
+// ends the wait, at another wait and at the end.
 class WebHost : public platform::Host {
  public:
   // The keys of `script` come first, then the keyboard's.
@@ -46,6 +50,10 @@ class WebHost : public platform::Host {
   // cursor blinking during line input; without waiting, lets the page run at most about
   // 60 times a second.
   std::optional<std::string> NextKey(const platform::Machine& machine, bool wait) override;
+  // At the finished picture's wait, the key script's gestures, then the page's keys and
+  // what the pointer did on the screen (drags, pinches, the wheel), gathered by the page
+  // in picture pixels and taken at most once a poll; elsewhere as NextKey.
+  std::optional<platform::Input> NextInput(const platform::Machine& machine, bool wait) override;
   // Shows the screen at most about 60 times a second, letting the browser paint it. Reads
   // the clock once in a number of calls: drawing calls it once per line or point.
   void ScreenChanged(const platform::Machine& machine) override;
@@ -65,6 +73,7 @@ class WebHost : public platform::Host {
   void Turn(const platform::Machine& machine, double now_ms);
   void ShowTitle(const platform::Machine& machine, double now_ms, bool atOnce);
   std::optional<std::string> TakeKey();
+  void WantGestures(bool wanted);
 
   const platform::Machine* machine_ = nullptr;  // the machine of the call in progress
   KeySequence script_;
@@ -81,6 +90,8 @@ class WebHost : public platform::Host {
   bool cursorShown_ = false;
   bool afterEscape_ = false;
   bool graphicsOpen_ = false;
+  bool gesturesWanted_ = false;
+  bool turning_ = false;  // a gesture went to the program, which draws the picture again
 };
 
 // A page's run is always shown on the page, with no terminal. --keys FILE (a file in the

@@ -96,6 +96,89 @@ window.addEventListener('resize', fitScreen);
 new ResizeObserver(fitScreen).observe(panel);
 matchMedia('(resolution: 1dppx)').addEventListener?.('change', fitScreen);
 
+// ---- Turning the finished picture: drags, pinches and the wheel on the screen.
+
+// What the pointer did since the program last took it, in picture pixels (right and down
+// positive) and wheel notches (forward, a pinch outward, positive). The program says when
+// it takes them (at the finished picture's wait); otherwise nothing is gathered.
+const turn = { wanted: false, dx: 0, dy: 0, notches: 0, wheel: 0, pinch: 0 };
+const pointers = new Map();  // pointerId -> its last position, CSS pixels
+let pinchDistance = 0;
+
+// Picture pixels per CSS pixel of the screen as it is shown.
+function picturePixelsPerCssPixel() {
+  const box = screenCanvas.getBoundingClientRect();
+  return box.width > 0 ? 640 / box.width : 1;
+}
+
+function distanceOfPinch() {
+  const [a, b] = [...pointers.values()];
+  return Math.hypot(a.x - b.x, a.y - b.y);
+}
+
+function wholeNotches(field) {
+  // Within a hair of a whole number counts as it: a pinch's ratio comes in pieces.
+  const whole = Math.trunc(turn[field] + Math.sign(turn[field]) * 1e-9);
+  turn[field] -= whole;
+  turn.notches += whole;
+}
+
+screenCanvas.addEventListener('pointerdown', (event) => {
+  if (!turn.wanted || (event.pointerType === 'mouse' && event.button !== 0)) return;
+  screenCanvas.setPointerCapture?.(event.pointerId);
+  pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
+  if (pointers.size === 2) pinchDistance = distanceOfPinch();
+  event.preventDefault();
+});
+screenCanvas.addEventListener('pointermove', (event) => {
+  const last = pointers.get(event.pointerId);
+  if (!last) return;
+  const moved = { x: event.clientX, y: event.clientY };
+  pointers.set(event.pointerId, moved);
+  if (!turn.wanted) return;
+  if (pointers.size === 1) {
+    const scale = picturePixelsPerCssPixel();
+    turn.dx += (moved.x - last.x) * scale;
+    turn.dy += (moved.y - last.y) * scale;
+  } else if (pointers.size === 2) {
+    // A pinch: a ratio of 1.25 between two distances is one notch.
+    const distance = distanceOfPinch();
+    if (pinchDistance > 0 && distance > 0) {
+      turn.pinch += Math.log(distance / pinchDistance) / Math.log(1.25);
+      wholeNotches('pinch');
+    }
+    pinchDistance = distance;
+  }
+  event.preventDefault();
+});
+for (const name of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+  screenCanvas.addEventListener(name, (event) => {
+    pointers.delete(event.pointerId);
+    pinchDistance = pointers.size === 2 ? distanceOfPinch() : 0;
+    if (pointers.size < 2) turn.pinch = 0;
+  });
+}
+screenCanvas.addEventListener('wheel', (event) => {
+  if (!turn.wanted) return;
+  event.preventDefault();
+  // A notch of a mouse wheel is 100 pixels or 3 lines; a touchpad's smaller steps add up.
+  const perNotch = event.deltaMode === 0 ? 100 : event.deltaMode === 1 ? 3 : 1;
+  turn.wheel -= event.deltaY / perNotch;
+  wholeNotches('wheel');
+}, { passive: false });
+
+// The program's side: whether it takes gestures now, and what has gathered since it last
+// took them ([dx, dy, notches]).
+function wantGestures(wanted) {
+  if (wanted !== turn.wanted) Object.assign(turn, { dx: 0, dy: 0, notches: 0, wheel: 0, pinch: 0 });
+  turn.wanted = wanted;
+}
+function takeGesture() {
+  const taken = [turn.dx, turn.dy, turn.notches];
+  Object.assign(turn, { dx: 0, dy: 0, notches: 0 });
+  return taken;
+}
+
 // ---- Options, from the URL and in the controls; they apply at the next start.
 
 const query = new URLSearchParams(location.search);
@@ -499,6 +582,7 @@ function start() {
   orbigon.ended = null;
   orbigon.script = '';
   orbigon.starts += 1;
+  wantGestures(false);
   finalScreen = null;
   $('restart').classList.remove('offered');
   $('downloads').textContent = '';
@@ -542,6 +626,12 @@ function start() {
         orbigon.firstFrameMs = performance.now();
         say(`Ready. ${typeHint} Nothing leaves this page.`);
       }
+    },
+    wantGestures(wanted) {
+      if (program === instance) wantGestures(wanted);
+    },
+    takeGesture() {
+      return program === instance ? takeGesture() : [0, 0, 0];
     },
     beforePicture() {
       return mapFetch ?? Promise.resolve();
