@@ -15,6 +15,7 @@
 
 #include "app/dialogue.hpp"
 #include "app/program.hpp"
+#include "best_times.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
@@ -95,23 +96,8 @@ constexpr int kRuns = 5;
 constexpr char kSelectionName[] = "DayOfSampleSatellitesWithMap/Selection";
 constexpr char kRedrawName[] = "DayOfSampleSatellitesWithMap/RedrawnTurned";
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-        seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time /
-                                                      static_cast<double>(run.iterations));
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::vector<double>> seconds;
-};
-
-double Best(const std::vector<double>& values) {
-  return *std::min_element(values.begin(), values.end());
-}
+using orbigon::bench::Best;
+using orbigon::bench::RecordingReporter;
 
 }  // namespace
 

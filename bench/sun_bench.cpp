@@ -18,6 +18,7 @@
 
 #include "app/dialogue.hpp"
 #include "app/program.hpp"
+#include "best_times.hpp"
 #include "orbit/elements_to_state.hpp"
 #include "orbit/files/elements_file.hpp"
 #include "orbit/shadow.hpp"
@@ -108,24 +109,8 @@ constexpr char kPlain[] = "MonthOfSampleSatellites/Selection";
 constexpr char kSun[] = "MonthOfSampleSatellites/SelectionWithSun";
 constexpr char kSunWork[] = "MonthOfSampleSatellites/SunAndShadowsAlone";
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-        // Processor time: on a shared machine it is what the selection itself costs.
-        seconds[run.run_name.function_name].push_back(run.cpu_accumulated_time /
-                                                      static_cast<double>(run.iterations));
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::vector<double>> seconds;
-};
-
-double Best(const std::vector<double>& values) {
-  return *std::min_element(values.begin(), values.end());
-}
+using orbigon::bench::Best;
+using orbigon::bench::RecordingReporter;
 
 }  // namespace
 
