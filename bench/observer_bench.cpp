@@ -21,6 +21,7 @@
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
+#include "script_host.hpp"
 
 namespace {
 
@@ -31,30 +32,14 @@ using orbigon::platform::Machine;
 constexpr char kSelection[] =
     " n\n12,22,2026\n0,0,0\n0\n10080\n1\n4.5\nfivesat.dat\nn\n35\n330\n n\n";
 
-class ScriptHost : public orbigon::platform::Host {
+// Counts the pass lines among the notices.
+class ScriptHost : public orbigon::bench::ScriptHost {
  public:
-  explicit ScriptHost(const std::string& keys) {
-    for (char c : keys) keys_.emplace_back(1, c == '\n' ? '\r' : c);
-  }
-  void WaitBegins(const Machine&) override {}
-  std::optional<std::string> NextKey(const Machine&, bool wait) override {
-    if (keys_.empty()) {
-      if (wait) throw orbigon::platform::ProgramEnd{orbigon::platform::kExitScriptExhausted, {}};
-      return std::nullopt;
-    }
-    std::string key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void ScreenChanged(const Machine&) override {}
+  using orbigon::bench::ScriptHost::ScriptHost;
   void Notice(std::string_view message) override {
     if (message.find(": rises ") != std::string_view::npos) ++passLines;
   }
-  void ProgramEnds(const Machine&, int) override {}
   int passLines = 0;
-
- private:
-  std::deque<std::string> keys_;
 };
 
 // One whole selection; the number of passes it reported, or -1 if it did not run to the

@@ -19,6 +19,7 @@
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
+#include "script_host.hpp"
 
 namespace {
 
@@ -27,28 +28,7 @@ using orbigon::platform::Machine;
 // The answers of the selection, up to the wait of the finished picture.
 constexpr char kSelection[] = " y\n12,22,2026\n0,0,0\n0\n1440\n1\n4.5\nfivesat.dat\nn\n35\n330\n";
 
-class ScriptHost : public orbigon::platform::Host {
- public:
-  explicit ScriptHost(const std::string& keys) {
-    for (char c : keys) keys_.emplace_back(1, c == '\n' ? '\r' : c);
-  }
-  void WaitBegins(const Machine&) override {}
-  std::optional<std::string> NextKey(const Machine&, bool wait) override {
-    if (keys_.empty()) {
-      if (wait) throw orbigon::platform::ProgramEnd{orbigon::platform::kExitScriptExhausted, {}};
-      return std::nullopt;
-    }
-    std::string key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void ScreenChanged(const Machine&) override {}
-  void Notice(std::string_view) override {}
-  void ProgramEnds(const Machine&, int) override {}
-
- private:
-  std::deque<std::string> keys_;
-};
+using orbigon::bench::ScriptHost;
 
 // A program that has drawn the selection's finished picture and waits for its key.
 struct Finished {

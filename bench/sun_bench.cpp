@@ -25,6 +25,7 @@
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
+#include "script_host.hpp"
 #include "time/sun.hpp"
 
 namespace {
@@ -38,28 +39,7 @@ constexpr double kEpochJd = 2461396.5;  // 2026 December 22, 0 h, the selection'
 constexpr char kSelection[] =
     " n\n12,22,2026\n0,0,0\n0\n43200\n1\n4.5\nfivesat.dat\nn\n35\n330\n n\n";
 
-class ScriptHost : public orbigon::platform::Host {
- public:
-  explicit ScriptHost(const std::string& keys) {
-    for (char c : keys) keys_.emplace_back(1, c == '\n' ? '\r' : c);
-  }
-  void WaitBegins(const Machine&) override {}
-  std::optional<std::string> NextKey(const Machine&, bool wait) override {
-    if (keys_.empty()) {
-      if (wait) throw orbigon::platform::ProgramEnd{orbigon::platform::kExitScriptExhausted, {}};
-      return std::nullopt;
-    }
-    std::string key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void ScreenChanged(const Machine&) override {}
-  void Notice(std::string_view) override {}
-  void ProgramEnds(const Machine&, int) override {}
-
- private:
-  std::deque<std::string> keys_;
-};
+using orbigon::bench::ScriptHost;
 
 // One whole selection; false if it did not run to the closing question.
 bool RunOneSelection(bool sun) {
