@@ -14,8 +14,8 @@
 
 #include "platform/answer_line.hpp"
 #include "platform/host.hpp"
+#include "platform/output_file.hpp"
 #include "platform/program_end.hpp"
-#include "platform/run_files.hpp"
 
 namespace orbigon::platform {
 
@@ -146,7 +146,7 @@ class Machine {
   // The same message on the screen; standard error: "PREFACE" + "MESSAGE".
   [[noreturn]] void FatalAfter(std::string_view preface, std::string_view message);
 
-  // The run's inputs and outputs, checked against each other (platform/run_files.hpp): a
+  // The run's inputs and outputs, checked against each other (platform/output_file.hpp): a
   // file this run replaces is never read, and a file it reads is never replaced.
   RunFiles& runFiles() { return *files_; }
   const RunFiles& runFiles() const { return *files_; }

@@ -18,7 +18,6 @@
 #include "platform/output_file.hpp"
 #include "platform/program_end.hpp"
 #include "platform/render.hpp"
-#include "platform/run_files.hpp"
 
 namespace orbigon::frontends {
 namespace {

@@ -18,8 +18,8 @@
 #include "frontends/startup/report.hpp"
 #include "frontends/startup/stop_signals.hpp"
 #include "platform/machine.hpp"
+#include "platform/output_file.hpp"
 #include "platform/program_end.hpp"
-#include "platform/run_files.hpp"
 
 namespace orbigon::frontends {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "frontends/test_support.hpp"
 #include "platform/machine.hpp"
+#include "platform/output_file.hpp"
 #include "platform/program_end.hpp"
-#include "platform/run_files.hpp"
 
 namespace orbigon::frontends {
 namespace {
