@@ -47,12 +47,14 @@ class ScriptHost : public orbigon::bench::ScriptHost {
 int RunOneSelection(bool observer) {
   ScriptHost host(kSelection);
   Machine machine(host);
-  orbigon::app::Program program{.machine = machine};
   // Mid-latitude, where the five samples rise and set often.
-  if (observer) program.observer = orbigon::app::MakeObserver(48.2, 16.4, 200, 0);
-  program.colours = orbigon::display::GlobeColours{.gridColour = 8, .outlineColour = 7};
-  program.monthNames = orbigon::time::StandardMonthNames();
-  program.templates = orbigon::display::BuildTemplates();
+  const orbigon::app::RunOptions options{
+      .observer =
+          observer ? std::optional(orbigon::app::MakeObserver(48.2, 16.4, 200, 0)) : std::nullopt};
+  const orbigon::app::RunOutputs outputs{};
+  const orbigon::app::StartUpData startUp = orbigon::app::MakeStartUpData();
+  orbigon::app::Selection selection;
+  orbigon::app::Program program{machine, options, outputs, startUp, selection};
   try {
     return orbigon::app::RunSelection(program) ? -1 : host.passLines;
   } catch (const orbigon::platform::ProgramEnd&) {

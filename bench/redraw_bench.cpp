@@ -34,13 +34,14 @@ using orbigon::bench::ScriptHost;
 struct Finished {
   ScriptHost host{kSelection};
   Machine machine{host};
-  orbigon::app::Program program{.machine = machine};
+  const orbigon::app::RunOptions options{};
+  const orbigon::app::RunOutputs outputs{};
+  const orbigon::app::StartUpData startUp = orbigon::app::MakeStartUpData();
+  orbigon::app::Selection selection;
+  orbigon::app::Program program{machine, options, outputs, startUp, selection};
   bool waiting = false;
 
   Finished() {
-    program.colours = orbigon::display::GlobeColours{.gridColour = 8, .outlineColour = 7};
-    program.monthNames = orbigon::time::StandardMonthNames();
-    program.templates = orbigon::display::BuildTemplates();
     try {
       orbigon::app::RunSelection(program);
     } catch (const orbigon::platform::ProgramEnd& end) {
@@ -59,7 +60,7 @@ void BM_Selection(benchmark::State& state) {
 
 void BM_Redraw(benchmark::State& state) {
   Finished finished;
-  if (!finished.waiting || !finished.program.picture.kept()) {
+  if (!finished.waiting || !finished.selection.picture.kept()) {
     state.SkipWithError("no kept picture to draw again");
     return;
   }
@@ -67,7 +68,7 @@ void BM_Redraw(benchmark::State& state) {
   double longitude = 330;
   for (auto _ : state) {
     longitude = longitude == 330 ? 327.5 : 330;
-    finished.program.picture.Draw(finished.program, {35, longitude, 4.5});
+    finished.selection.picture.Draw(finished.program, {35, longitude, 4.5});
     benchmark::DoNotOptimize(finished.machine.frame().data());
   }
 }

@@ -45,10 +45,11 @@ using orbigon::bench::ScriptHost;
 bool RunOneSelection(bool sun) {
   ScriptHost host(kSelection);
   Machine machine(host);
-  orbigon::app::Program program{.machine = machine, .sun = sun};
-  program.colours = orbigon::display::GlobeColours{.gridColour = 8, .outlineColour = 7};
-  program.monthNames = orbigon::time::StandardMonthNames();
-  program.templates = orbigon::display::BuildTemplates();
+  const orbigon::app::RunOptions options{.sun = sun};
+  const orbigon::app::RunOutputs outputs{};
+  const orbigon::app::StartUpData startUp = orbigon::app::MakeStartUpData();
+  orbigon::app::Selection selection;
+  orbigon::app::Program program{machine, options, outputs, startUp, selection};
   try {
     return !orbigon::app::RunSelection(program);
   } catch (const orbigon::platform::ProgramEnd&) {

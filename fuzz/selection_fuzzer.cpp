@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.TypeLine("n");
 
   platform::Machine machine(host);
-  app::Program program{.machine = machine};
   try {
-    app::StartUp(program);
+    app::StartUp(machine, app::RunOptions{}, app::RunOutputs{});
     std::abort();  // StartUp ends the program; it never returns
   } catch (const platform::ProgramEnd& end) {
     if (end.status != platform::kExitNormal && end.status != platform::kExitFatal &&

@@ -81,16 +81,19 @@ std::string FileNameAnswer(const std::string& name) {
 // ends the program before anything is typed.
 class TypedAnswers {
  public:
-  TypedAnswers(Program& program, const TypedSelection& typed) : program_(program), typed_(typed) {
+  // `current`: the selection's satellites as they stand before the file is loaded.
+  TypedAnswers(Machine& machine, const RunOptions& options, const orbit::SatelliteTable& current,
+               const TypedSelection& typed)
+      : options_(options), typed_(typed) {
     const std::string name = platform::UpperCase(typed.fileName);
     // A file that is not there is reported by its name as written, not upper-cased.
-    if (!platform::PathOnDisk(name)) platform::ReadFileStart(program.machine, typed.fileName, 0);
-    const FileSatellites file = PreviewSatellites(program, name);
+    if (!platform::PathOnDisk(name)) platform::ReadFileStart(machine, typed.fileName, 0);
+    const FileSatellites file = PreviewSatellites(machine, options, current, name);
     if (file.classical) {
       if (typed.epoch == TypedSelection::Epoch::Set) {
-        program.machine.Fatal("--epoch set needs element sets (TLE or OMM); " +
-                              platform::PathOnDisk(name).value_or(typed.fileName) +
-                              " holds classical elements");
+        machine.Fatal("--epoch set needs element sets (TLE or OMM); " +
+                      platform::PathOnDisk(name).value_or(typed.fileName) +
+                      " holds classical elements");
       }
       for (int k = 1; k <= file.table.count; ++k) {
         sizes_.push_back(ClassicalOrbitSize(file.table.record(k).elements));
@@ -104,7 +107,7 @@ class TypedAnswers {
   }
 
   std::string WorldMap() const {
-    return typed_.worldMap.value_or(WorldMapFound(program_)) ? "Y" : "N";
+    return typed_.worldMap.value_or(WorldMapFound(options_)) ? "Y" : "N";
   }
   // Made when asked, so that "now" is the moment the epoch question is typed.
   EpochAnswers Epoch() const {
@@ -131,7 +134,7 @@ class TypedAnswers {
   std::string FileName() const { return FileNameAnswer(typed_.fileName); }
 
  private:
-  Program& program_;
+  const RunOptions& options_;
   const TypedSelection& typed_;
   std::vector<OrbitSize> sizes_;
   std::optional<EpochAnswers> firstSetEpoch_;
@@ -175,10 +178,7 @@ std::optional<std::string> TypedOr(const TypedAnswers* typed, Answer answer) {
   return answer(*typed);
 }
 
-void AskQuestions(Program& program, const TypedAnswers* typed) {
-  Machine& machine = program.machine;
-  SelectionSettings& s = program.settings;
-
+void AskQuestions(Machine& machine, SelectionSettings& s, const TypedAnswers* typed) {
   s.worldMap =
       AskYesNo(machine, {true, 5, {"Would you like to display a world map (y = yes, n = no)"}},
                TypedOr(typed, [](const TypedAnswers& a) { return a.WorldMap(); }));
@@ -267,30 +267,38 @@ void AskQuestions(Program& program, const TypedAnswers* typed) {
 
 }  // namespace
 
-void AskSelectionQuestions(Program& program) {
-  AskQuestions(program, nullptr);
+void AskSelectionQuestions(Machine& machine, SelectionSettings& settings) {
+  AskQuestions(machine, settings, nullptr);
 }
 
-bool RunSelection(Program& program) {
-  // A selection from the command line is typed once; the next is the user's.
-  std::optional<TypedSelection> typedSelection = std::move(program.typedSelection);
-  program.typedSelection.reset();
+bool RunSelection(Program& program, const TypedSelection* typedSelection) {
   std::optional<TypedAnswers> typed;
-  if (typedSelection) typed.emplace(program, *typedSelection);
+  if (typedSelection) {
+    typed.emplace(program.machine, program.options, program.selection.satellites, *typedSelection);
+  }
 
   ShowTitleScreen(program.machine, typed.has_value());
-  AskQuestions(program, typed ? &*typed : nullptr);
-  RunSelectionDisplay(program, typedSelection ? &*typedSelection : nullptr);
+  AskQuestions(program.machine, program.selection.settings, typed ? &*typed : nullptr);
+  RunSelectionDisplay(program, typedSelection);
   return AskAnotherSelection(program.machine);
 }
 
-void StartUp(Program& program) {
-  program.colours = display::GlobeColours{.gridColour = 8, .outlineColour = 7};
-  program.monthNames = time::StandardMonthNames();
-  program.templates = display::BuildTemplates();
-  while (RunSelection(program)) {
-  }
-  program.machine.End();
+StartUpData MakeStartUpData() {
+  return {.monthNames = time::StandardMonthNames(),
+          .colours = display::GlobeColours{.gridColour = 8, .outlineColour = 7},
+          .templates = display::BuildTemplates()};
+}
+
+void StartUp(Machine& machine, const RunOptions& options, const RunOutputs& outputs,
+             std::optional<TypedSelection> typedSelection) {
+  const StartUpData startUp = MakeStartUpData();
+  Selection selection;
+  Program program{machine, options, outputs, startUp, selection};
+  // A selection from the command line is typed once; the next is the user's.
+  bool another = RunSelection(program, typedSelection ? &*typedSelection : nullptr);
+  typedSelection.reset();
+  while (another) another = RunSelection(program);
+  machine.End();
 }
 
 }  // namespace orbigon::app

@@ -74,7 +74,7 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
   for (DisplaySatellite& satellite : satellites) {
     if (satellite.lost) continue;
     orbit::StateVector& state = satellite.record->state;
-    if (satellite.gp && program.sgp4AtEveryStep) {
+    if (satellite.gp && program.options.sgp4AtEveryStep) {
       const Sgp4State next = GpStateAt(*satellite.gp, stepEnd, equinoxes);
       state = next.state;
       if (next.error != orbit::Sgp4Error::None) {
@@ -99,45 +99,45 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
 
 }  // namespace
 
-std::vector<DisplaySatellite> DisplaySatellitesOf(Program& program) {
+std::vector<DisplaySatellite> DisplaySatellitesOf(Selection& selection) {
   std::vector<DisplaySatellite> satellites;
-  for (int k = 1; k <= program.satellites.count; ++k) {
-    auto& gp = program.gpSatellites[static_cast<std::size_t>(k - 1)];
+  for (int k = 1; k <= selection.satellites.count; ++k) {
+    auto& gp = selection.gpSatellites[static_cast<std::size_t>(k - 1)];
     satellites.push_back(
-        {.number = k, .record = &program.satellites.record(k), .gp = gp ? &*gp : nullptr});
+        {.number = k, .record = &selection.satellites.record(k), .gp = gp ? &*gp : nullptr});
   }
   return satellites;
 }
 
 void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayInstant& instant) {
   const orbit::StateVector& state = satellite.record->state;
-  const bool followsSgp4 = satellite.gp && program.sgp4AtEveryStep;
+  const bool followsSgp4 = satellite.gp && program.options.sgp4AtEveryStep;
   const orbit::EarthTurn& turn = followsSgp4 && instant.sgp4Turn ? *instant.sgp4Turn : instant.turn;
   const auto position = orbit::EarthFixedPosition(state, turn);
   const double sunlit = program.needsSun() ? SunlitFraction(state, instant.sun) : 1;
   const bool drawn =
-      instant.inWindow &&
-      program.picture.Mark(program, satellite.number, position,
-                           MarkerColour(program.sun, satellite.record->colour, sunlit));
-  if (program.sun && instant.step_s) satellite.shadow.Add(*instant.step_s, sunlit);
-  if (program.passFinder) {
-    program.passFinder->Add(program, satellite.number, instant.time_s, state, &turn);
+      instant.inWindow && program.selection.picture.Mark(
+                              program, satellite.number, position,
+                              MarkerColour(program.options.sun, satellite.record->colour, sunlit));
+  if (program.options.sun && instant.step_s) satellite.shadow.Add(*instant.step_s, sunlit);
+  if (PassFinder* passFinder = program.selection.passFinder) {
+    passFinder->Add(program.selection, satellite.number, instant.time_s, state, &turn);
   }
-  if (program.ephemeris) {
-    program.ephemeris->Record({.time_s = instant.time_s,
-                               .jd = instant.jd,
-                               .satellite = satellite.number,
-                               .state = state,
-                               .earthFixed = position,
-                               .drawn = drawn,
-                               .name = satellite.gp ? satellite.gp->name : "",
-                               .sunlit = sunlit,
-                               .look = LookFrom(program, state, turn)});
+  if (EphemerisLog* ephemeris = program.outputs.ephemeris) {
+    ephemeris->Record({.time_s = instant.time_s,
+                       .jd = instant.jd,
+                       .satellite = satellite.number,
+                       .state = state,
+                       .earthFixed = position,
+                       .drawn = drawn,
+                       .name = satellite.gp ? satellite.gp->name : "",
+                       .sunlit = sunlit,
+                       .look = LookFrom(program.options.observer, state, turn)});
   }
 }
 
 void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption) {
-  const double jd = stepEnd_s / kSecondsPerDay + program.settings.epochJd;
+  const double jd = stepEnd_s / kSecondsPerDay + program.selection.epoch.epochJd;
   const time::CivilDay civilDay = time::CivilDayOf(jd);
   bool dateChanged = false;
   if (civilDay.number != caption.dayNumber) {
@@ -150,12 +150,12 @@ void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption) 
   const double wholeDay = std::floor(day);
   if (dateChanged || wholeDay != caption.wholeDay) {
     caption.wholeDay = wholeDay;
-    caption.date = time::DateCaption(program.monthNames, caption.dayStart.month, wholeDay,
+    caption.date = time::DateCaption(program.startUp.monthNames, caption.dayStart.month, wholeDay,
                                      caption.dayStart.year);
   }
   const time::ClockText clock =
       time::ClockCaptionText((day - wholeDay) * 24, time::ClockForm::Units);
-  program.caption.Print(program.machine, caption.date, clock.view(), kLoopDateBlank);
+  program.selection.caption.Print(program.machine, caption.date, clock.view(), kLoopDateBlank);
 }
 
 void PrintStepCaption(Program& program, double stepEnd_s) {
@@ -173,9 +173,11 @@ double StepEnd(const SelectionSettings& s, double step) {
 
 void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   platform::Machine& machine = program.machine;
-  const SelectionSettings& s = program.settings;
+  const SelectionSettings& s = program.selection.settings;
+  const EpochValues& epoch = program.selection.epoch;
+  const bool sgp4AtEveryStep = program.options.sgp4AtEveryStep;
   const bool needsSun = program.needsSun();
-  const bool needsEquinox = needsSun || program.sgp4AtEveryStep;
+  const bool needsEquinox = needsSun || sgp4AtEveryStep;
   StepCaption caption;
 
   // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
@@ -185,7 +187,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     const double stepStart = stepEnd;
     stepEnd = StepEnd(s, step);
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
-    const double jd = stepEnd / kSecondsPerDay + s.epochJd;
+    const double jd = stepEnd / kSecondsPerDay + epoch.epochJd;
     // The nutation and obliquity of the step end, once for the Sun, the sidereal time and
     // the equation of the equinoxes of every satellite that follows SGP4.
     const time::EquinoxTerms equinox =
@@ -198,9 +200,9 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
         .time_s = stepEnd,
         .jd = jd,
         .turn = orbit::EarthTurnBy(
-            time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * stepEnd)),
+            time::ReduceAngle(epoch.epochSiderealAngle + EarthRotationRate * stepEnd)),
         .sgp4Turn =
-            program.sgp4AtEveryStep
+            sgp4AtEveryStep
                 ? std::optional(orbit::EarthTurnBy(time::GreenwichSiderealTime(jd, equinox)))
                 : std::nullopt,
         .sun = needsSun ? time::SunPosition(equinox) : std::array<double, 3>{},
@@ -210,14 +212,14 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
     PropagateToStepEnd(program, stepStart, stepEnd, time::EquationOfEquinoxes(equinox), satellites);
-    if (inWindow) program.picture.BeginStep(program, stepEnd, false);
+    if (inWindow) program.selection.picture.BeginStep(program, stepEnd, false);
     if (!satellites.empty()) PrintStepCaption(program, stepEnd, caption);
     for (DisplaySatellite& satellite : satellites) {
       if (!satellite.lost) ShowSatellite(program, satellite, instant);
     }
     // Keep the window responsive even when a step draws nothing, and say how far the run is.
     machine.Refresh(stepEnd / s.finalTime);
-    if (inWindow && program.animation) program.animation->Step(machine);
+    if (inWindow && program.outputs.animation) program.outputs.animation->Step(machine);
 
     if (s.singleStep && inWindow) {
       if (stepEnd == s.finalTime) machine.MarkPictureFinished();
@@ -225,7 +227,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     }
     if (stepEnd == s.finalTime) break;
   }
-  if (program.sun) {
+  if (program.options.sun) {
     for (const DisplaySatellite& satellite : satellites) {
       machine.Notice(ShadowSummary(satellite.number, satellite.shadow));
     }

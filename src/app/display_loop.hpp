@@ -28,7 +28,7 @@ struct DisplaySatellite {
 };
 
 // The records of the selection's satellites, in order.
-std::vector<DisplaySatellite> DisplaySatellitesOf(Program& program);
+std::vector<DisplaySatellite> DisplaySatellitesOf(Selection& selection);
 
 // One instant of the display: the epoch or a step end.
 struct DisplayInstant {

@@ -30,23 +30,26 @@
 namespace orbigon::app {
 namespace {
 
-void DeriveEpochValues(Program& program) {
-  SelectionSettings& s = program.settings;
-  s.epochUtHours = (s.utMinutes / 60 + s.utHours) + s.utSeconds / 3600;
+// The epoch's values from its answers; a date the calendar reform dropped stops the program.
+EpochValues DeriveEpochValues(platform::Machine& machine, const SelectionSettings& s) {
+  EpochValues e;
+  e.epochUtHours = (s.utMinutes / 60 + s.utHours) + s.utSeconds / 3600;
   const auto dateJd = time::CalendarToJulian(s.epochMonth, s.epochDay, s.epochYear);
-  if (!dateJd) StopForMissingDate(program.machine);
-  s.epochDateJd = *dateJd;
-  s.epochJd = s.epochUtHours / 24 + s.epochDateJd;
-  s.epochSiderealAngle = time::GreenwichSiderealTime(s.epochJd);
+  if (!dateJd) StopForMissingDate(machine);
+  e.epochDateJd = *dateJd;
+  e.epochJd = e.epochUtHours / 24 + e.epochDateJd;
+  e.epochSiderealAngle = time::GreenwichSiderealTime(e.epochJd);
+  return e;
 }
 
 }  // namespace
 
 void PrintEpochCaption(Program& program) {
-  const SelectionSettings& s = program.settings;
-  program.caption.Print(
-      program.machine, time::DateCaption(program.monthNames, s.epochMonth, s.epochDay, s.epochYear),
-      time::ClockCaption(s.epochUtHours, time::ClockForm::Units), 0);
+  const SelectionSettings& s = program.selection.settings;
+  program.selection.caption.Print(
+      program.machine,
+      time::DateCaption(program.startUp.monthNames, s.epochMonth, s.epochDay, s.epochYear),
+      time::ClockCaption(program.selection.epoch.epochUtHours, time::ClockForm::Units), 0);
 }
 
 double FirstDisplayedTime(const SelectionSettings& s) {
@@ -60,19 +63,18 @@ namespace {
 
 // The viewpoint under the first satellite at the epoch, as typed answers; the point of the
 // equator on the prime meridian when there is no satellite or no orbit.
-display::TypedViewpoint ViewpointAnswers(const Program& program) {
+display::TypedViewpoint ViewpointAnswers(const Selection& selection) {
   Viewpoint point{0, 0};
-  if (program.satellites.count > 0) {
-    const orbit::SatelliteRecord& first = program.satellites.record(1);
+  if (selection.satellites.count > 0) {
+    const orbit::SatelliteRecord& first = selection.satellites.record(1);
     std::optional<orbit::StateVector> state;
-    if (program.gpSatellites[0]) {
+    if (selection.gpSatellites[0]) {
       state = first.state;
     } else {
       state = orbit::ElementsToState(first.elements);
     }
     if (state) {
-      point =
-          ViewpointUnder(orbit::EarthFixedPosition(*state, program.settings.epochSiderealAngle));
+      point = ViewpointUnder(orbit::EarthFixedPosition(*state, selection.epoch.epochSiderealAngle));
     }
   }
   return {AnswerText(point.latitude_deg), AnswerText(point.longitude_deg)};
@@ -98,47 +100,52 @@ void StopForMissingDate(platform::Machine& machine) {
 
 void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
   platform::Machine& machine = program.machine;
-  SelectionSettings& s = program.settings;
+  const RunOptions& options = program.options;
+  const RunOutputs& outputs = program.outputs;
+  const StartUpData& startUp = program.startUp;
+  Selection& selection = program.selection;
+  const SelectionSettings& s = selection.settings;
 
-  DeriveEpochValues(program);
-  program.caption = CaptionPrinter{};
+  selection.epoch = DeriveEpochValues(machine, s);
+  selection.caption = CaptionPrinter{};
 
-  s.aspectRatio = LoadSatellites(program);
+  selection.aspectRatio = LoadSatellites(machine, options, selection);
   std::optional<display::TypedViewpoint> viewpoint;
   if (typed != nullptr)
-    viewpoint = typed->viewpoint ? *typed->viewpoint : ViewpointAnswers(program);
-  const display::View view = display::SetUpView(machine, program.templates, program.colours, s.zoom,
-                                                s.aspectRatio, viewpoint ? &*viewpoint : nullptr);
-  program.viewMatrix = view.matrix;
-  if (program.animation) program.animation->Begin(DisplayedSteps(s));
-  program.picture.Begin({view.viewLatitude, view.viewLongitude, s.zoom});
+    viewpoint = typed->viewpoint ? *typed->viewpoint : ViewpointAnswers(selection);
+  const display::View view =
+      display::SetUpView(machine, startUp.templates, startUp.colours, s.zoom, selection.aspectRatio,
+                         viewpoint ? &*viewpoint : nullptr);
+  selection.viewMatrix = view.matrix;
+  if (outputs.animation) outputs.animation->Begin(DisplayedSteps(s));
+  selection.picture.Begin({view.viewLatitude, view.viewLongitude, s.zoom});
   // Stepping, a key typed while a step is drawn is for that step's wait ("X" stops there).
   machine.KeepKeysWhileDrawing(s.singleStep);
 
   if (s.worldMap) {
-    display::DrawWorldMap(machine, program.viewMatrix, program.colours, WorldMapFile(program),
-                          &program.picture.worldMap());
+    display::DrawWorldMap(machine, selection.viewMatrix, startUp.colours, WorldMapFile(options),
+                          &selection.picture.worldMap());
   }
-  display::DrawLimb(machine, program.colours);
-  if (program.sun) DrawDayNight(program, FirstDisplayedTime(s));
-  DrawLegend(program, {});
-  DrawObserver(program);
+  display::DrawLimb(machine, startUp.colours);
+  if (options.sun) DrawDayNight(machine, selection, FirstDisplayedTime(s));
+  DrawLegend(machine, selection, {});
+  DrawObserver(machine, options.observer, selection.viewMatrix);
 
   std::optional<PassFinder> passFinder;
-  if (program.observer) passFinder.emplace(program, *program.observer);
-  program.passFinder = passFinder ? &*passFinder : nullptr;
+  if (options.observer) passFinder.emplace(selection, options.sgp4AtEveryStep, *options.observer);
+  selection.passFinder = passFinder ? &*passFinder : nullptr;
   const bool startsAtEpoch = s.initialTime == 0;
   // The epoch angle is used as it is, without a further reduction.
-  const DisplayInstant epoch{
-      .time_s = 0,
-      .jd = s.epochJd,
-      .turn = orbit::EarthTurnBy(s.epochSiderealAngle),
-      .sgp4Turn = std::nullopt,  // the same angle for SGP4 at the epoch
-      .sun = program.needsSun() ? time::SunPosition(s.epochJd) : std::array<double, 3>{},
-      .inWindow = startsAtEpoch,
-      .step_s = std::nullopt};
-  std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(program);
-  if (startsAtEpoch) program.picture.BeginStep(program, 0, true);
+  const DisplayInstant epoch{.time_s = 0,
+                             .jd = selection.epoch.epochJd,
+                             .turn = orbit::EarthTurnBy(selection.epoch.epochSiderealAngle),
+                             .sgp4Turn = std::nullopt,  // the same angle for SGP4 at the epoch
+                             .sun = program.needsSun() ? time::SunPosition(selection.epoch.epochJd)
+                                                       : std::array<double, 3>{},
+                             .inWindow = startsAtEpoch,
+                             .step_s = std::nullopt};
+  std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
+  if (startsAtEpoch) selection.picture.BeginStep(program, 0, true);
   for (DisplaySatellite& satellite : satellites) {
     // A satellite from an element set has its epoch state from LoadSatellites.
     if (!satellite.gp) {
@@ -152,14 +159,14 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
     if (startsAtEpoch) PrintEpochCaption(program);
     ShowSatellite(program, satellite, epoch);
   }
-  if (startsAtEpoch && program.animation) program.animation->Step(machine);
+  if (startsAtEpoch && outputs.animation) outputs.animation->Step(machine);
   if (startsAtEpoch && s.singleStep) machine.WaitKey();
 
   RunDisplayLoop(program, satellites);
-  program.passFinder = nullptr;
-  if (passFinder) ReportPasses(program, passFinder->Finish());
-  program.picture.Finish(program);
-  if (program.animation) program.animation->Finish(machine);
+  selection.passFinder = nullptr;
+  if (passFinder) ReportPasses(machine, selection, outputs.passes, passFinder->Finish());
+  selection.picture.Finish(program);
+  if (outputs.animation) outputs.animation->Finish(machine);
 
   if (!s.singleStep) {
     machine.MarkPictureFinished();

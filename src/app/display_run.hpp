@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/program.hpp"
+#include "app/typed_selection.hpp"
 
 namespace orbigon::app {
 

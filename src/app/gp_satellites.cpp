@@ -82,20 +82,20 @@ namespace {
 
 // The file's layout, its classical contents or its chosen sets; notices only when asked.
 // Messages name the file by its path on disk, not by the upper-cased name it was found by.
-FileSatellites ReadSatellites(Program& program, const std::string& name, bool notices,
+FileSatellites ReadSatellites(platform::Machine& machine, const RunOptions& options,
+                              const std::string& name, bool notices,
                               orbit::SatelliteTable& classicalTable) {
-  platform::Machine& machine = program.machine;
   FileSatellites file;
   std::string text = platform::ReadFileStart(machine, name, kLayoutPrefix);
   const std::string fileName = platform::PathOnDisk(name).value_or(name);
   const orbit::OrbitFileLayout layout = orbit::RecogniseLayout(text);
   // A classical file: read as one, or (`tried`) already read into `classicalTable`.
   const auto classical = [&](std::optional<double> tried) {
-    if (program.sgp4AtEveryStep) {
+    if (options.sgp4AtEveryStep) {
       machine.Fatal("--propagator sgp4 needs element sets (TLE or OMM); " + fileName +
                     " holds classical elements");
     }
-    if (!program.objects.empty()) {
+    if (!options.objects.empty()) {
       machine.Fatal("--objects needs element sets (TLE or OMM); " + fileName +
                     " holds classical elements");
     }
@@ -129,8 +129,8 @@ FileSatellites ReadSatellites(Program& program, const std::string& name, bool no
   std::size_t total = 0;
   const orbit::SetSink keep = [&](orbit::MeanElements&& set) {
     ++total;
-    if (!program.objects.empty()) {
-      if (MayBeChosen(set, program.objects)) kept.push_back(std::move(set));
+    if (!options.objects.empty()) {
+      if (MayBeChosen(set, options.objects)) kept.push_back(std::move(set));
     } else if (kept.size() < orbit::MaxSatellites) {
       kept.push_back(std::move(set));
     } else if (leftOutNames.size() < kLeftOutNamed) {
@@ -161,8 +161,8 @@ FileSatellites ReadSatellites(Program& program, const std::string& name, bool no
     }
     machine.Fatal(std::string(orbit::LayoutName(layout)) + " file " + fileName + ": " + read.error);
   }
-  if (!program.objects.empty()) {
-    const auto chosen = ChooseObjects(read.sets, program.objects);
+  if (!options.objects.empty()) {
+    const auto chosen = ChooseObjects(read.sets, options.objects);
     if (const auto* error = std::get_if<ObjectChoiceError>(&chosen)) {
       machine.Fatal("--objects: " + fileName + ": " + error->message);
     }
@@ -179,22 +179,24 @@ FileSatellites ReadSatellites(Program& program, const std::string& name, bool no
 
 }  // namespace
 
-FileSatellites PreviewSatellites(Program& program, const std::string& fileName) {
-  orbit::SatelliteTable table = program.satellites;
-  return ReadSatellites(program, fileName, false, table);
+FileSatellites PreviewSatellites(platform::Machine& machine, const RunOptions& options,
+                                 const orbit::SatelliteTable& current,
+                                 const std::string& fileName) {
+  orbit::SatelliteTable table = current;
+  return ReadSatellites(machine, options, fileName, false, table);
 }
 
-double LoadSatellites(Program& program) {
-  platform::Machine& machine = program.machine;
-  const std::string& fileName = program.settings.elementsFileName;
-  program.gpSatellites = {};
+double LoadSatellites(platform::Machine& machine, const RunOptions& options, Selection& selection) {
+  const std::string& fileName = selection.settings.elementsFileName;
+  selection.gpSatellites = {};
 
-  const FileSatellites file = ReadSatellites(program, fileName, true, program.satellites);
+  const FileSatellites file =
+      ReadSatellites(machine, options, fileName, true, selection.satellites);
   if (file.classical) return file.aspectRatio;
 
-  const double epochJd = program.settings.epochJd;
+  const double epochJd = selection.epoch.epochJd;
   const int count = static_cast<int>(file.sets.size());
-  program.satellites.count = static_cast<std::int16_t>(count);
+  selection.satellites.count = static_cast<std::int16_t>(count);
   for (int k = 1; k <= count; ++k) {
     const orbit::MeanElements& set = file.sets[static_cast<std::size_t>(k - 1)];
     GpSatellite satellite{
@@ -218,11 +220,11 @@ double LoadSatellites(Program& program) {
                     ": its element set cannot be propagated to the epoch (" +
                     orbit::Describe(epochState.error) + ")");
     }
-    orbit::SatelliteRecord& record = program.satellites.record(k);
+    orbit::SatelliteRecord& record = selection.satellites.record(k);
     record.colour = kGpColours[static_cast<std::size_t>(k - 1)];
     record.elements = {};
     record.state = epochState.state;
-    program.gpSatellites[static_cast<std::size_t>(k - 1)] = std::move(satellite);
+    selection.gpSatellites[static_cast<std::size_t>(k - 1)] = std::move(satellite);
   }
   return kGpAspectRatio;
 }

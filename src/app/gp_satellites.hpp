@@ -12,10 +12,12 @@
 
 #include "orbit/sgp4/sgp4.hpp"
 #include "orbit/state_vector.hpp"
+#include "platform/machine.hpp"
 
 namespace orbigon::app {
 
-struct Program;
+struct RunOptions;
+struct Selection;
 
 // The palette colours of satellites 1 to 5 of an element-set file, in file order: yellow,
 // light green, light red, light cyan, light magenta.
@@ -63,20 +65,21 @@ struct FileSatellites {
 };
 
 // Reads `fileName` as LoadSatellites does, with the same fatal errors, but without a
-// notice and without changing the program's satellites: what a typed selection's defaults
-// are made from before the file is loaded.
-FileSatellites PreviewSatellites(Program& program, const std::string& fileName);
+// notice and without changing the selection's satellites (`current`, which a classical
+// file is read over): what a typed selection's defaults are made from before the file is
+// loaded.
+FileSatellites PreviewSatellites(platform::Machine& machine, const RunOptions& options,
+                                 const orbit::SatelliteTable& current, const std::string& fileName);
 
 // Loads the satellites of the selection's elements file (SelectionSettings::elementsFileName)
-// and returns the display's aspect ratio. A classical elements file goes to ReadElementsFile
-// as it always did (and is refused with --propagator sgp4). A TLE or OMM file gives up to
-// five satellites, the first five sets of the file or those --objects names, in the
-// colours above and with the
-// ratio above; each one's epoch state (SGP4 to the dialogue's epoch, in the program's
-// frame) is set here, so that nothing is drawn before every set has been found good.
-// Standard error hears of checksum warnings, of the sets left out and of sets more than
-// kGpFreshDays from the epoch. A file that cannot be read, a refused set and a set
-// that SGP4 cannot carry to the epoch end the program through Machine::Fatal.
-double LoadSatellites(Program& program);
+// into its satellite table and element sets, and returns the display's aspect ratio. A classical
+// elements file goes to ReadElementsFile as it always did (and is refused with --propagator sgp4).
+// A TLE or OMM file gives up to five satellites, the first five sets of the file or those --objects
+// names, in the colours above and with the ratio above; each one's epoch state (SGP4 to the
+// dialogue's epoch, in the program's frame) is set here, so that nothing is drawn before every set
+// has been found good. Standard error hears of checksum warnings, of the sets left out and of sets
+// more than kGpFreshDays from the epoch. A file that cannot be read, a refused set and a set that
+// SGP4 cannot carry to the epoch end the program through Machine::Fatal.
+double LoadSatellites(platform::Machine& machine, const RunOptions& options, Selection& selection);
 
 }  // namespace orbigon::app

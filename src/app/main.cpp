@@ -1,6 +1,7 @@
 // ORBIGON: a wire-frame Earth seen from a chosen direction in space, with the motion of
 // up to five satellites over a chosen span of time.
 #include <optional>
+#include <utility>
 
 #include "app/dialogue.hpp"
 #include "app/ephemeris.hpp"
@@ -74,28 +75,30 @@ int main(int argc, char** argv) {
         std::optional<frontends::GifAnimation> animation;
         if (options.animationFile) animation.emplace(*options.animationFile);
 #endif
-        app::Program program{.machine = machine,
-                             .ephemeris = ephemeris ? &*ephemeris : nullptr,
-                             .sgp4AtEveryStep = options.propagator == "sgp4",
-                             .sun = options.sun,
-                             // The picture of a FILE on the command line has its tracks as
-                             // lines and its last positions ringed.
-                             .lines = options.lines || options.file.has_value(),
-                             .now = options.now || options.file.has_value(),
-                             .objects = options.objects,
-                             .typedSelection = std::nullopt,
-                             .dataFolder = frontends::ProgramDataFolder(),
-                             .observer = std::nullopt,
-                             .passesLog = passes ? &*passes : nullptr};
-        if (options.observer) {
-          program.observer =
-              app::MakeObserver(options.observer->latitude_deg, options.observer->longitude_deg,
-                                options.observer->height_m, options.minElevation_deg);
-        }
-        if (options.file) program.typedSelection = TypedFrom(options);
+        // Fixed from here to the end of the run.
+        const app::RunOptions runOptions{
+            .sgp4AtEveryStep = options.propagator == "sgp4",
+            .sun = options.sun,
+            // The picture of a FILE on the command line has its tracks as lines and its last
+            // positions ringed.
+            .lines = options.lines || options.file.has_value(),
+            .now = options.now || options.file.has_value(),
+            .objects = options.objects,
+            .dataFolder = frontends::ProgramDataFolder(),
+            .observer = options.observer
+                            ? std::optional(app::MakeObserver(
+                                  options.observer->latitude_deg, options.observer->longitude_deg,
+                                  options.observer->height_m, options.minElevation_deg))
+                            : std::nullopt};
+        platform::PictureFrames* frames = nullptr;
 #if !defined(__EMSCRIPTEN__)
-        if (animation) program.animation = &*animation;
+        if (animation) frames = &*animation;
 #endif
+        const app::RunOutputs outputs{.ephemeris = ephemeris ? &*ephemeris : nullptr,
+                                      .passes = passes ? &*passes : nullptr,
+                                      .animation = frames};
+        std::optional<app::TypedSelection> typed;
+        if (options.file) typed = TypedFrom(options);
         // However the run ends, what it recorded so far is kept.
         const auto finish = [&] {
           if (ephemeris) ephemeris->Finish(machine);
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
 #endif
         };
         try {
-          app::StartUp(program);
+          app::StartUp(machine, runOptions, outputs, std::move(typed));
         } catch (...) {
           finish();
           throw;

@@ -417,19 +417,20 @@ SkySample SampleOf(const orbit::StateVector& state, const orbit::EarthTurn& turn
 
 }  // namespace
 
-PassFinder::PassFinder(const Program& program, const Observer& observer) : observer_(observer) {
-  for (int k = 1; k <= program.satellites.count; ++k) {
+PassFinder::PassFinder(const Selection& selection, bool sgp4AtEveryStep, const Observer& observer)
+    : observer_(observer) {
+  for (int k = 1; k <= selection.satellites.count; ++k) {
     Followed& followed = satellites_[static_cast<std::size_t>(k - 1)];
-    followed.search.emplace(k, observer_, program.settings.epochJd);
-    const auto& elementSet = program.gpSatellites[static_cast<std::size_t>(k - 1)];
-    if (elementSet && program.sgp4AtEveryStep) followed.gpSatellite = *elementSet;
+    followed.search.emplace(k, observer_, selection.epoch.epochJd);
+    const auto& elementSet = selection.gpSatellites[static_cast<std::size_t>(k - 1)];
+    if (elementSet && sgp4AtEveryStep) followed.gpSatellite = *elementSet;
   }
 }
 
-void PassFinder::Add(const Program& program, int k, double time_s, const orbit::StateVector& state,
-                     const orbit::EarthTurn* turn) {
+void PassFinder::Add(const Selection& selection, int k, double time_s,
+                     const orbit::StateVector& state, const orbit::EarthTurn* turn) {
   Followed& followed = satellites_[static_cast<std::size_t>(k - 1)];
-  const SelectionSettings& s = program.settings;
+  const SelectionSettings& s = selection.settings;
   const double from = followed.time_s;
   const orbit::StateVector start = followed.state;
   const bool started = followed.started;
@@ -449,7 +450,7 @@ void PassFinder::Add(const Program& program, int k, double time_s, const orbit::
   if (followed.gpSatellite) {
     // SGP4 at every instant, the Earth turned by the sidereal time of each instant.
     GpSatellite& set = *followed.gpSatellite;
-    const double epochJd = s.epochJd;
+    const double epochJd = selection.epoch.epochJd;
     const Trajectory trajectory = [&, epochJd](double t) -> std::optional<SkySample> {
       // At the step end, the state and the turn the display has.
       if (t == time_s && turn) return SampleOf(state, *turn);
@@ -465,7 +466,7 @@ void PassFinder::Add(const Program& program, int k, double time_s, const orbit::
 
   // The integrated orbit: quintic arcs between its states, with further states integrated
   // as the display loop integrates where its step is longer than an arc should be.
-  const double epochAngle = s.epochSiderealAngle;
+  const double epochAngle = selection.epoch.epochSiderealAngle;
   const double gap = time_s - from;
   const int arcs = std::max(1, static_cast<int>(std::ceil(gap / HermiteArc::kMaxGap_s - 1e-9)));
   double a = from;
@@ -647,30 +648,30 @@ void PassesLog::Fail() {
   throw end;
 }
 
-std::optional<orbit::LookAngles> LookFrom(const Program& program, const orbit::StateVector& state,
+std::optional<orbit::LookAngles> LookFrom(const std::optional<Observer>& observer,
+                                          const orbit::StateVector& state,
                                           const orbit::EarthTurn& turn) {
-  if (!program.observer) return std::nullopt;
+  if (!observer) return std::nullopt;
   const orbit::EarthFixedState fixed = orbit::TurnToEarthFixed(state, turn, EarthRotationRate);
-  return orbit::Look(program.observer->frame, fixed.position_km, fixed.velocity_km_s);
+  return orbit::Look(observer->frame, fixed.position_km, fixed.velocity_km_s);
 }
 
-void DrawObserver(Program& program) {
-  if (!program.observer) return;
-  const auto& origin = program.observer->frame.origin_km;
+void DrawObserver(platform::Machine& machine, const std::optional<Observer>& observer,
+                  const display::ViewMatrix& view) {
+  if (!observer) return;
+  const auto& origin = observer->frame.origin_km;
   display::DrawObserverCross(
-      program.machine, program.viewMatrix,
-      {origin[0] / EarthRadius, origin[1] / EarthRadius, origin[2] / EarthRadius});
+      machine, view, {origin[0] / EarthRadius, origin[1] / EarthRadius, origin[2] / EarthRadius});
 }
 
-void ReportPasses(Program& program, const std::vector<Pass>& passes) {
+void ReportPasses(platform::Machine& machine, const Selection& selection, PassesLog* passesLog,
+                  const std::vector<Pass>& passes) {
+  const double epochJd = selection.epoch.epochJd;
   for (const Pass& pass : passes) {
-    const auto& elementSet = program.gpSatellites[static_cast<std::size_t>(pass.satellite - 1)];
+    const auto& elementSet = selection.gpSatellites[static_cast<std::size_t>(pass.satellite - 1)];
     const std::string name = elementSet ? MessageName(*elementSet) : "";
-    program.machine.Notice(PassLine(pass, program.settings.epochJd, name));
-    if (program.passesLog) {
-      program.passesLog->Record(
-          PassRow(pass, program.settings.epochJd, elementSet ? elementSet->name : ""));
-    }
+    machine.Notice(PassLine(pass, epochJd, name));
+    if (passesLog) passesLog->Record(PassRow(pass, epochJd, elementSet ? elementSet->name : ""));
   }
 }
 

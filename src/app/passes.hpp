@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/gp_satellites.hpp"
+#include "display/matrix.hpp"
 #include "orbit/earth_fixed.hpp"
 #include "orbit/geodetic.hpp"
 #include "orbit/satellite_table.hpp"
@@ -20,7 +21,8 @@
 
 namespace orbigon::app {
 
-struct Program;
+struct RunOptions;
+struct Selection;
 
 // A place on the ground (--observer) and the horizon its passes are counted from
 // (--min-elevation).
@@ -169,9 +171,11 @@ class HermiteArc {
 // follow SGP4 at every step are given by SGP4 at every instant searched.
 class PassFinder {
  public:
-  PassFinder(const Program& program, const Observer& observer);
+  // For the satellites of `selection`, those of its element sets followed by SGP4 at every
+  // step when `sgp4AtEveryStep`.
+  PassFinder(const Selection& selection, bool sgp4AtEveryStep, const Observer& observer);
   // `turn`, when given, is the Earth's rotation at `time_s` that the display used.
-  void Add(const Program& program, int k, double time_s, const orbit::StateVector& state,
+  void Add(const Selection& selection, int k, double time_s, const orbit::StateVector& state,
            const orbit::EarthTurn* turn = nullptr);
   // Every satellite's passes in order of satellite and rise; passes in progress are cut.
   std::vector<Pass> Finish();
@@ -226,14 +230,17 @@ class PassesLog {
 
 // The look angles of a satellite at `state` (inertial) from the observer, the Earth turned
 // by `turn`; nothing without an observer.
-std::optional<orbit::LookAngles> LookFrom(const Program& program, const orbit::StateVector& state,
+std::optional<orbit::LookAngles> LookFrom(const std::optional<Observer>& observer,
+                                          const orbit::StateVector& state,
                                           const orbit::EarthTurn& turn);
 
-// The observer's cross on the picture, when there is an observer.
-void DrawObserver(Program& program);
+// The observer's cross on the picture seen through `view`, when there is an observer.
+void DrawObserver(platform::Machine& machine, const std::optional<Observer>& observer,
+                  const display::ViewMatrix& view);
 
-// At the end of a selection: each pass as a line on standard error, and as a row of the
-// --passes file when there is one.
-void ReportPasses(Program& program, const std::vector<Pass>& passes);
+// At the end of a selection: each pass as a line on standard error, and as a row of
+// `passesLog` (the --passes file) when there is one.
+void ReportPasses(platform::Machine& machine, const Selection& selection, PassesLog* passesLog,
+                  const std::vector<Pass>& passes);
 
 }  // namespace orbigon::app

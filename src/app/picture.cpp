@@ -73,33 +73,33 @@ void WaitAtFinishedPicture(Program& program) {
     const platform::Input input = program.machine.WaitInput();
     const auto* gesture = std::get_if<platform::Gesture>(&input);
     if (gesture == nullptr) return;  // any key
-    SelectionPicture& picture = program.picture;
+    SelectionPicture& picture = program.selection.picture;
     if (!picture.kept()) continue;
-    const PictureView turned = Turned(picture.view(), *gesture, program.settings.aspectRatio);
+    const PictureView turned = Turned(picture.view(), *gesture, program.selection.aspectRatio);
     if (turned == picture.view()) continue;
     picture.Draw(program, turned);
   }
 }
 
-void DrawDayNight(Program& program, double time_s) {
-  const SelectionSettings& s = program.settings;
+void DrawDayNight(platform::Machine& machine, const Selection& selection, double time_s) {
+  const EpochValues& e = selection.epoch;
   const double theta = time_s == 0
-                           ? s.epochSiderealAngle
-                           : time::ReduceAngle(s.epochSiderealAngle + EarthRotationRate * time_s);
-  const auto sun = time::SunPosition(time_s / kSecondsPerDay + s.epochJd);
-  display::DrawDayNightLine(program.machine, program.viewMatrix,
-                            orbit::EarthFixedPosition(sun, theta));
+                           ? e.epochSiderealAngle
+                           : time::ReduceAngle(e.epochSiderealAngle + EarthRotationRate * time_s);
+  const auto sun = time::SunPosition(time_s / kSecondsPerDay + e.epochJd);
+  display::DrawDayNightLine(machine, selection.viewMatrix, orbit::EarthFixedPosition(sun, theta));
 }
 
-void DrawLegend(Program& program, const std::array<int, orbit::MaxSatellites>& flyingWith) {
+void DrawLegend(platform::Machine& machine, const Selection& selection,
+                const std::array<int, orbit::MaxSatellites>& flyingWith) {
   std::vector<display::LegendRow> rows;
-  for (int k = 1; k <= program.satellites.count; ++k) {
-    const auto& gpSatellite = program.gpSatellites[Index(k)];
+  for (int k = 1; k <= selection.satellites.count; ++k) {
+    const auto& gpSatellite = selection.gpSatellites[Index(k)];
     if (!gpSatellite) return;  // a classical elements file has no names
     rows.push_back(
-        {MessageName(*gpSatellite), program.satellites.record(k).colour, flyingWith[Index(k)]});
+        {MessageName(*gpSatellite), selection.satellites.record(k).colour, flyingWith[Index(k)]});
   }
-  display::DrawLegend(program.machine, rows);
+  display::DrawLegend(machine, rows);
 }
 
 void SelectionPicture::Begin(const PictureView& view) {
@@ -113,7 +113,7 @@ void SelectionPicture::Begin(const PictureView& view) {
 }
 
 void SelectionPicture::BeginStep(const Program& program, double time_s, bool epoch) {
-  if (steps_.empty()) captionBefore_ = program.caption;
+  if (steps_.empty()) captionBefore_ = program.selection.caption;
   painter_.epoch = epoch;
   painter_.drawnThisStep = {};
   if (!kept_) return;
@@ -132,10 +132,10 @@ bool SelectionPicture::MarkWith(Program& program, int k, const std::array<double
   display::MarkerState fresh{};
   display::MarkerState& state = painter_.epoch ? fresh : painter_.markers[Index(k)];
   const bool drawn =
-      display::PlotMarker(program.machine, program.viewMatrix, state, position, colour);
-  if (program.lines) {
+      display::PlotMarker(program.machine, program.selection.viewMatrix, state, position, colour);
+  if (program.options.lines) {
     display::JoinTrack(program.machine, painter_.lines[Index(k)], state.last, drawn,
-                       program.satellites.record(k).colour, colour);
+                       program.selection.satellites.record(k).colour, colour);
   }
   painter_.drawnThisStep[Index(k)] =
       drawn ? std::optional<display::ViewPoint>(state.last) : std::nullopt;
@@ -152,17 +152,19 @@ bool SelectionPicture::Mark(Program& program, int k, const std::array<double, 3>
 }
 
 void SelectionPicture::DrawRings(Program& program) const {
-  if (!program.now) return;
-  for (int k = 1; k <= program.satellites.count; ++k) {
+  if (!program.options.now) return;
+  const orbit::SatelliteTable& satellites = program.selection.satellites;
+  for (int k = 1; k <= satellites.count; ++k) {
     if (const auto& point = painter_.drawnThisStep[Index(k)]) {
-      display::DrawNowRing(program.machine, *point, program.satellites.record(k).colour);
+      display::DrawNowRing(program.machine, *point, satellites.record(k).colour);
     }
   }
 }
 
-std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(const Program& program) const {
+std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(
+    const platform::Machine& machine, const Selection& selection) const {
   std::array<int, orbit::MaxSatellites> with{};
-  if (!kept_ || steps_.empty() || !program.gpSatellites[0]) return with;
+  if (!kept_ || steps_.empty() || !selection.gpSatellites[0]) return with;
   // Markers shared by satellites i < j, counted over the displayed steps.
   std::array<std::array<std::size_t, orbit::MaxSatellites>, orbit::MaxSatellites> shared{};
   std::array<display::MarkerState, orbit::MaxSatellites> markers{};
@@ -173,11 +175,10 @@ std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(const Program
       const KeptPoint& point = points_[n];
       const std::size_t i = Index(point.satellite);
       const display::ViewPoint seen =
-          display::ToViewPoint(program.viewMatrix, display::RealVector(point.position));
+          display::ToViewPoint(selection.viewMatrix, display::RealVector(point.position));
       const display::ViewPoint previous = step.epoch ? display::ViewPoint{} : markers[i].last;
       if (display::BothInFrontOrClearOfDisc(previous, seen)) {
-        pixels[i] =
-            program.machine.PixelOf(static_cast<float>(seen.east), static_cast<float>(seen.north));
+        pixels[i] = machine.PixelOf(static_cast<float>(seen.east), static_cast<float>(seen.north));
       }
       if (!step.epoch) markers[i].last = seen;
     }
@@ -199,12 +200,12 @@ std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(const Program
 }
 
 void SelectionPicture::Finish(Program& program) {
-  if (!program.settings.singleStep && kept_) {
+  if (!program.selection.settings.singleStep && kept_) {
     const bool flyTogether = [&] {
-      const auto with = FlyingWith(program);
+      const auto with = FlyingWith(program.machine, program.selection);
       return std::any_of(with.begin(), with.end(), [](int n) { return n != 0; });
     }();
-    if (program.sun || flyTogether) {
+    if (program.options.sun || flyTogether) {
       Draw(program, view_);
       return;
     }
@@ -214,33 +215,38 @@ void SelectionPicture::Finish(Program& program) {
 
 void SelectionPicture::Draw(Program& program, const PictureView& view) {
   platform::Machine& machine = program.machine;
-  const SelectionSettings& s = program.settings;
+  Selection& selection = program.selection;
+  const SelectionSettings& s = selection.settings;
+  const StartUpData& startUp = program.startUp;
   view_ = view;
   const display::View seen{view.latitude_deg, view.longitude_deg,
                            display::MakeViewMatrix(view.latitude_deg, view.longitude_deg)};
-  program.viewMatrix = seen.matrix;
-  display::OpenPicture(machine, program.templates, program.colours, seen, view.zoom, s.aspectRatio);
+  selection.viewMatrix = seen.matrix;
+  display::OpenPicture(machine, startUp.templates, startUp.colours, seen, view.zoom,
+                       selection.aspectRatio);
   if (s.worldMap && worldMap_.tooLarge) {
-    display::DrawWorldMap(machine, program.viewMatrix, program.colours,
-                          WorldMapFile(program));  // read once more
+    display::DrawWorldMap(machine, selection.viewMatrix, startUp.colours,
+                          WorldMapFile(program.options));  // read once more
   } else if (s.worldMap) {
-    display::DrawWorldMap(machine, program.viewMatrix, program.colours, worldMap_);
+    display::DrawWorldMap(machine, selection.viewMatrix, startUp.colours, worldMap_);
   }
-  display::DrawLimb(machine, program.colours);
+  display::DrawLimb(machine, startUp.colours);
   // The day and night of the instant the caption shows: the final step.
-  if (program.sun) DrawDayNight(program, steps_.empty() ? s.finalTime : steps_.back().time_s);
-  DrawLegend(program, FlyingWith(program));
-  DrawObserver(program);
+  if (program.options.sun) {
+    DrawDayNight(machine, selection, steps_.empty() ? s.finalTime : steps_.back().time_s);
+  }
+  DrawLegend(machine, selection, FlyingWith(machine, selection));
+  DrawObserver(machine, program.options.observer, selection.viewMatrix);
 
   captionBefore_.PrintBlanked(machine);
-  program.caption = captionBefore_;
+  selection.caption = captionBefore_;
   painter_ = {};
   std::size_t begin = 0;
   StepCaption caption;  // the date made once a day, as in the run
   for (const KeptStep& step : steps_) {
     painter_.epoch = step.epoch;
     painter_.drawnThisStep = {};
-    if (!step.epoch && program.satellites.count > 0) {
+    if (!step.epoch && selection.satellites.count > 0) {
       PrintStepCaption(program, step.time_s, caption);
     }
     for (std::size_t n = begin; n < step.end; ++n) {

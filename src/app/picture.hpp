@@ -18,6 +18,7 @@
 namespace orbigon::app {
 
 struct Program;
+struct Selection;
 
 // Where the picture is seen from and how far.
 struct PictureView {
@@ -91,7 +92,8 @@ class SelectionPicture {
   void DrawRings(Program& program) const;
   // For each satellite, the earlier one whose markers lie within 2 pixels of its own at
   // more than half of the displayed steps, or 0; computed for the picture as drawn now.
-  std::array<int, orbit::MaxSatellites> FlyingWith(const Program& program) const;
+  std::array<int, orbit::MaxSatellites> FlyingWith(const platform::Machine& machine,
+                                                   const Selection& selection) const;
 
   PictureView view_{};
   display::WorldMap worldMap_;
@@ -109,10 +111,11 @@ void WaitAtFinishedPicture(Program& program);
 
 // The legend of a picture whose satellites come from element sets: their names in their
 // colours, none for a classical elements file.
-void DrawLegend(Program& program, const std::array<int, orbit::MaxSatellites>& flyingWith);
+void DrawLegend(platform::Machine& machine, const Selection& selection,
+                const std::array<int, orbit::MaxSatellites>& flyingWith);
 
 // The day-night line as it stands `time_s` after the epoch, in the frame that turns with
 // the Earth.
-void DrawDayNight(Program& program, double time_s);
+void DrawDayNight(platform::Machine& machine, const Selection& selection, double time_s);
 
 }  // namespace orbigon::app

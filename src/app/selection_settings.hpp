@@ -1,12 +1,12 @@
-// The answers of one selection and the values derived from them.
+// The answers of one selection.
 #pragma once
 
 #include <string>
 
 namespace orbigon::app {
 
-// One instance for the whole program, overwritten by every selection. Times are seconds
-// after the epoch; reals are kept exactly as typed (month, day and year need not be whole).
+// Written by the dialogue, overwritten by every selection. Times are seconds after the
+// epoch; reals are kept exactly as typed (month, day and year need not be whole).
 struct SelectionSettings {
   // Question 2: the epoch calendar date.
   double epochMonth = 0;
@@ -16,11 +16,6 @@ struct SelectionSettings {
   double utHours = 0;
   double utMinutes = 0;
   double utSeconds = 0;
-  // Derived by the display run.
-  double epochUtHours = 0;
-  double epochDateJd = 0;
-  double epochJd = 0;
-  double epochSiderealAngle = 0;
   // Questions 4 to 7.
   double initialTime = 0;
   double finalTime = 0;
@@ -31,8 +26,6 @@ struct SelectionSettings {
   // Questions 1 and 9.
   bool worldMap = false;
   bool singleStep = false;
-  // Set by the elements file.
-  double aspectRatio = 0;
 };
 
 }  // namespace orbigon::app

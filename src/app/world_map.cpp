@@ -7,19 +7,19 @@
 
 namespace orbigon::app {
 
-std::string WorldMapFile(const Program& program) {
+std::string WorldMapFile(const RunOptions& options) {
   const std::string inWorkingDirectory = display::kWorldMapFile;
   if (platform::PathOnDisk(inWorkingDirectory)) return inWorkingDirectory;
-  if (program.dataFolder) {
+  if (options.dataFolder) {
     const std::string inData =
-        (std::filesystem::path(*program.dataFolder) / inWorkingDirectory).string();
+        (std::filesystem::path(*options.dataFolder) / inWorkingDirectory).string();
     if (platform::PathOnDisk(inData)) return inData;
   }
   return inWorkingDirectory;
 }
 
-bool WorldMapFound(const Program& program) {
-  return platform::PathOnDisk(WorldMapFile(program)).has_value();
+bool WorldMapFound(const RunOptions& options) {
+  return platform::PathOnDisk(WorldMapFile(options)).has_value();
 }
 
 }  // namespace orbigon::app

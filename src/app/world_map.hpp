@@ -11,9 +11,9 @@ namespace orbigon::app {
 // The world map file to read: XYZMAP.DAT of the working directory when there is one (in any
 // letter case), else the one of the data folder when there is one, else XYZMAP.DAT (whose
 // reading then says that it is missing).
-std::string WorldMapFile(const Program& program);
+std::string WorldMapFile(const RunOptions& options);
 
 // Whether WorldMapFile names a file that is there.
-bool WorldMapFound(const Program& program);
+bool WorldMapFound(const RunOptions& options);
 
 }  // namespace orbigon::app

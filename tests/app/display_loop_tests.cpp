@@ -34,14 +34,18 @@ TEST(DisplayLoop, RefreshPointsCarryTheShareOfTheRunAndWaitsAreSingleStepWaits) 
   for (const Case& c : cases) {
     testing::ScriptedHost host;
     platform::Machine machine{host};
-    Program program{machine};
-    program.settings.singleStep = c.singleStep;
-    program.settings.initialTime = 60 * c.initial_min;
-    program.settings.finalTime = 60 * 30;
-    program.settings.stepTime = 60 * 10;
+    const RunOptions options;
+    const RunOutputs outputs;
+    const StartUpData startUp = MakeStartUpData();
+    Selection selection;
+    selection.settings.singleStep = c.singleStep;
+    selection.settings.initialTime = 60 * c.initial_min;
+    selection.settings.finalTime = 60 * 30;
+    selection.settings.stepTime = 60 * 10;
+    Program program{machine, options, outputs, startUp, selection};
     machine.ShowGraphicsScreen();
     host.Type(c.keys);
-    std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(program);
+    std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
     RunDisplayLoop(program, satellites);
     EXPECT_EQ(host.progressSeen, c.progress) << c.name;
     EXPECT_EQ(host.waitPurposes, std::vector<std::optional<KeyWait>>(
