@@ -5,11 +5,18 @@
 // the native program's.
 //
 // Usage: node browser_test.mjs --page DIR --orbigon BIN --data DIR --keys FILE
-//                              --status N --modules DIR --work DIR
+//                              --status N --modules DIR --work DIR [--thread worker|page]
 // N is the native run's exit status: 3 when the script ends at a wait (the page then
 // waits there too), else the status with which the program ends (the page ends too).
 // With --upload FILE:NAME the page is given FILE through its file picker as NAME before
 // the keys are typed, and the native program finds it as NAME beside the data files.
+// The program runs in the page's worker, or with --thread page on the page's own thread
+// (the page's fallback, asked for by ?worker=0).
+//
+// The speed: a selection that ends at a wait is typed three times, each time after a
+// native run of the same keys, so that both meet the machine's load alike; the best of
+// each is compared (the page from the last answer's Enter to the picture's wait, the
+// native program's whole headless run, its start and the dialogue included).
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -28,7 +35,7 @@ const kSizeLimitBytes = 1024 * 1024;  // .wasm + .js, gzip-compressed
 const kStepTimeout_ms = 120_000;
 
 function parseArguments(argv) {
-  const options = {};
+  const options = { thread: 'worker' };
   for (let i = 0; i < argv.length; i += 2) {
     if (!argv[i].startsWith('--') || argv[i + 1] === undefined) {
       throw new Error(`bad argument ${argv[i]}`);
@@ -38,6 +45,9 @@ function parseArguments(argv) {
   for (const name of ['page', 'orbigon', 'data', 'keys', 'status', 'modules', 'work']) {
     if (!options[name]) throw new Error(`missing --${name}`);
     if (name !== 'status') options[name] = path.resolve(options[name]);
+  }
+  if (!['worker', 'page'].includes(options.thread)) {
+    throw new Error(`--thread is worker or page, not ${options.thread}`);
   }
   options.status = Number(options.status);
   if (options.upload) {
@@ -115,8 +125,7 @@ if (options.upload) {
 }
 runNative(options, snapshotDir);
 const native = lastSnapshot(snapshotDir);
-const nativeTimes = [0, 1, 2].map(() => runNative(options, null));
-const native_ms = Math.min(...nativeTimes);
+const nativeTimes = [];
 
 const { server, url } = await serve(options.page);
 const browser = await chromium.launch({
@@ -132,7 +141,9 @@ async function typeSelection(waits, scriptEndsAtWait, log) {
   page.on('pageerror', (error) => log.push(`page error: ${error.message}`));
   page.setDefaultTimeout(kStepTimeout_ms);
 
-  await page.goto(url);
+  await page.goto(options.thread === 'page' ? `${url}?worker=0` : url);
+  const thread = await page.evaluate(() => window.orbigon.thread);
+  if (thread !== options.thread) failures.push(`the program ran on the ${thread} thread`);
   // The title screen waits for a key: the program's first wait.
   await page.waitForFunction(() => window.orbigon.waits >= 1);
   const firstFrame_ms = await page.evaluate(() => window.orbigon.firstFrameMs);
@@ -172,6 +183,7 @@ try {
   const lasts = [];
   for (let i = 0; i < (scriptEndsAtWait ? 3 : 1); ++i) {
     if (run) await run.page.close();
+    nativeTimes.push(runNative(options, null));
     run = await typeSelection(waits, scriptEndsAtWait, log);
     firstFrames.push(run.firstFrame_ms);
     lasts.push(run.last_ms);
@@ -185,7 +197,8 @@ try {
                   `expected ${waits} waits, ended with ${endedWith}`);
   } else if (scriptEndsAtWait) {
     const page_ms = Math.min(...lasts);
-    console.log(`selection: page ${page_ms.toFixed(0)} ms (runs: ${shown(lasts)}), native ` +
+    const native_ms = Math.min(...nativeTimes);
+    console.log(`selection (${options.thread} thread): page ${page_ms.toFixed(0)} ms (runs: ${shown(lasts)}), native ` +
                 `${native_ms.toFixed(0)} ms (whole headless run; runs: ${shown(nativeTimes)}), ` +
                 `ratio ${(page_ms / native_ms).toFixed(2)}`);
   }

@@ -8,6 +8,9 @@
 // with the native program's of the same keys.
 //
 // Usage: node page_test.mjs --page DIR --orbigon BIN --data DIR --modules DIR --work DIR
+//                           [--thread worker|page]
+// The program runs in the page's worker, or with --thread page on the page's own thread
+// (the page's fallback, asked for by ?worker=0 in every address the test opens).
 import { cpSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -16,9 +19,10 @@ import { serve } from '../../tools/serve-web.mjs';
 import { checkShownScreen, comparePngs, keyActions, pngKind, runNative,
          savedScreen } from './page_support.mjs';
 
-const options = {};
+const options = { thread: 'worker' };
 for (let i = 2; i < process.argv.length; i += 2) {
-  options[process.argv[i].slice(2)] = path.resolve(process.argv[i + 1]);
+  const name = process.argv[i].slice(2);
+  options[name] = name === 'thread' ? process.argv[i + 1] : path.resolve(process.argv[i + 1]);
 }
 const require = createRequire(path.join(options.modules, 'node_modules', '/'));
 const { chromium } = require('playwright-core');
@@ -79,12 +83,25 @@ const browser = await chromium.launch({
   args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
 });
 
+// The page's address with `query`, on the thread the test runs the program on.
+function address(query = '') {
+  const q = new URLSearchParams(query);
+  if (options.thread === 'page') q.set('worker', '0');
+  return `${url}${q.size > 0 ? `?${q}` : ''}`;
+}
+
+async function goto(page, query) {
+  await page.goto(address(query));
+  const thread = await page.evaluate(() => window.orbigon.thread);
+  check(`the program runs on the ${options.thread} thread`, thread === options.thread, thread);
+}
+
 async function open(contextOptions, query = '') {
   const context = await browser.newContext(contextOptions);
   const page = await context.newPage();
   page.setDefaultTimeout(60_000);
   page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
-  await page.goto(`${url}${query}`);
+  await goto(page, query);
   return { context, page };
 }
 
@@ -161,6 +178,8 @@ try {
     check('the selection with an observer ends as the native one does',
           (await page.evaluate(() => window.orbigon.ended)) === 0);
     await page.click('#downloads [data-file="PASSES.CSV"]');
+    // The program's files are read where it runs, a worker: the download follows.
+    await page.waitForFunction(() => window.orbigon.downloaded !== undefined);
     check('the passes offered for download are the native program\'s',
           (await page.evaluate(() => window.orbigon.downloaded)) ===
           readFileSync(path.join(dataCopy, 'PASSES.CSV'), 'utf8'));
@@ -254,7 +273,7 @@ try {
       await held;
       await route.continue();
     });
-    await page.goto(url);
+    await goto(page, '');
     const five = readFileSync(path.join(options.data, 'FIVESAT.DAT'));
     await page.setInputFiles('#file', [
       { name: 'fivesat.dat', mimeType: 'text/plain', buffer: five },
@@ -264,6 +283,9 @@ try {
     release();
     await waitsReached(page, 1);
     const log = await page.$$eval('#log li', (items) => items.map((i) => i.textContent));
+    check('the files were picked before the program was ready',
+          log.some((m) => /"fivesat\.dat" waits until the program is ready/.test(m)),
+          log.join(' | '));
     check('a picked FIVESAT.DAT goes in as FIVESAT-2.DAT, saying so',
           log.some((m) => /"fivesat\.dat" is in as FIVESAT-2\.DAT.*program's own/.test(m)),
           log.join(' | '));

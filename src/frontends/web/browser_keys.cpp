@@ -1,5 +1,6 @@
 #include "frontends/web/browser_keys.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp437.hpp"
@@ -68,6 +69,20 @@ std::optional<std::string> PcKeyOfBrowserKey(std::string_view key) {
   const std::optional<unsigned char> byte = platform::UnicodeToCp437(*codePoint);
   if (!byte) return std::nullopt;
   return std::string(1, static_cast<char>(*byte));
+}
+
+std::vector<std::string> BrowserKeysWithPcKey() {
+  std::vector<std::string> names;
+  for (const NamedKey& named : kNamedKeys) names.emplace_back(named.name);
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string character = platform::Cp437ToUtf8(std::string(1, static_cast<char>(byte)));
+    // Byte 0 is shown as a blank: the blank's key is listed once.
+    if (PcKeyOfBrowserKey(character) &&
+        std::find(names.begin(), names.end(), character) == names.end()) {
+      names.push_back(character);
+    }
+  }
+  return names;
 }
 
 }  // namespace orbigon::frontends

@@ -1,9 +1,9 @@
 #include "frontends/web/web_host.hpp"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <variant>
@@ -53,7 +53,19 @@ EM_JS(void, orbigon_tell_key, (const char* key), {
 });
 
 EM_JS(void, orbigon_set_title, (const char* title), {
-  document.title = UTF8ToString(title);
+  if (Module['setTitle']) Module['setTitle'](UTF8ToString(title));
+});
+
+// Whether a key typed now is the program's, and whether it reads an answer line: a page
+// whose program runs in a worker decides with them while the key event is its own.
+EM_JS(void, orbigon_tell_state, (int keysWanted, int readingLine), {
+  if (Module['onState']) Module['onState'](keysWanted !== 0, readingLine !== 0);
+});
+
+// In a worker the screen goes to the page without giving the turn, and the turn is given
+// only for the page's messages, less often than frames are shown.
+EM_JS(double, orbigon_yield_interval_ms, (), {
+  return Module['yieldInterval_ms'] || 0;
 });
 
 EM_JS(int, orbigon_save_wanted, (), {
@@ -109,6 +121,8 @@ constexpr unsigned kKeyPoll_ms = 10;
 // Drawing operations between two looks at the clock: a few microseconds of drawing.
 constexpr unsigned kChangesPerClockRead = 32;
 
+WebHost* liveHost = nullptr;  // the host of the run in progress, for the page's keys
+
 std::array<std::uint8_t, 48> PaletteBytes() {
   std::array<std::uint8_t, 48> palette{};
   for (int i = 0; i < 16; ++i) {
@@ -144,13 +158,6 @@ int FillIndices(const platform::Machine& machine, std::vector<std::uint8_t>& ind
   return height;
 }
 
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* host) {
-  return static_cast<WebHost*>(host)->KeyPressed(event->key, event->altKey != 0,
-                                                 event->ctrlKey != 0, event->metaKey != 0)
-             ? EM_TRUE
-             : EM_FALSE;
-}
-
 }  // namespace
 
 WebHost::WebHost(KeySequence script)
@@ -163,12 +170,14 @@ WebHost::WebHost(KeySequence script)
     palette_[static_cast<std::size_t>(i)] =
         0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.r};
   }
-  // In the bubbling phase, so that the page's controls keep the keys meant for them.
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKeyDown);
+  const double interval_ms = orbigon_yield_interval_ms();
+  inWorker_ = interval_ms > 0;
+  yieldInterval_ms_ = inWorker_ ? interval_ms : kFrame_ms;
+  liveHost = this;
 }
 
 WebHost::~WebHost() {
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  if (liveHost == this) liveHost = nullptr;
 }
 
 bool WebHost::KeyPressed(const std::string& browserKey, bool withAlt, bool withCtrl,
@@ -185,14 +194,29 @@ bool WebHost::KeyPressed(const std::string& browserKey, bool withAlt, bool withC
   if (!key) return false;
   afterEscape_ = browserKey == "Escape";
   // Dropped, but still the program's: the browser does nothing with it either.
-  if (machine_ != nullptr && !machine_->keysWanted()) return true;
-  keys_.push_back(std::move(*key));
-  orbigon_tell_key(browserKey.c_str());
+  KeyTyped(browserKey, std::move(*key));
   return true;
+}
+
+void WebHost::KeyTyped(const std::string& browserKey, std::string key) {
+  if (machine_ != nullptr && !machine_->keysWanted()) return;
+  keys_.push_back(std::move(key));
+  orbigon_tell_key(browserKey.c_str());
+}
+
+void WebHost::TellState(const platform::Machine& machine) {
+  const bool wanted = machine.keysWanted();
+  const bool reading = machine.readingLine();
+  if (stateTold_ && wanted == keysWantedTold_ && reading == readingLineTold_) return;
+  stateTold_ = true;
+  keysWantedTold_ = wanted;
+  readingLineTold_ = reading;
+  orbigon_tell_state(wanted ? 1 : 0, reading ? 1 : 0);
 }
 
 void WebHost::WaitBegins(const platform::Machine& machine) {
   machine_ = &machine;
+  TellState(machine);
   // A turned picture is shown once it is whole, now.
   turning_ = false;
   WantGestures(machine.keyWait() == platform::KeyWait::Picture);
@@ -204,10 +228,11 @@ void WebHost::WaitBegins(const platform::Machine& machine) {
 
 std::optional<std::string> WebHost::NextKey(const platform::Machine& machine, bool wait) {
   machine_ = &machine;
+  TellState(machine);
   if (auto key = TakeKey()) return key;
   if (!wait) {
     const double now_ms = emscripten_get_now();
-    if (now_ms - lastYield_ms_ >= kFrame_ms) {
+    if (now_ms - lastYield_ms_ >= yieldInterval_ms_) {
       if (dirty_) Present(machine, now_ms);
       Turn(machine, now_ms);
     }
@@ -230,6 +255,7 @@ std::optional<platform::Input> WebHost::NextInput(const platform::Machine& machi
     return platform::Input(std::move(*key));
   }
   machine_ = &machine;
+  TellState(machine);
   if (!script_.empty()) return script_.PopInput();
   for (;;) {
     // A key ends the wait; what the pointer did before it is dropped.
@@ -266,6 +292,7 @@ void WebHost::WantGestures(bool wanted) {
 
 void WebHost::ScreenChanged(const platform::Machine& machine) {
   machine_ = &machine;
+  TellState(machine);
   dirty_ = true;
   if (turning_) return;
   if (machine.mode() == platform::ScreenMode::Graphics) {
@@ -283,11 +310,17 @@ void WebHost::ScreenChanged(const platform::Machine& machine) {
   }
   changesUntilClock_ = kChangesPerClockRead;
   const double now_ms = emscripten_get_now();
-  if (now_ms - lastPresent_ms_ < kFrame_ms) return;
-  Present(machine, now_ms);
-  ShowTitle(machine, now_ms, false);
-  Yield(now_ms);
-  Turn(machine, now_ms);
+  // On the page's own thread a frame is seen only once the browser has the turn: it is
+  // shown just before the turn, given after a frame's time of drawing since the last one
+  // ended. In a worker frames go out at the display's rate and the turn comes seldom.
+  const bool yield = now_ms - lastYield_ms_ >= yieldInterval_ms_;
+  if (yield || (inWorker_ && now_ms - lastPresent_ms_ >= kFrame_ms)) {
+    Present(machine, now_ms);
+    ShowTitle(machine, now_ms, false);
+  }
+  if (!yield) return;
+  Yield();
+  Turn(machine, lastYield_ms_);
 }
 
 void WebHost::Notice(std::string_view message) {
@@ -310,9 +343,17 @@ void WebHost::ProgramEnds(const platform::Machine& machine, int status) {
 
 void WebHost::Present(const platform::Machine& machine, double now_ms) {
   const bool withCursor = CursorWanted(machine, now_ms);
-  const int height = FillIndices(machine, indices_);
-  const std::size_t n = static_cast<std::size_t>(kScreenWidth * height);
-  for (std::size_t i = 0; i < n; ++i) rgba_[i] = palette_[indices_[i]];
+  int height = kScreenHeight;
+  if (machine.mode() == platform::ScreenMode::Graphics) {
+    // Each pixel one look-up of its 32-bit colour, straight from the frame.
+    const platform::FrameBuffer& frame = machine.frame();
+    const std::size_t n = std::min(frame.size(), rgba_.size());
+    for (std::size_t i = 0; i < n; ++i) rgba_[i] = palette_[frame[i] & 0x0Fu];
+  } else {
+    height = FillIndices(machine, indices_);
+    const std::size_t n = static_cast<std::size_t>(kScreenWidth * height);
+    for (std::size_t i = 0; i < n; ++i) rgba_[i] = palette_[indices_[i]];
+  }
   if (withCursor) {
     const std::uint32_t colour =
         palette_[machine.mode() == platform::ScreenMode::Graphics ? 15 : 7];
@@ -325,9 +366,9 @@ void WebHost::Present(const platform::Machine& machine, double now_ms) {
   cursorShown_ = withCursor;
 }
 
-void WebHost::Yield(double now_ms) {
+void WebHost::Yield() {
   orbigon_next_turn();
-  lastYield_ms_ = now_ms;
+  lastYield_ms_ = emscripten_get_now();
 }
 
 // What the page asked for while the program ran: its end (to start again), a save of the
@@ -356,6 +397,59 @@ std::optional<std::string> WebHost::TakeKey() {
   keys_.pop_front();
   return key;
 }
+
+}  // namespace orbigon::frontends
+
+// The page's entries into the run in progress (none before it starts or after it ends).
+// They are called while the program sleeps, so the page passes the key's name (UTF-8, NUL
+// ended) in this buffer rather than on the program's stack.
+namespace {
+std::array<char, 64> keyName{};
+std::string KeyName() {
+  return std::string(keyName.data(), strnlen(keyName.data(), keyName.size()));
+}
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* orbigon_key_buffer() {
+  return keyName.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int orbigon_key_buffer_size() {
+  return static_cast<int>(keyName.size());
+}
+
+// A key event on the page, its name in the buffer: 1 when the key is the program's (the
+// page then keeps it from the browser), whether or not the program takes it now.
+extern "C" EMSCRIPTEN_KEEPALIVE int orbigon_key_pressed(int alt, int ctrl, int meta) {
+  using orbigon::frontends::liveHost;
+  return liveHost != nullptr && liveHost->KeyPressed(KeyName(), alt != 0, ctrl != 0, meta != 0) ? 1
+                                                                                                : 0;
+}
+
+// A key the page has already judged the program's (its program runs in a worker), its
+// name in the buffer: taken when the program wants keys now.
+extern "C" EMSCRIPTEN_KEEPALIVE void orbigon_key_typed() {
+  using orbigon::frontends::liveHost;
+  if (liveHost == nullptr) return;
+  const std::string name = KeyName();
+  if (std::optional<std::string> pcKey = orbigon::frontends::PcKeyOfBrowserKey(name)) {
+    liveHost->KeyTyped(name, std::move(*pcKey));
+  }
+}
+
+// The browser key names that are keys of the program, one a line.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* orbigon_program_keys() {
+  static const std::string names = [] {
+    std::string joined;
+    for (const std::string& name : orbigon::frontends::BrowserKeysWithPcKey()) {
+      joined += name;
+      joined += '\n';
+    }
+    return joined;
+  }();
+  return names.c_str();
+}
+
+namespace orbigon::frontends {
 
 KeySequence WebFrontend::ReadKeys(const std::string& name) {
   std::ifstream in(name, std::ios::binary);

@@ -18,12 +18,19 @@
 namespace orbigon::frontends {
 
 // Hands the page the screen as RGBA rows through Module.showScreen(pixels, width, height):
-// 640 x 480 for the graphics screen, 640 x 400 for the text screen. Keys come from a
-// keydown listener on the page's window (the page's own on-screen keys send the same
-// events); a blocking wait sleeps (through ASYNCIFY) until one arrives. Keys typed while
-// the machine wants none (a picture drawn straight through) are dropped, as the window
-// drops them. Tab is the program's only while it reads an answer line, and not right
-// after Esc: otherwise it moves the page's focus, as do keys with Alt, Ctrl or Cmd.
+// 640 x 480 for the graphics screen, 640 x 400 for the text screen. Keys come from the
+// page's keydown listener through orbigon_key_pressed (the page's own on-screen keys send
+// the same events) or, when the program runs in a worker of the page, already judged by
+// the page through orbigon_key_typed; a blocking wait sleeps (through ASYNCIFY) until one
+// arrives. Keys typed while the machine wants none (a picture drawn straight through) are
+// dropped, as the window drops them. Tab is the program's only while it reads an answer
+// line, and not right after Esc: otherwise it moves the page's focus, as do keys with Alt,
+// Ctrl or Cmd. Module.onState(keysWanted, readingLine) tells the page when either changed.
+//
+// On the page's own thread the host gives the browser its turn after about a frame's time
+// of drawing, showing the screen just before. When Module.yieldInterval_ms is set (the
+// program runs in a worker), the screen goes out at most 60 times a second without a turn,
+// and the turn, for the page's messages, comes once in that many milliseconds.
 //
 // The page learns of every wait and of the end through Module.onWait(text) and
 // Module.onEnd(status, text), of every keyboard key the program takes through
@@ -65,11 +72,15 @@ class WebHost : public platform::Host {
   // The keydown listener's entry: queues the machine's key for a browser key name when the
   // machine wants keys. False when the key is not the program's (the browser keeps it).
   bool KeyPressed(const std::string& browserKey, bool withAlt, bool withCtrl, bool withMeta);
+  // A key the page has judged the program's: queued when the machine wants keys now.
+  void KeyTyped(const std::string& browserKey, std::string pcKey);
 
  private:
   void Present(const platform::Machine& machine, double now_ms);
   // Gives the browser the turn: it paints, and delivers key events.
-  void Yield(double now_ms);
+  void Yield();
+  // Tells the page whether keys are wanted and an answer line is read, when that changed.
+  void TellState(const platform::Machine& machine);
   void Turn(const platform::Machine& machine, double now_ms);
   void ShowTitle(const platform::Machine& machine, double now_ms, bool atOnce);
   std::optional<std::string> TakeKey();
@@ -83,6 +94,11 @@ class WebHost : public platform::Host {
   std::array<std::uint32_t, 16> palette_{};
   double lastPresent_ms_ = 0;
   double lastYield_ms_ = 0;
+  double yieldInterval_ms_ = 0;
+  bool inWorker_ = false;
+  bool stateTold_ = false;
+  bool keysWantedTold_ = false;
+  bool readingLineTold_ = false;
   double lastTitle_ms_ = -1e9;
   std::string title_;
   unsigned changesUntilClock_ = 0;

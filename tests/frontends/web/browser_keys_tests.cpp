@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,24 @@ TEST(PcKeyOfBrowserKey, OtherKeysStayWithTheBrowser) {
   };
   for (const std::string& key : keys) {
     EXPECT_EQ(PcKeyOfBrowserKey(key), std::nullopt) << key;
+  }
+}
+
+// The list a page decides with is the function's own verdict: everything listed has a key,
+// each of the code page's 255 characters other than the blank of byte 0 is there once
+// (the 14 named keys beside them), and what stays with the browser is absent.
+TEST(BrowserKeysWithPcKey, ListsExactlyTheKeysThatHaveOne) {
+  const std::vector<std::string> names = BrowserKeysWithPcKey();
+  for (const std::string& name : names) EXPECT_TRUE(PcKeyOfBrowserKey(name)) << name;
+  const std::set<std::string> unique(names.begin(), names.end());
+  EXPECT_EQ(unique.size(), names.size());
+  // Bytes 1-31 and 127 are the code page's symbols, which a keyboard can type too.
+  EXPECT_EQ(names.size(), 14u + 255u);
+  for (const std::string& present : {"Enter"s, "Tab"s, "y"s, " "s, "{"s, "\xc3\xa9"s}) {
+    EXPECT_TRUE(unique.contains(present)) << present;
+  }
+  for (const std::string& absent : {"F5"s, "Shift"s, "\xe2\x82\xac"s, "\x7f"s, "\t"s}) {
+    EXPECT_FALSE(unique.contains(absent)) << absent;
   }
 }
 

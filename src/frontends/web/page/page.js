@@ -150,6 +150,7 @@ screenCanvas.addEventListener('pointermove', (event) => {
     pinchDistance = distance;
   }
   event.preventDefault();
+  program?.gesture();
 });
 for (const name of ['pointerup', 'pointercancel', 'lostpointercapture']) {
   screenCanvas.addEventListener(name, (event) => {
@@ -165,6 +166,7 @@ screenCanvas.addEventListener('wheel', (event) => {
   const perNotch = event.deltaMode === 0 ? 100 : event.deltaMode === 1 ? 3 : 1;
   turn.wheel -= event.deltaY / perNotch;
   wholeNotches('wheel');
+  program?.gesture();
 }, { passive: false });
 
 // The program's side: whether it takes gestures now, and what has gathered since it last
@@ -303,10 +305,10 @@ function showFiles() {
   optionFile.value = selectedFile;
 }
 
-let program = null;  // the running instance
+let program = null;  // the running instance (see "The program" below)
 
 function writeFile(name, bytes) {
-  if (program?.started) program.FS.writeFile(`/${name}`, bytes);
+  if (program?.started) program.writeFile(name, bytes);
 }
 
 const pendingFiles = [];  // picked before the program was ready: { original, bytes }
@@ -360,6 +362,7 @@ function fetchMap() {
   const bar = $('progress');
   const text = $('progress-text');
   $('loading').hidden = false;
+  program?.mapFetching();
   mapFetch = (async () => {
     try {
       const response = await fetch(kMapFile);
@@ -384,10 +387,11 @@ function fetchMap() {
         mapBytes.set(chunk, at);
         at += chunk.length;
       }
-      writeFile(kMapFile, mapBytes);
+      if (program?.started) program.mapLoaded(mapBytes);
       say(`The world map is loaded (${formatBytes(received)}).`);
     } catch (error) {
       mapFetch = null;
+      if (program?.started) program.mapFailed();
       say(`The world map could not be loaded (${error.message}).`);
     } finally {
       $('loading').hidden = true;
@@ -512,7 +516,7 @@ async function saveScreen(indices, width, height, palette) {
 // The buttons give the keyboard back to the program once pressed.
 $('save').addEventListener('click', (event) => {
   event.currentTarget.blur();
-  if (program && orbigon.ended === null) program.saveWanted = true;
+  if (program && orbigon.ended === null) program.save();
   else if (finalScreen) saveScreen(...finalScreen);
 });
 
@@ -547,21 +551,15 @@ function offerDownloads(instance) {
   for (const [flag, , control] of kFlags) {
     const name = kWritten[flag];
     if (!name || !control.checked || box.querySelector(`[data-file="${name}"]`)) continue;
-    try {
-      instance.FS.stat(`/${name}`);
-    } catch {
-      continue;  // not written yet
-    }
+    if (!instance.written(name)) continue;
     const button = document.createElement('button');
     button.type = 'button';
     button.dataset.file = name;
     button.textContent = `Download ${name}`;
-    button.addEventListener('click', (event) => {
+    button.addEventListener('click', async (event) => {
       event.currentTarget.blur();
-      // The program gives what it writes the mode of the file it replaced, which in the
-      // page's file system may be none that the page may read.
-      instance.FS.chmod(`/${name}`, 0o644);
-      const bytes = instance.FS.readFile(`/${name}`);
+      const bytes = await instance.readFile(name);
+      if (!bytes) return;
       download(new Blob([bytes], { type: 'text/csv' }), name);
       orbigon.downloaded = new TextDecoder().decode(bytes);
     });
@@ -569,11 +567,254 @@ function offerDownloads(instance) {
   }
 }
 
-// ---- The program: a new instance at every start.
+// ---- The program: a new instance at every start, in a worker of the page (worker.js)
+// where the browser has workers, else on the page's own thread (?worker=0 asks for that).
+// In a worker the program computes and draws while the page shows its frames and takes
+// the keys; on the page's thread it gives the page the turn now and then (ASYNCIFY).
+//
+// Either kind of instance offers: started (its files can be written), writeFile(name,
+// bytes), mapFetching(), mapLoaded(bytes), mapFailed(), run(args), key(event) (true when
+// the key is the program's, which the browser then does not get), save(), stop(),
+// written(name) (whether the run wrote that file, as of its last wait), readFile(name)
+// (a promise of its bytes, or null), gesture() (what the pointer did is there to take).
+
+const inWorker = typeof Worker === 'function' && query.get('worker') !== '0';
+orbigon.thread = inWorker ? 'worker' : 'page';
 
 let restartWanted = false;
 let frame = null;
 let replay = query.get('answers');
+
+// What an instance tells the page, whichever thread it runs on; an instance that is no
+// longer the page's (it was stopped to start again) is not heard.
+function pageSide(instance) {
+  const current = (f) => (...args) => { if (program === instance) f(...args); };
+  return {
+    ready: current((names) => {
+      for (const name of names) builtIn.add(name);
+      for (const [name, bytes] of userFiles) instance.writeFile(name, bytes);
+      if (mapBytes) instance.mapLoaded(mapBytes);
+      else if (mapFetch) instance.mapFetching();
+      for (const { original, bytes } of pendingFiles.splice(0)) placeFile(original, bytes);
+      showFiles();
+      launch(instance);
+    }),
+    frame: current((pixels, width, height) => {
+      if (source.width !== width || source.height !== height) {
+        source.width = width;
+        source.height = height;
+        fitScreen();
+      }
+      // The pixels become the image as they are; on the page's thread they are copied
+      // into one image for the screen's size.
+      if (pixels.buffer instanceof ArrayBuffer && pixels.byteOffset === 0 &&
+          pixels.length === width * height * 4) {
+        sourceContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+      } else {
+        if (frame?.width !== width || frame?.height !== height) frame = new ImageData(width, height);
+        frame.data.set(pixels);
+        sourceContext.putImageData(frame, 0, 0);
+      }
+      paintScreen();
+      if (orbigon.firstFrameMs === null) {
+        orbigon.firstFrameMs = performance.now();
+        say(`Ready. ${typeHint} Nothing leaves this page.`);
+      }
+    }),
+    title: current((title) => { document.title = title; }),
+    wantGestures: current((wanted) => wantGestures(wanted)),
+    key: current((key) => {
+      orbigon.script += scriptOf(key);
+      if ((key === 'y' || key === 'Y') && !mapBytes) fetchMap();
+    }),
+    wait: current((text) => {
+      orbigon.waits += 1;
+      orbigon.waitTimes.push(performance.now());
+      orbigon.text = text;
+      offerDownloads(instance);
+    }),
+    save: current((indices, width, height, palette) => saveScreen(indices, width, height, palette)),
+    final: current((indices, width, height, palette) => {
+      finalScreen = [indices, width, height, palette];
+    }),
+    end: current((status, text) => {
+      orbigon.text = text;
+      orbigon.ended = status;
+      offerDownloads(instance);
+      if (restartWanted) {
+        start();
+        return;
+      }
+      say(status === 0 ? 'The program has ended: "Start again" begins a new selection.'
+                       : 'The program has ended (see the messages): "Start again" begins anew.');
+      $('restart').classList.add('offered');
+    }),
+    out: (line) => console.log(line),
+    err: (line) => {
+      console.warn(line);
+      if (program === instance && line.startsWith('orbigon: ')) say(line.slice('orbigon: '.length));
+    },
+  };
+}
+
+// The program on the page's own thread, the runtime's FS at hand.
+function pageThreadInstance(script) {
+  const instance = { started: false, script };
+  const tell = pageSide(instance);
+  const module = {
+    // The program runs once the files it needs are there (launch).
+    noInitialRun: true,
+    onRuntimeInitialized() {
+      instance.started = true;
+      const names = module.FS.readdir('/')
+        .filter((name) => module.FS.isFile(module.FS.stat(`/${name}`).mode));
+      if (script) module.FS.writeFile('/tmp/answers.keys', script);
+      tell.ready(names);
+    },
+    setTitle: tell.title,
+    showScreen: tell.frame,
+    wantGestures: tell.wantGestures,
+    takeGesture: () => (program === instance ? takeGesture() : [0, 0, 0]),
+    beforePicture: () => mapFetch ?? Promise.resolve(),
+    onKey: tell.key,
+    onWait: tell.wait,
+    onSave: tell.save,
+    onFinalScreen: tell.final,
+    onEnd: tell.end,
+    print: tell.out,
+    printErr: tell.err,
+  };
+  const readable = (name) => {
+    try {
+      module.FS.stat(`/${name}`);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  Object.assign(instance, {
+    writeFile: (name, bytes) => module.FS.writeFile(`/${name}`, bytes),
+    mapFetching() {},
+    mapLoaded: (bytes) => module.FS.writeFile(`/${kMapFile}`, bytes),
+    mapFailed() {},
+    run: (args) => module.callMain(args),
+    key(event) {
+      if (!instance.started) return false;
+      module.stringToUTF8(event.key, module._orbigon_key_buffer(), module._orbigon_key_buffer_size());
+      return module._orbigon_key_pressed(event.altKey, event.ctrlKey, event.metaKey) !== 0;
+    },
+    save() { module.saveWanted = true; },
+    // The running program stops at its next turn, and its end starts the next one.
+    stop() {
+      restartWanted = true;
+      module.stopWanted = true;
+    },
+    written: readable,
+    readFile: async (name) => {
+      if (!readable(name)) return null;
+      // The program gives what it writes the mode of the file it replaced, which in the
+      // page's file system may be none that the page may read.
+      module.FS.chmod(`/${name}`, 0o644);
+      return module.FS.readFile(`/${name}`);
+    },
+    gesture() {},  // the program takes it
+  });
+  createOrbigon(module);
+  return instance;
+}
+
+// The program in a worker. The page judges each key while its event is still the page's,
+// as the program's host would: keys with Alt, Ctrl or Cmd (but AltGr, both Ctrl and Alt)
+// stay the browser's; Tab is the program's only while it reads an answer line and not
+// right after Esc; any other key is the program's when it has a key of the program's. A
+// key the program does not want now (a picture drawn straight through) is dropped here.
+function workerInstance(script) {
+  const worker = new Worker('worker.js');
+  const instance = { started: false, script };
+  const tell = pageSide(instance);
+  const state = { keysWanted: true, readingLine: false, afterEscape: false };
+  let programKeys = new Set();
+  let written = new Set();
+  const reads = new Map();
+  let nextRead = 0;
+  const post = (message) => worker.postMessage(message);
+  worker.onmessage = ({ data }) => {
+    switch (data.type) {
+      case 'ready':
+        instance.started = true;
+        programKeys = new Set(data.keys);
+        tell.ready(data.names);
+        break;
+      case 'frame': tell.frame(data.pixels, data.width, data.height); break;
+      case 'title': tell.title(data.title); break;
+      case 'state':
+        state.keysWanted = data.keysWanted;
+        state.readingLine = data.readingLine;
+        break;
+      case 'gestures': tell.wantGestures(data.wanted); break;
+      case 'key': tell.key(data.key); break;
+      case 'wait':
+        written = new Set(data.written);
+        tell.wait(data.text);
+        break;
+      case 'end':
+        written = new Set(data.written);
+        tell.end(data.status, data.text);
+        break;
+      case 'save': tell.save(data.indices, data.width, data.height, data.palette); break;
+      case 'final': tell.final(data.indices, data.width, data.height, data.palette); break;
+      case 'read':
+        reads.get(data.id)?.(data.bytes);
+        reads.delete(data.id);
+        break;
+      case 'out': tell.out(data.line); break;
+      case 'err': tell.err(data.line); break;
+      default: break;
+    }
+  };
+  worker.onerror = (event) => tell.err(`orbigon: the program's worker failed (${event.message}).`);
+  Object.assign(instance, {
+    writeFile: (name, bytes) => post({ type: 'file', name, bytes }),
+    mapFetching: () => post({ type: 'map-fetching' }),
+    mapLoaded: (bytes) => post({ type: 'map', bytes }),
+    mapFailed: () => post({ type: 'map-failed' }),
+    run: (args) => post({ type: 'run', args, script,
+                          watch: Object.values(kWritten) }),
+    key(event) {
+      if (!instance.started || orbigon.ended !== null) return false;
+      if (event.metaKey || event.ctrlKey !== event.altKey) return false;
+      if (event.key === 'Tab') {
+        const programs = state.readingLine && !state.afterEscape;
+        state.afterEscape = false;
+        if (!programs) return false;
+      }
+      if (!programKeys.has(event.key)) return false;
+      state.afterEscape = event.key === 'Escape';
+      if (state.keysWanted) {
+        // The map is on its way before the program hears the answer that asks for it.
+        if ((event.key === 'y' || event.key === 'Y') && !mapBytes) fetchMap();
+        post({ type: 'key', key: event.key });
+      }
+      return true;
+    },
+    save: () => post({ type: 'save' }),
+    // Ends the run at once; the next instance starts.
+    stop() {
+      worker.terminate();
+      start();
+    },
+    written: (name) => written.has(name),
+    readFile: (name) => new Promise((resolve) => {
+      reads.set(nextRead, resolve);
+      post({ type: 'read', id: nextRead++, name });
+    }),
+    gesture() {
+      const [dx, dy, notches] = takeGesture();
+      if (dx !== 0 || dy !== 0 || notches !== 0) post({ type: 'gesture', dx, dy, notches });
+    },
+  });
+  return instance;
+}
 
 function start() {
   restartWanted = false;
@@ -593,101 +834,19 @@ function start() {
     orbigon.script = script;
     if (/y/i.test(script)) fetchMap();
   }
-  const instance = {
-    // The program runs once the files it needs are there (launch).
-    noInitialRun: true,
-    started: false,
-    script,
-    onRuntimeInitialized() {
-      instance.started = true;
-      for (const name of instance.FS.readdir('/')) {
-        if (instance.FS.isFile(instance.FS.stat(`/${name}`).mode)) builtIn.add(name);
-      }
-      for (const [name, bytes] of userFiles) instance.FS.writeFile(`/${name}`, bytes);
-      if (mapBytes) instance.FS.writeFile(`/${kMapFile}`, mapBytes);
-      if (script) instance.FS.writeFile('/tmp/answers.keys', script);
-      for (const { original, bytes } of pendingFiles.splice(0)) placeFile(original, bytes);
-      showFiles();
-      launch(instance);
-    },
-    showScreen(pixels, width, height) {
-      if (program !== instance) return;
-      if (source.width !== width || source.height !== height) {
-        source.width = width;
-        source.height = height;
-        fitScreen();
-      }
-      // One image for the screen's size, its pixels replaced at each frame.
-      if (frame?.width !== width || frame?.height !== height) frame = new ImageData(width, height);
-      frame.data.set(pixels);
-      sourceContext.putImageData(frame, 0, 0);
-      paintScreen();
-      if (orbigon.firstFrameMs === null) {
-        orbigon.firstFrameMs = performance.now();
-        say(`Ready. ${typeHint} Nothing leaves this page.`);
-      }
-    },
-    wantGestures(wanted) {
-      if (program === instance) wantGestures(wanted);
-    },
-    takeGesture() {
-      return program === instance ? takeGesture() : [0, 0, 0];
-    },
-    beforePicture() {
-      return mapFetch ?? Promise.resolve();
-    },
-    onKey(key) {
-      orbigon.script += scriptOf(key);
-      if ((key === 'y' || key === 'Y') && !mapBytes) fetchMap();
-    },
-    onWait(text) {
-      orbigon.waits += 1;
-      orbigon.waitTimes.push(performance.now());
-      orbigon.text = text;
-      offerDownloads(instance);
-    },
-    onSave(indices, width, height, palette) {
-      saveScreen(indices, width, height, palette);
-    },
-    onFinalScreen(indices, width, height, palette) {
-      finalScreen = [indices, width, height, palette];
-    },
-    onEnd(status, text) {
-      orbigon.text = text;
-      orbigon.ended = status;
-      offerDownloads(instance);
-      if (restartWanted) {
-        start();
-        return;
-      }
-      say(status === 0 ? 'The program has ended: "Start again" begins a new selection.'
-                       : 'The program has ended (see the messages): "Start again" begins anew.');
-      $('restart').classList.add('offered');
-    },
-    print(line) {
-      console.log(line);
-    },
-    printErr(line) {
-      console.warn(line);
-      if (line.startsWith('orbigon: ')) say(line.slice('orbigon: '.length));
-    },
-  };
-  program = instance;
-  createOrbigon(instance).then((module) => {
-    // The factory's result is the instance itself, with the runtime's FS on it.
-    instance.FS = module.FS;
-  });
+  program = inWorker ? workerInstance(script) : pageThreadInstance(script);
 }
+
+// The page's keys go to the program, in the bubbling phase: the page's controls keep
+// theirs (see above).
+window.addEventListener('keydown', (event) => {
+  if (program?.key(event)) event.preventDefault();
+});
 
 $('restart').addEventListener('click', (event) => {
   event.currentTarget.blur();
-  if (program && orbigon.ended === null) {
-    // The running program stops at its next turn, and its end starts the next one.
-    restartWanted = true;
-    program.stopWanted = true;
-  } else {
-    start();
-  }
+  if (program && orbigon.ended === null) program.stop();
+  else start();
 });
 
 // ---- Offline: a service worker keeps the page's files.
@@ -714,7 +873,7 @@ async function launch(instance) {
   if (instance.script) args.push('--keys', '/tmp/answers.keys');
   // A selection from FILE draws the map unless told not to: it is fetched first.
   if (optionFile.value && !/^n/i.test(urlValues.get('map') ?? '')) await fetchMap();
-  instance.callMain(args);
+  instance.run(args);
 }
 
 showFiles();
