@@ -66,10 +66,11 @@ void ReportLostGpSatellite(platform::Machine& machine, int k, double time_s,
 // element set at every step by SGP4, the others all together by the integrator. A
 // satellite that cannot be carried there is reported and marked lost.
 // `equinoxes` is the equation of the equinoxes at the step end (for SGP4).
+// `jobs` and `satelliteOfJob` are room for the integrator's jobs, reused from step to step.
 void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, double equinoxes,
-                        std::span<DisplaySatellite> satellites) {
-  std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
-  std::array<DisplaySatellite*, orbit::MaxSatellites> satelliteOfJob{};
+                        std::span<DisplaySatellite> satellites,
+                        std::array<orbit::Rkf78Job, orbit::MaxSatellites>& jobs,
+                        std::array<DisplaySatellite*, orbit::MaxSatellites>& satelliteOfJob) {
   std::size_t count = 0;
   for (DisplaySatellite& satellite : satellites) {
     if (satellite.lost) continue;
@@ -179,6 +180,8 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   const bool needsSun = program.needsSun();
   const bool needsEquinox = needsSun || sgp4AtEveryStep;
   StepCaption caption;
+  std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
+  std::array<DisplaySatellite*, orbit::MaxSatellites> satelliteOfJob{};
 
   // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
   // whole multiples of the step in the window, and the final time.
@@ -211,7 +214,8 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
 
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
-    PropagateToStepEnd(program, stepStart, stepEnd, time::EquationOfEquinoxes(equinox), satellites);
+    PropagateToStepEnd(program, stepStart, stepEnd, time::EquationOfEquinoxes(equinox), satellites,
+                       jobs, satelliteOfJob);
     if (inWindow) program.selection.picture.BeginStep(program, stepEnd, false);
     if (!satellites.empty()) PrintStepCaption(program, stepEnd, caption);
     for (DisplaySatellite& satellite : satellites) {

@@ -113,7 +113,10 @@ void SelectionPicture::Begin(const PictureView& view) {
 }
 
 void SelectionPicture::BeginStep(const Program& program, double time_s, bool epoch) {
-  if (steps_.empty()) captionBefore_ = program.selection.caption;
+  if (steps_.empty() && kept_) {
+    captionBefore_ = program.selection.caption;
+    ReserveForRun(program);
+  }
   painter_.epoch = epoch;
   painter_.drawnThisStep = {};
   if (!kept_) return;
@@ -124,6 +127,22 @@ void SelectionPicture::BeginStep(const Program& program, double time_s, bool epo
     return;
   }
   steps_.push_back({time_s, epoch, points_.size()});
+}
+
+void SelectionPicture::ReserveForRun(const Program& program) {
+  // About as many steps as the window displays (the epoch and the final time may add one
+  // each), a point for each satellite at each; never more than can be kept. Room taken at
+  // once is never copied as the picture grows.
+  const SelectionSettings& s = program.selection.settings;
+  const double displayed = (s.finalTime - s.initialTime) / s.stepTime + 2;
+  const auto limit = static_cast<double>(kMaxKeptPoints);
+  const std::size_t steps =
+      displayed >= 0 && displayed < limit ? static_cast<std::size_t>(displayed) : kMaxKeptPoints;
+  const auto satellites =
+      static_cast<std::size_t>(std::max<int>(program.selection.satellites.count, 0));
+  steps_.reserve(steps);
+  points_.reserve(satellites != 0 && steps > kMaxKeptPoints / satellites ? kMaxKeptPoints
+                                                                         : steps * satellites);
 }
 
 bool SelectionPicture::MarkWith(Program& program, int k, const std::array<double, 3>& position,
@@ -137,8 +156,8 @@ bool SelectionPicture::MarkWith(Program& program, int k, const std::array<double
     display::JoinTrack(program.machine, painter_.lines[Index(k)], state.last, drawn,
                        program.selection.satellites.record(k).colour, colour);
   }
-  painter_.drawnThisStep[Index(k)] =
-      drawn ? std::optional<display::ViewPoint>(state.last) : std::nullopt;
+  painter_.drawnThisStep[Index(k)] = drawn;
+  painter_.drawnAt[Index(k)] = {state.last.east, state.last.north};
   return drawn;
 }
 
@@ -155,8 +174,10 @@ void SelectionPicture::DrawRings(Program& program) const {
   if (!program.options.now) return;
   const orbit::SatelliteTable& satellites = program.selection.satellites;
   for (int k = 1; k <= satellites.count; ++k) {
-    if (const auto& point = painter_.drawnThisStep[Index(k)]) {
-      display::DrawNowRing(program.machine, *point, satellites.record(k).colour);
+    if (painter_.drawnThisStep[Index(k)]) {
+      const auto [east, north] = painter_.drawnAt[Index(k)];
+      display::DrawNowRing(program.machine, {.east = east, .north = north},
+                           satellites.record(k).colour);
     }
   }
 }

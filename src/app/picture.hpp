@@ -83,10 +83,14 @@ class SelectionPicture {
   struct Painter {
     std::array<display::MarkerState, orbit::MaxSatellites> markers{};
     std::array<display::TrackLine, orbit::MaxSatellites> lines{};
-    std::array<std::optional<display::ViewPoint>, orbit::MaxSatellites> drawnThisStep{};
+    // Where each satellite's marker was set in this step (east and north), if it was.
+    std::array<std::array<double, 2>, orbit::MaxSatellites> drawnAt{};
+    std::array<bool, orbit::MaxSatellites> drawnThisStep{};
     bool epoch = false;
   };
 
+  // Room for the points and steps of the run's displayed steps, from its settings.
+  void ReserveForRun(const Program& program);
   bool MarkWith(Program& program, int k, const std::array<double, 3>& position,
                 std::int16_t colour);
   void DrawRings(Program& program) const;

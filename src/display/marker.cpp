@@ -6,9 +6,14 @@ bool PlotMarker(platform::Machine& machine, const ViewMatrix& view, MarkerState&
                 const std::array<double, 3>& position, std::int16_t colour) {
   const ViewPoint point = ToViewPoint(view, RealVector(position));
   const bool shown = BothInFrontOrClearOfDisc(state.last, point);
+  // Recorded member by member before the point is set, straight from the registers that
+  // hold it: a copy of the whole would go through memory and stall on reading it back.
+  state.last.east = point.east;
+  state.last.north = point.north;
+  state.last.depth = point.depth;
+  state.last.radiusSquared = point.radiusSquared;
   if (shown)
     machine.SetPoint(static_cast<float>(point.east), static_cast<float>(point.north), colour);
-  state.last = point;
   return shown;
 }
 

@@ -12,10 +12,19 @@ struct ViewPoint {
 };
 
 // The view point of the Earth-fixed `position` (Earth radii).
+// Each coordinate is the sum MatrixTimesVector forms, from 0 and in the same order, so the
+// bits are its own; kept in registers, without the round trip through a vector in memory.
 inline ViewPoint ToViewPoint(const ViewMatrix& view, const RealVector& position) {
-  RealVector w;
-  MatrixTimesVector(view, position, w, 3, 3);
-  return {w(2), w(3), w(1), w(2) * w(2) + w(3) * w(3)};
+  const double x = position(1), y = position(2), z = position(3);
+  const auto row = [&](int i) {
+    double sum = 0.0;
+    sum += view(i, 1) * x;
+    sum += view(i, 2) * y;
+    sum += view(i, 3) * z;
+    return sum;
+  };
+  const double depth = row(1), east = row(2), north = row(3);
+  return {east, north, depth, east * east + north * north};
 }
 
 // Whether a point is shown after `previous` (a marker set, a map segment drawn): both in

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,31 @@ TEST_F(MarkerTest, RecordsTheViewCoordinatesOfEveryPosition) {
   const double north = -std::sin(phi) * std::cos(lambda) * 1.2 -
                        std::sin(phi) * std::sin(lambda) * -0.4 + std::cos(phi) * 0.9;
   EXPECT_EQ(PixelAtWindowPoint(east, north), 14);
+}
+
+TEST(ToViewPoint, HasTheBitsOfTheMatrixProduct) {
+  // Signed zeros and mixed signs among random viewpoints and positions: each coordinate is
+  // the sum the matrix product forms, from 0 in the same order (0 + -0 is +0).
+  std::mt19937_64 random(20261225);
+  std::uniform_real_distribution<double> latitude(-90, 90), longitude(0, 360), coordinate(-7, 7);
+  std::vector<std::array<double, 3>> positions = {{0.0, -0.0, -0.0}, {-0.0, -0.0, -0.0}};
+  for (int n = 0; n < 200; ++n)
+    positions.push_back({coordinate(random), coordinate(random), coordinate(random)});
+  for (int n = 0; n < 50; ++n) {
+    const ViewMatrix view =
+        n == 0 ? MakeViewMatrix(0, 0) : MakeViewMatrix(latitude(random), longitude(random));
+    for (const std::array<double, 3>& p : positions) {
+      RealVector w;
+      MatrixTimesVector(view, RealVector(p), w, 3, 3);
+      const ViewPoint seen = ToViewPoint(view, RealVector(p));
+      const double expected[] = {w(2), w(3), w(1), w(2) * w(2) + w(3) * w(3)};
+      const double got[] = {seen.east, seen.north, seen.depth, seen.radiusSquared};
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(expected[i]))
+            << "coordinate " << i << " of (" << p[0] << ", " << p[1] << ", " << p[2] << ")";
+      }
+    }
+  }
 }
 
 TEST_F(MarkerTest, APointOutsideTheWindowIsClipped) {
