@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,25 +22,38 @@ class CaptionPrinter {
   // or there was none (the loop always blanks 17). Each row is printed as the blanks and
   // the text over them leave it, and only when the screen does not show that already:
   // the same screen and cursor as blanking and printing every time, at a fraction of
-  // the cost when one field of the clock changes.
+  // the cost when one field of the clock changes. While nothing else has touched the
+  // screen's text since the last caption (its text revision is the same), the rows are
+  // known without looking, and only the cells whose character changes are printed.
   void Print(platform::Machine& machine, std::string_view date, std::string_view clock,
              std::size_t minimumDateBlank) {
     const std::size_t dateBlank = std::max(dateWidth_, minimumDateBlank);
     constexpr auto kColumns = static_cast<std::size_t>(platform::kTextColumns);
     if (date.size() < kColumns && clock.size() < kColumns && dateBlank <= kColumns &&
         clockWidth_ <= kColumns) {
-      if (!machine.Shows(1, 6, "Epoch")) {
-        machine.Locate(1, 6);
-        machine.Print("Epoch");
+      const bool known = shownOn_ == &machine && shownRevision_ == machine.textRevision();
+      if (known) {
+        UpdateRow(machine, 2, date, dateBlank, shownDate_);
+        UpdateRow(machine, 3, clock, clockWidth_, shownClock_);
+      } else {
+        if (!machine.Shows(1, 6, "Epoch")) {
+          machine.Locate(1, 6);
+          machine.Print("Epoch");
+        }
+        PrintRow(machine, 2, date, dateBlank);
+        PrintRow(machine, 3, clock, clockWidth_);
+        shownDate_.Set(date, dateBlank);
+        shownClock_.Set(clock, clockWidth_);
       }
-      PrintRow(machine, 2, date, dateBlank);
-      PrintRow(machine, 3, clock, clockWidth_);
       const int behindClock = static_cast<int>(clock.size()) + 1;
       if (machine.cursorRow() != 3 || machine.cursorColumn() != behindClock ||
           machine.wrapPending()) {
         machine.Locate(3, behindClock);
       }
+      shownOn_ = &machine;
+      shownRevision_ = machine.textRevision();
     } else {
+      shownOn_ = nullptr;
       // A text of a whole row or more wraps onto the next: printed in full, in order.
       machine.Locate(1, 6);
       machine.Print("Epoch");
@@ -70,6 +85,42 @@ class CaptionPrinter {
       "                                                                                ";
   static_assert(kBlanks.size() == platform::kTextColumns);
 
+  // What a caption row shows from column 1: its text, then blanks up to its width.
+  struct ShownRow {
+    std::array<char, platform::kTextColumns> cells{};
+    std::size_t size = 0;
+    void Set(std::string_view text, std::size_t width) {
+      std::copy(text.begin(), text.end(), cells.begin());
+      size = std::max(text.size(), width);
+      std::fill(cells.begin() + static_cast<std::ptrdiff_t>(text.size()),
+                cells.begin() + static_cast<std::ptrdiff_t>(size), ' ');
+    }
+  };
+
+  // PrintRow on a row known to show `shown`: the cells from the first to the last that
+  // change are printed (printing a cell its character again changes nothing). A row that
+  // would reach past what is known is printed as PrintRow prints it.
+  static void UpdateRow(platform::Machine& machine, int row, std::string_view text,
+                        std::size_t width, ShownRow& shown) {
+    const std::size_t size = std::max(text.size(), width);
+    if (size > shown.size) {
+      PrintRow(machine, row, text, width);
+      shown.Set(text, width);
+      return;
+    }
+    char wanted[platform::kTextColumns];
+    std::copy(text.begin(), text.end(), wanted);
+    std::fill(wanted + text.size(), wanted + size, ' ');
+    if (std::equal(wanted, wanted + size, shown.cells.begin())) return;
+    std::size_t first = 0;
+    while (shown.cells[first] == wanted[first]) ++first;
+    std::size_t last = size - 1;
+    while (shown.cells[last] == wanted[last]) --last;
+    std::copy(wanted + first, wanted + last + 1, shown.cells.begin() + first);
+    machine.Locate(row, static_cast<int>(first) + 1);
+    machine.Print(std::string_view(wanted + first, last - first + 1));
+  }
+
   static void Blank(platform::Machine& machine, int row, std::size_t width) {
     if (width == 0) return;
     machine.Locate(row, 1);
@@ -99,6 +150,12 @@ class CaptionPrinter {
   std::size_t clockWidth_ = 0;
   std::size_t widestDate_ = 0;
   std::size_t widestClock_ = 0;
+  // The machine and its text revision when the last caption was printed, and its rows 2
+  // and 3 as they were then; none after a caption that wrapped.
+  const platform::Machine* shownOn_ = nullptr;
+  std::uint64_t shownRevision_ = 0;
+  ShownRow shownDate_;
+  ShownRow shownClock_;
 };
 
 }  // namespace orbigon::app

@@ -95,6 +95,7 @@ Machine::Machine(Host& host)
 
 void Machine::BlankText() {
   for (auto& row : text_) row.fill(kBlank);
+  ++textRevision_;
 }
 
 void Machine::ClearScreen() {
@@ -171,6 +172,7 @@ void Machine::PrintUsing(std::string_view picture, double value) {
 
 void Machine::SetTextColour(int colour) {
   textColour_ = PaletteIndex(colour);
+  ++textRevision_;
 }
 
 void Machine::PutCharacter(unsigned char c) {
@@ -214,6 +216,7 @@ void Machine::ScrollUp() {
   const int count = rows();
   // The pixels move with the text, so the text printed so far must be on them first.
   if (mode_ == ScreenMode::Graphics) DrawChangedCells();
+  ++textRevision_;
   std::move(text_.begin() + 1, text_.begin() + count, text_.begin());
   text_[count - 1].fill(kBlank);
   if (mode_ == ScreenMode::Graphics) {
@@ -234,6 +237,7 @@ void Machine::SetCell(int rowIndex, int columnIndex, unsigned char c) {
 
 void Machine::SetCells(int rowIndex, int columnIndex, std::string_view characters) {
   unsigned char* const row = text_[rowIndex].data() + columnIndex;
+  ++textRevision_;
   // On the text screen the grid is the whole state; a front end renders it.
   if (mode_ != ScreenMode::Graphics) {
     std::memcpy(row, characters.data(), characters.size());
@@ -262,6 +266,7 @@ void Machine::DrawChangedCells() const {
 
 void Machine::ForgetDrawnGlyphs() {
   drawnGlyph_.fill(kNoGlyph);
+  ++textRevision_;
   for (const std::uint16_t cell : changedCells_) cellChanged_[cell] = false;
   changedCells_.clear();
 }
@@ -356,7 +361,11 @@ void Machine::SetPixel(long long x, long long y, std::uint8_t colour) {
   const int cell =
       static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
   if (cellChanged_[cell]) DrawCellNow(cell);
-  drawnGlyph_[cell] = kNoGlyph;
+  // A glyph's cell, once a pixel is set in it, no longer shows its text alone.
+  if (drawnGlyph_[cell] != kNoGlyph) {
+    drawnGlyph_[cell] = kNoGlyph;
+    ++textRevision_;
+  }
   frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
 }
 

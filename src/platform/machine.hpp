@@ -77,6 +77,10 @@ class Machine {
   // graphics screen, their pixels show it in the current text colour or will when next
   // looked at: printing it there again would change nothing on the screen.
   bool Shows(int row, int column, std::string_view text) const;
+  // A number that changes whenever an answer of Shows may change: text printed, the text
+  // colour set, a pixel set in a cell that showed a glyph, the screen cleared, scrolled or
+  // switched. While it stays the same, every cell shows what it showed (the cursor may move).
+  std::uint64_t textRevision() const { return textRevision_; }
 
   // ---- Keyboard.
   // The empty text when no key is waiting, else one character, or NUL + scan code.
@@ -227,6 +231,7 @@ class Machine {
   // Cells printed on since the last drawing, each once, and the flags that keep them so.
   mutable std::vector<std::uint16_t> changedCells_;
   mutable std::array<bool, kCells> cellChanged_{};
+  std::uint64_t textRevision_ = 0;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   bool wrapPending_ = false;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "support/scripted_host.hpp"
 
@@ -87,6 +89,62 @@ TEST(CaptionPrinter, AShorterCaptionLeavesNothingOfTheLongerOne) {
   printer.Print(machine, "December 26, 19955", kClock, 17);
   printer.Print(machine, kDate, kClock, 17);
   EXPECT_TRUE(machine.frame() == PrintedOnce());
+}
+
+// A run of captions, some with a pixel set on them in between, leaves after each the same
+// screen, text and cursor as blanking the rows by the last widths and printing in full.
+TEST(CaptionPrinter, EveryCaptionOfARunLeavesWhatPrintingItInFullLeaves) {
+  struct Caption {
+    const char* date;
+    const char* clock;
+    float x = -1, y = -1;  // a pixel set before it, if any
+  };
+  const Caption run[] = {
+      {kDate, "00 h  01 m  00 s"},
+      {kDate, "00 h  02 m  00 s"},
+      {kDate, "00 h  02 m  01 s", 100, 40},  // on the clock's seconds
+      {kDate, "00 h  59 m  59 s"},
+      {kDate, "01 h  00 m  00 s", 10, 20},  // on the date
+      {"January 10, 2000", "23 h  00 m  00 s"},
+      {"December 26, 19955", "23 h  00 m  00 s"},  // longer than the date blank
+      {"December 26, 19956", "23 h  00 m  00 s"},  // only the row's last cell changes
+      {kDate, "0 h"},                              // shorter: the rest is blanked
+      {kDate, "00 h  00 m  00 s", 44, 5},          // on "Epoch"
+      {kDate, "00 h  00 m  00 s"},
+  };
+  testing::ScriptedHost host, referenceHost;
+  platform::Machine machine{host}, reference{referenceHost};
+  machine.ShowGraphicsScreen();
+  reference.ShowGraphicsScreen();
+  CaptionPrinter printer;
+  std::size_t dateWidth = 0, clockWidth = 0;
+  const std::string blanks(80, ' ');
+  for (const Caption& c : run) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.clock);
+    if (c.x >= 0) {
+      machine.SetPoint(c.x, c.y, 12);
+      reference.SetPoint(c.x, c.y, 12);
+    }
+    printer.Print(machine, c.date, c.clock, 17);
+    reference.Locate(1, 6);
+    reference.Print("Epoch");
+    reference.Locate(2, 1);
+    reference.Print(std::string_view(blanks).substr(0, std::max<std::size_t>(dateWidth, 17)));
+    reference.Locate(2, 1);
+    reference.Print(c.date);
+    if (clockWidth > 0) {
+      reference.Locate(3, 1);
+      reference.Print(std::string_view(blanks).substr(0, clockWidth));
+    }
+    reference.Locate(3, 1);
+    reference.Print(c.clock);
+    dateWidth = std::string_view(c.date).size();
+    clockWidth = std::string_view(c.clock).size();
+    EXPECT_TRUE(machine.text() == reference.text());
+    EXPECT_TRUE(machine.frame() == reference.frame());
+    EXPECT_EQ(machine.cursorRow(), reference.cursorRow());
+    EXPECT_EQ(machine.cursorColumn(), reference.cursorColumn());
+  }
 }
 
 }  // namespace
