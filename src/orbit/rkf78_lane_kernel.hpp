@@ -1,6 +1,7 @@
 // The arithmetic of one trial Fehlberg 7(8) step of the orbit model in the lanes of
-// vectors, one satellite a lane: four lanes of AVX2 vectors, eight of AVX-512 ones. Only
-// rkf78_lanes.cpp calls it, and only after the processor check.
+// vectors, one satellite a lane: four lanes of AVX2 vectors, eight of AVX-512 ones, six of
+// WebAssembly SIMD128 blocks (two to a register). Only rkf78_lanes.cpp calls it, and only
+// after the processor check.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@ namespace orbigon::orbit::detail {
 
 inline constexpr std::size_t kAvx2Lanes = 4;
 inline constexpr std::size_t kAvx512Lanes = 8;
+// Three pairs of WebAssembly SIMD128 lanes, stepped one pair after the other.
+inline constexpr std::size_t kWasmSimdLanes = 6;
 
 // The inputs and results of one vector's `L` lanes, component by component: [i][lane] is
 // component i (position x, y, z, velocity x, y, z) of that lane's satellite.
@@ -34,5 +37,8 @@ void Rkf78LaneStepAvx2(Rkf78LaneBlock<kAvx2Lanes>& block);
 void Rkf78LaneStepAvx2(Rkf78LaneBlock<kAvx2Lanes>& first, Rkf78LaneBlock<kAvx2Lanes>& second);
 void Rkf78LaneStepAvx512(Rkf78LaneBlock<kAvx512Lanes>& block);
 void Rkf78LaneStepAvx512(Rkf78LaneBlock<kAvx512Lanes>& first, Rkf78LaneBlock<kAvx512Lanes>& second);
+void Rkf78LaneStepWasmSimd(Rkf78LaneBlock<kWasmSimdLanes>& block);
+void Rkf78LaneStepWasmSimd(Rkf78LaneBlock<kWasmSimdLanes>& first,
+                           Rkf78LaneBlock<kWasmSimdLanes>& second);
 
 }  // namespace orbigon::orbit::detail

@@ -33,14 +33,24 @@ bool Avx512LanesSupported() {
 #endif
 }
 
+bool WasmSimdLanesSupported() {
+#if defined(ORBIGON_WASM_SIMD_LANES)
+  // A WebAssembly module is checked whole when it loads: where it runs, SIMD128 runs.
+  return true;
+#else
+  return false;
+#endif
+}
+
 Rkf78Path FastestRkf78Path() {
-  static const Rkf78Path path = Avx512LanesSupported() ? Rkf78Path::Avx512Lanes
-                                : Avx2LanesSupported() ? Rkf78Path::Avx2Lanes
-                                                       : Rkf78Path::Scalar;
+  static const Rkf78Path path = WasmSimdLanesSupported() ? Rkf78Path::WasmSimdLanes
+                                : Avx512LanesSupported() ? Rkf78Path::Avx512Lanes
+                                : Avx2LanesSupported()   ? Rkf78Path::Avx2Lanes
+                                                         : Rkf78Path::Scalar;
   return path;
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(ORBIGON_WASM_SIMD_LANES)
 namespace {
 
 using detail::Rkf78LaneBlock;
@@ -253,6 +263,7 @@ void IntegrateInLanes(std::span<Rkf78Job> jobs, double h0_s, double tol) {
 }
 
 // The kernels of each vector width, with their lanes per vector.
+#if defined(__x86_64__)
 struct Avx2Kernel {
   static constexpr std::size_t kLanes = detail::kAvx2Lanes;
   static void Step(Rkf78LaneBlock<kLanes>& block) { detail::Rkf78LaneStepAvx2(block); }
@@ -268,14 +279,31 @@ struct Avx512Kernel {
     detail::Rkf78LaneStepAvx512(first, second);
   }
 };
+#endif  // defined(__x86_64__)
+
+#if defined(ORBIGON_WASM_SIMD_LANES)
+struct WasmSimdKernel {
+  static constexpr std::size_t kLanes = detail::kWasmSimdLanes;
+  static void Step(Rkf78LaneBlock<kLanes>& block) { detail::Rkf78LaneStepWasmSimd(block); }
+  static void Step(Rkf78LaneBlock<kLanes>& first, Rkf78LaneBlock<kLanes>& second) {
+    detail::Rkf78LaneStepWasmSimd(first, second);
+  }
+};
+#endif  // defined(ORBIGON_WASM_SIMD_LANES)
 
 }  // namespace
-#endif  // defined(__x86_64__)
+#endif  // defined(__x86_64__) || defined(ORBIGON_WASM_SIMD_LANES)
 
 void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, Rkf78Path path) {
   if (!(tol > 0.0) || !std::isfinite(tol)) {
     throw std::invalid_argument("IntegrateRkf78: the tolerance must be positive and finite");
   }
+#if defined(ORBIGON_WASM_SIMD_LANES)
+  if (path == Rkf78Path::WasmSimdLanes) {
+    IntegrateInLanes<WasmSimdKernel>(jobs, h0_s, tol);
+    return;
+  }
+#endif
 #if defined(__x86_64__)
   // A path the processor lacks gives way to the next narrower one.
   if (path == Rkf78Path::Avx512Lanes && Avx512LanesSupported()) {
@@ -286,7 +314,7 @@ void IntegrateRkf78Together(std::span<Rkf78Job> jobs, double h0_s, double tol, R
     IntegrateInLanes<Avx2Kernel>(jobs, h0_s, tol);
     return;
   }
-#else
+#elif !defined(ORBIGON_WASM_SIMD_LANES)
   static_cast<void>(path);  // no lanes on this architecture
 #endif
   for (Rkf78Job& job : jobs) job.outcome = IntegrateRkf78(job.t_s, job.tf_s, h0_s, tol, job.x);

@@ -1,5 +1,6 @@
-// The AVX2 and AVX-512 lanes against IntegrateRkf78 run alone on each orbit: every time,
-// state component and outcome must be the same double, compared with ==.
+// The AVX2, AVX-512 and WebAssembly SIMD128 lanes against IntegrateRkf78 run alone on each
+// orbit: every time, state component and outcome must be the same double, compared with ==.
+// The web build runs these tests in node for its SIMD128 lanes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,13 +54,19 @@ class Rkf78Lanes : public ::testing::TestWithParam<Rkf78Path> {
     if (GetParam() == Rkf78Path::Avx512Lanes && !Avx512LanesSupported()) {
       GTEST_SKIP() << "this processor has no AVX-512F";
     }
+    if (GetParam() == Rkf78Path::WasmSimdLanes && !WasmSimdLanesSupported()) {
+      GTEST_SKIP() << "not a WebAssembly build with SIMD128 lanes";
+    }
   }
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, Rkf78Lanes,
-                         ::testing::Values(Rkf78Path::Avx2Lanes, Rkf78Path::Avx512Lanes),
+                         ::testing::Values(Rkf78Path::Avx2Lanes, Rkf78Path::Avx512Lanes,
+                                           Rkf78Path::WasmSimdLanes),
                          [](const ::testing::TestParamInfo<Rkf78Path>& width) {
-                           return width.param == Rkf78Path::Avx2Lanes ? "Avx2" : "Avx512";
+                           return width.param == Rkf78Path::Avx2Lanes     ? "Avx2"
+                                  : width.param == Rkf78Path::Avx512Lanes ? "Avx512"
+                                                                          : "WasmSimd";
                          });
 
 // The five sample orbits as the display loop carries them: each display step from the
@@ -147,7 +154,8 @@ TEST_P(Rkf78Lanes, AnyNumberOfJobsWithMixedEndsGivesTheScalarBits) {
 }
 
 TEST(IntegrateRkf78Together, RefusesAToleranceThatIsNotPositiveOnEitherPath) {
-  for (const Rkf78Path path : {Rkf78Path::Scalar, Rkf78Path::Avx2Lanes, Rkf78Path::Avx512Lanes}) {
+  for (const Rkf78Path path : {Rkf78Path::Scalar, Rkf78Path::Avx2Lanes, Rkf78Path::Avx512Lanes,
+                               Rkf78Path::WasmSimdLanes}) {
     for (const double tol : {0.0, -1e-10, kNaN}) {
       std::vector<Rkf78Job> jobs(2);
       EXPECT_THROW(IntegrateRkf78Together(jobs, 30.0, tol, path), std::invalid_argument) << tol;
