@@ -69,7 +69,7 @@ void BM_Redraw(benchmark::State& state) {
   for (auto _ : state) {
     longitude = longitude == 330 ? 327.5 : 330;
     finished.selection.picture.Draw(finished.program, {35, longitude, 4.5});
-    benchmark::DoNotOptimize(finished.machine.frame().data());
+    benchmark::DoNotOptimize(finished.machine.raster().frame().data());
   }
 }
 

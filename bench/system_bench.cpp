@@ -210,7 +210,7 @@ int main() {
   constexpr int kMaps = 30;
   for (int n = 0; n < kMaps; ++n) {
     machine.ShowGraphicsScreen();
-    machine.SetWindow(corners.left, corners.bottom, corners.right, corners.top);
+    machine.raster().SetWindow(corners.left, corners.bottom, corners.right, corners.top);
     auto start = Clock::now();
     orbigon::display::DrawWorldMap(machine, view, orbigon::display::GlobeColours{}, mapFile);
     draw_s = std::min(draw_s, Since(start));

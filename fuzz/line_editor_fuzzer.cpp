@@ -27,14 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::Machine machine(host);
   if (data[0] & 0x80) machine.ShowGraphicsScreen();
-  machine.Locate((data[0] & 0x1F) % machine.rows() + 1,
-                 (data[0] * 37) % platform::kTextColumns + 1);
+  machine.textScreen().Locate((data[0] & 0x1F) % machine.textScreen().rows() + 1,
+                              (data[0] * 37) % platform::kTextColumns + 1);
   try {
     for (;;) {
       const std::string line = machine.InputText();
       if (line.size() > 255) std::abort();
-      if (machine.cursorRow() < 1 || machine.cursorRow() > machine.rows()) std::abort();
-      if (machine.cursorColumn() < 1 || machine.cursorColumn() > platform::kTextColumns) {
+      if (machine.textScreen().cursorRow() < 1 ||
+          machine.textScreen().cursorRow() > machine.textScreen().rows())
+        std::abort();
+      if (machine.textScreen().cursorColumn() < 1 ||
+          machine.textScreen().cursorColumn() > platform::kTextColumns) {
         std::abort();
       }
     }

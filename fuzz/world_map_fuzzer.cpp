@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::ScriptedHost host;
   platform::Machine machine(host);
   machine.ShowGraphicsScreen();
-  machine.SetWindow(-4.0f / 3, -1, 4.0f / 3, 1);
+  machine.raster().SetWindow(-4.0f / 3, -1, 4.0f / 3, 1);
   display::ViewMatrix view{};
   display::SetIdentity(3, view);
   try {

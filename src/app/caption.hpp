@@ -27,42 +27,42 @@ class CaptionPrinter {
   // known without looking, and only the cells whose character changes are printed.
   void Print(platform::Machine& machine, std::string_view date, std::string_view clock,
              std::size_t minimumDateBlank) {
+    platform::TextScreen& screen = machine.textScreen();
     const std::size_t dateBlank = std::max(dateWidth_, minimumDateBlank);
     constexpr auto kColumns = static_cast<std::size_t>(platform::kTextColumns);
     if (date.size() < kColumns && clock.size() < kColumns && dateBlank <= kColumns &&
         clockWidth_ <= kColumns) {
-      const bool known = shownOn_ == &machine && shownRevision_ == machine.textRevision();
+      const bool known = shownOn_ == &screen && shownRevision_ == screen.textRevision();
       if (known) {
-        UpdateRow(machine, 2, date, dateBlank, shownDate_);
-        UpdateRow(machine, 3, clock, clockWidth_, shownClock_);
+        UpdateRow(screen, 2, date, dateBlank, shownDate_);
+        UpdateRow(screen, 3, clock, clockWidth_, shownClock_);
       } else {
-        if (!machine.Shows(1, 6, "Epoch")) {
-          machine.Locate(1, 6);
-          machine.Print("Epoch");
+        if (!screen.Shows(1, 6, "Epoch")) {
+          screen.Locate(1, 6);
+          screen.Print("Epoch");
         }
-        PrintRow(machine, 2, date, dateBlank);
-        PrintRow(machine, 3, clock, clockWidth_);
+        PrintRow(screen, 2, date, dateBlank);
+        PrintRow(screen, 3, clock, clockWidth_);
         shownDate_.Set(date, dateBlank);
         shownClock_.Set(clock, clockWidth_);
       }
       const int behindClock = static_cast<int>(clock.size()) + 1;
-      if (machine.cursorRow() != 3 || machine.cursorColumn() != behindClock ||
-          machine.wrapPending()) {
-        machine.Locate(3, behindClock);
+      if (screen.cursorRow() != 3 || screen.cursorColumn() != behindClock || screen.wrapPending()) {
+        screen.Locate(3, behindClock);
       }
-      shownOn_ = &machine;
-      shownRevision_ = machine.textRevision();
+      shownOn_ = &screen;
+      shownRevision_ = screen.textRevision();
     } else {
       shownOn_ = nullptr;
       // A text of a whole row or more wraps onto the next: printed in full, in order.
-      machine.Locate(1, 6);
-      machine.Print("Epoch");
-      Blank(machine, 2, dateBlank);
-      machine.Locate(2, 1);
-      machine.Print(date);
-      Blank(machine, 3, clockWidth_);
-      machine.Locate(3, 1);
-      machine.Print(clock);
+      screen.Locate(1, 6);
+      screen.Print("Epoch");
+      Blank(screen, 2, dateBlank);
+      screen.Locate(2, 1);
+      screen.Print(date);
+      Blank(screen, 3, clockWidth_);
+      screen.Locate(3, 1);
+      screen.Print(clock);
     }
     dateWidth_ = date.size();
     clockWidth_ = clock.size();
@@ -74,10 +74,11 @@ class CaptionPrinter {
   // "Epoch" and blanks as wide as the widest of them, for a picture drawn again.
   void PrintBlanked(platform::Machine& machine) const {
     if (widestDate_ == 0 && widestClock_ == 0) return;
-    machine.Locate(1, 6);
-    machine.Print("Epoch");
-    Blank(machine, 2, widestDate_);
-    Blank(machine, 3, widestClock_);
+    platform::TextScreen& screen = machine.textScreen();
+    screen.Locate(1, 6);
+    screen.Print("Epoch");
+    Blank(screen, 2, widestDate_);
+    Blank(screen, 3, widestClock_);
   }
 
  private:
@@ -100,11 +101,11 @@ class CaptionPrinter {
   // PrintRow on a row known to show `shown`: the cells from the first to the last that
   // change are printed (printing a cell its character again changes nothing). A row that
   // would reach past what is known is printed as PrintRow prints it.
-  static void UpdateRow(platform::Machine& machine, int row, std::string_view text,
+  static void UpdateRow(platform::TextScreen& screen, int row, std::string_view text,
                         std::size_t width, ShownRow& shown) {
     const std::size_t size = std::max(text.size(), width);
     if (size > shown.size) {
-      PrintRow(machine, row, text, width);
+      PrintRow(screen, row, text, width);
       shown.Set(text, width);
       return;
     }
@@ -117,42 +118,42 @@ class CaptionPrinter {
     std::size_t last = size - 1;
     while (shown.cells[last] == wanted[last]) --last;
     std::copy(wanted + first, wanted + last + 1, shown.cells.begin() + first);
-    machine.Locate(row, static_cast<int>(first) + 1);
-    machine.Print(std::string_view(wanted + first, last - first + 1));
+    screen.Locate(row, static_cast<int>(first) + 1);
+    screen.Print(std::string_view(wanted + first, last - first + 1));
   }
 
-  static void Blank(platform::Machine& machine, int row, std::size_t width) {
+  static void Blank(platform::TextScreen& screen, int row, std::size_t width) {
     if (width == 0) return;
-    machine.Locate(row, 1);
-    machine.Print(kBlanks.substr(0, std::min<std::size_t>(width, platform::kTextColumns)));
+    screen.Locate(row, 1);
+    screen.Print(kBlanks.substr(0, std::min<std::size_t>(width, platform::kTextColumns)));
   }
 
   // `text` from column 1 of `row` (shorter than a row), then blanks up to column `width`,
   // unless the screen shows them already.
-  static void PrintRow(platform::Machine& machine, int row, std::string_view text,
+  static void PrintRow(platform::TextScreen& screen, int row, std::string_view text,
                        std::size_t width) {
-    if (ShowsPadded(machine, row, text, width)) return;
-    machine.Locate(row, 1);
-    machine.Print(text);
-    if (width > text.size()) machine.Print(kBlanks.substr(0, width - text.size()));
+    if (ShowsPadded(screen, row, text, width)) return;
+    screen.Locate(row, 1);
+    screen.Print(text);
+    if (width > text.size()) screen.Print(kBlanks.substr(0, width - text.size()));
   }
 
   // `text` from column 1 of `row`, then blanks up to column `width`.
-  static bool ShowsPadded(const platform::Machine& machine, int row, std::string_view text,
+  static bool ShowsPadded(const platform::TextScreen& screen, int row, std::string_view text,
                           std::size_t width) {
-    if (!machine.Shows(row, 1, text)) return false;
+    if (!screen.Shows(row, 1, text)) return false;
     if (width <= text.size()) return true;
-    return machine.Shows(row, static_cast<int>(text.size()) + 1,
-                         kBlanks.substr(0, width - text.size()));
+    return screen.Shows(row, static_cast<int>(text.size()) + 1,
+                        kBlanks.substr(0, width - text.size()));
   }
 
   std::size_t dateWidth_ = 0;
   std::size_t clockWidth_ = 0;
   std::size_t widestDate_ = 0;
   std::size_t widestClock_ = 0;
-  // The machine and its text revision when the last caption was printed, and its rows 2
+  // The text screen and its text revision when the last caption was printed, and its rows 2
   // and 3 as they were then; none after a caption that wrapped.
-  const platform::Machine* shownOn_ = nullptr;
+  const platform::TextScreen* shownOn_ = nullptr;
   std::uint64_t shownRevision_ = 0;
   ShownRow shownDate_;
   ShownRow shownClock_;

@@ -143,13 +143,14 @@ class TypedAnswers {
 void ShowTitleScreen(Machine& machine, bool typeKey) {
   constexpr std::string_view kTitle = "Program ORBIGON";
   constexpr std::string_view kSubtitle = "3D Graphics Display of Satellite Orbits";
-  machine.ClearScreen();
+  platform::TextScreen& screen = machine.textScreen();
+  screen.Clear();
   const std::pair<int, std::string_view> lines[] = {
       {5, kTitle}, {7, kSubtitle}, {9, kMakersNotice}};
   for (const auto& [row, text] : lines) {
-    machine.Locate(row, 1);
-    machine.MoveToColumn(CentredColumn(static_cast<int>(text.size())));
-    machine.PrintLine(text);
+    screen.Locate(row, 1);
+    screen.MoveToColumn(CentredColumn(static_cast<int>(text.size())));
+    screen.PrintLine(text);
   }
   if (typeKey) machine.TypeAhead("\r");
   PressAnyKey(machine);
@@ -163,9 +164,10 @@ bool AskAnotherSelection(Machine& machine) {
 
 void PressAnyKey(Machine& machine) {
   constexpr std::string_view kPrompt = "< press any key to continue >";
-  machine.Locate(25, 1);
-  machine.MoveToColumn(CentredColumn(static_cast<int>(kPrompt.size())));
-  machine.Print(kPrompt);
+  platform::TextScreen& screen = machine.textScreen();
+  screen.Locate(25, 1);
+  screen.MoveToColumn(CentredColumn(static_cast<int>(kPrompt.size())));
+  screen.Print(kPrompt);
   machine.WaitKey();
 }
 

@@ -92,9 +92,10 @@ std::size_t DisplayedSteps(const SelectionSettings& s) {
 }
 
 void StopForMissingDate(platform::Machine& machine) {
-  machine.ClearScreen();
-  machine.Locate(5, 26);
-  machine.PrintLine("This date does not exist!!");
+  platform::TextScreen& screen = machine.textScreen();
+  screen.Clear();
+  screen.Locate(5, 26);
+  screen.PrintLine("This date does not exist!!");
   machine.Stop();
 }
 

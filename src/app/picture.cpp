@@ -191,7 +191,7 @@ std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(
   std::array<display::MarkerState, orbit::MaxSatellites> markers{};
   std::size_t begin = 0;
   for (const KeptStep& step : steps_) {
-    std::array<std::optional<platform::Machine::Pixel>, orbit::MaxSatellites> pixels{};
+    std::array<std::optional<platform::Raster::Pixel>, orbit::MaxSatellites> pixels{};
     for (std::size_t n = begin; n < step.end; ++n) {
       const KeptPoint& point = points_[n];
       const std::size_t i = Index(point.satellite);
@@ -199,7 +199,8 @@ std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(
           display::ToViewPoint(selection.viewMatrix, display::RealVector(point.position));
       const display::ViewPoint previous = step.epoch ? display::ViewPoint{} : markers[i].last;
       if (display::BothInFrontOrClearOfDisc(previous, seen)) {
-        pixels[i] = machine.PixelOf(static_cast<float>(seen.east), static_cast<float>(seen.north));
+        pixels[i] =
+            machine.raster().PixelOf(static_cast<float>(seen.east), static_cast<float>(seen.north));
       }
       if (!step.epoch) markers[i].last = seen;
     }

@@ -53,13 +53,15 @@ void DrawDayNightLine(platform::Machine& machine, const ViewMatrix& view,
     const RealVector w =
         ToView(view, OnCircle(subsolar, u, v, std::numbers::pi / 2, i * kDayNightDotStep_rad));
     if (w(1) >= 0.0) {
-      machine.SetPoint(static_cast<float>(w(2)), static_cast<float>(w(3)), kDayNightColour);
+      machine.raster().SetPoint(static_cast<float>(w(2)), static_cast<float>(w(3)),
+                                kDayNightColour);
     }
   }
 
   const RealVector centre = ToView(view, subsolar);
   if (centre(1) < 0.0) return;
-  machine.SetPoint(static_cast<float>(centre(2)), static_cast<float>(centre(3)), kDayNightColour);
+  machine.raster().SetPoint(static_cast<float>(centre(2)), static_cast<float>(centre(3)),
+                            kDayNightColour);
   constexpr int kRingPoints = 25;  // 24 segments of 15 degrees, closed
   PointSet<kRingPoints> ring;
   for (int c = 1; c <= kRingPoints; ++c) {

@@ -73,9 +73,9 @@ namespace {
 void DrawMapSegment(platform::Machine& machine, const ViewPoint& previous, const ViewPoint& current,
                     const GlobeColours& colours) {
   if (BothInFrontOrClearOfDisc(previous, current)) {
-    machine.Line(static_cast<float>(previous.east), static_cast<float>(previous.north),
-                 static_cast<float>(current.east), static_cast<float>(current.north),
-                 colours.gridColour);
+    machine.raster().Line(static_cast<float>(previous.east), static_cast<float>(previous.north),
+                          static_cast<float>(current.east), static_cast<float>(current.north),
+                          colours.gridColour);
   }
 }
 
@@ -149,8 +149,9 @@ void DrawLimb(platform::Machine& machine, const GlobeColours& colours) {
     const double x = std::sin(a);
     const double y = std::cos(a);
     if (a_deg >= 2) {
-      machine.Line(static_cast<float>(x), static_cast<float>(y), static_cast<float>(previousX),
-                   static_cast<float>(previousY), colours.outlineColour);
+      machine.raster().Line(static_cast<float>(x), static_cast<float>(y),
+                            static_cast<float>(previousX), static_cast<float>(previousY),
+                            colours.outlineColour);
     }
     previousX = x;
     previousY = y;

@@ -56,8 +56,9 @@ void DrawFrontPolyline(platform::Machine& machine, std::int16_t first, std::int1
   const int end = last < Points ? last : Points;
   for (int k = begin; k <= end; ++k) {
     if (k > begin && points(1, k) >= 0.0) {
-      machine.Line(static_cast<float>(points(2, k - 1)), static_cast<float>(points(3, k - 1)),
-                   static_cast<float>(points(2, k)), static_cast<float>(points(3, k)), colour);
+      machine.raster().Line(static_cast<float>(points(2, k - 1)),
+                            static_cast<float>(points(3, k - 1)), static_cast<float>(points(2, k)),
+                            static_cast<float>(points(3, k)), colour);
     }
   }
 }

@@ -13,7 +13,8 @@ bool PlotMarker(platform::Machine& machine, const ViewMatrix& view, MarkerState&
   state.last.depth = point.depth;
   state.last.radiusSquared = point.radiusSquared;
   if (shown)
-    machine.SetPoint(static_cast<float>(point.east), static_cast<float>(point.north), colour);
+    machine.raster().SetPoint(static_cast<float>(point.east), static_cast<float>(point.north),
+                              colour);
   return shown;
 }
 

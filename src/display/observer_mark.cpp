@@ -9,8 +9,8 @@ void DrawObserverCross(platform::Machine& machine, const ViewMatrix& view,
   const ViewPoint point = ToViewPoint(view, RealVector(position));
   // The markers' rule for a point on its own: shown when in front.
   if (!BothInFrontOrClearOfDisc(point, point)) return;
-  machine.Cross(static_cast<float>(point.east), static_cast<float>(point.north),
-                kObserverCrossArm_px, kObserverColour);
+  machine.raster().Cross(static_cast<float>(point.east), static_cast<float>(point.north),
+                         kObserverCrossArm_px, kObserverColour);
 }
 
 }  // namespace orbigon::display

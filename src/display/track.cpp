@@ -53,15 +53,16 @@ std::string LegendText(const LegendRow& row) {
 }
 
 void DrawLegend(platform::Machine& machine, std::span<const LegendRow> rows) {
+  platform::TextScreen& screen = machine.textScreen();
   const int count = static_cast<int>(rows.size());
   for (int k = 0; k < count; ++k) {
     const std::string text = LegendText(rows[static_cast<std::size_t>(k)]);
     if (text.empty()) continue;
-    machine.SetTextColour(rows[static_cast<std::size_t>(k)].colour);
-    machine.Locate(platform::kGraphicsRows - count + 1 + k, 1);
-    machine.Print(text);
+    screen.SetTextColour(rows[static_cast<std::size_t>(k)].colour);
+    screen.Locate(platform::kGraphicsRows - count + 1 + k, 1);
+    screen.Print(text);
   }
-  machine.SetTextColour(platform::kGraphicsTextForeground);
+  screen.SetTextColour(platform::kGraphicsTextForeground);
 }
 
 void JoinTrack(platform::Machine& machine, TrackLine& line, const ViewPoint& point, bool drawn,
@@ -69,9 +70,10 @@ void JoinTrack(platform::Machine& machine, TrackLine& line, const ViewPoint& poi
   if (drawn && line.lastDrawn) {
     const auto x0 = static_cast<float>(line.last.east), y0 = static_cast<float>(line.last.north);
     const auto x1 = static_cast<float>(point.east), y1 = static_cast<float>(point.north);
-    machine.Line(x0, y0, x1, y1, lineColour);
-    if (line.lastColour != lineColour) machine.SetPoint(x0, y0, line.lastColour);
-    if (markerColour != lineColour) machine.SetPoint(x1, y1, markerColour);
+    platform::Raster& raster = machine.raster();
+    raster.Line(x0, y0, x1, y1, lineColour);
+    if (line.lastColour != lineColour) raster.SetPoint(x0, y0, line.lastColour);
+    if (markerColour != lineColour) raster.SetPoint(x1, y1, markerColour);
   }
   line.lastDrawn = drawn;
   line.last = point;
@@ -79,8 +81,8 @@ void JoinTrack(platform::Machine& machine, TrackLine& line, const ViewPoint& poi
 }
 
 void DrawNowRing(platform::Machine& machine, const ViewPoint& point, std::int16_t colour) {
-  machine.Ring(static_cast<float>(point.east), static_cast<float>(point.north), kNowRingRadius_px,
-               colour);
+  machine.raster().Ring(static_cast<float>(point.east), static_cast<float>(point.north),
+                        kNowRingRadius_px, colour);
 }
 
 }  // namespace orbigon::display

@@ -82,16 +82,17 @@ double CaptionLongitude(double viewLongitude) {
 }
 
 void PrintCaption(platform::Machine& machine, double viewLatitude, double viewLongitude) {
-  machine.Locate(1, 65);
-  machine.PrintLine("Viewpoint");
-  machine.Locate(2, 61);
-  machine.PrintUsing(kLatitudePicture, std::fabs(viewLatitude));
-  machine.Locate(2, 77);
-  machine.Print(LatitudeMark(viewLatitude));
-  machine.Locate(3, 61);
-  machine.PrintUsing(kLongitudePicture, CaptionLongitude(viewLongitude));
-  machine.Locate(3, 77);
-  machine.Print(LongitudeMark(viewLongitude));
+  platform::TextScreen& screen = machine.textScreen();
+  screen.Locate(1, 65);
+  screen.PrintLine("Viewpoint");
+  screen.Locate(2, 61);
+  screen.PrintUsing(kLatitudePicture, std::fabs(viewLatitude));
+  screen.Locate(2, 77);
+  screen.Print(LatitudeMark(viewLatitude));
+  screen.Locate(3, 61);
+  screen.PrintUsing(kLongitudePicture, CaptionLongitude(viewLongitude));
+  screen.Locate(3, 77);
+  screen.Print(LongitudeMark(viewLongitude));
 }
 
 }  // namespace
@@ -138,9 +139,9 @@ void OpenPicture(platform::Machine& machine, const GlobeTemplates& templates,
   const WindowCorners corners = DisplayWindowCorners(zoom, aspectRatio);
   if (const auto fault = WindowFault(corners, aspectRatio)) machine.Fatal(*fault);
 
-  machine.ClearScreen();
+  machine.textScreen().Clear();
   machine.ShowGraphicsScreen();
-  machine.SetWindow(corners.left, corners.bottom, corners.right, corners.top);
+  machine.raster().SetWindow(corners.left, corners.bottom, corners.right, corners.top);
   PrintCaption(machine, view.viewLatitude, view.viewLongitude);
   DrawGraticule(machine, templates, view.matrix, view.viewLatitude, colours);
 }

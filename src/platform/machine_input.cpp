@@ -70,7 +70,7 @@ Input Machine::WaitInput() {
 
 std::vector<AnswerItem> Machine::InputLine(std::span<const ItemKind> kinds) {
   for (;;) {
-    Print("? ");
+    text_.Print("? ");
     readingLine_ = true;
     // A line typed ahead begins its wait when its Enter comes, so that what the wait
     // shows (a snapshot) is the answer as typed.
@@ -81,10 +81,10 @@ std::vector<AnswerItem> Machine::InputLine(std::span<const ItemKind> kinds) {
     }
     const std::string line = ReadTypedLine();
     readingLine_ = false;
-    EndLine();
+    text_.EndLine();
     Changed();
     if (auto items = ParseAnswerLine(line, kinds)) return std::move(*items);
-    PrintLine("Redo from start");
+    text_.PrintLine("Redo from start");
   }
 }
 
@@ -114,37 +114,21 @@ std::string Machine::ReadTypedLine() {
     if (c == static_cast<unsigned char>(kBackspace)) {
       if (!typed.empty()) {
         typed.pop_back();
-        EraseTypedCharacter();
+        text_.EraseBack();
       }
     } else if (c == static_cast<unsigned char>(kEscape)) {
       while (!typed.empty()) {
         typed.pop_back();
-        EraseTypedCharacter();
+        text_.EraseBack();
       }
     } else if (c >= 32 && typed.size() < kMaxLineLength) {
       typed += static_cast<char>(c);
-      PutCharacter(c);
+      text_.PutCharacter(c);
     } else {
       continue;  // other control characters, or the line is full
     }
     Changed();
   }
-}
-
-// Blanks the last echoed character and puts the cursor on it, going back over a wrap to
-// column 80 of the row above.
-void Machine::EraseTypedCharacter() {
-  if (wrapPending_) {
-    wrapPending_ = false;
-  } else if (cursorColumn_ > 1) {
-    --cursorColumn_;
-  } else if (cursorRow_ > 1) {
-    --cursorRow_;
-    cursorColumn_ = kTextColumns;
-  } else {
-    return;
-  }
-  SetCell(cursorRow_ - 1, cursorColumn_ - 1, ' ');
 }
 
 }  // namespace orbigon::platform

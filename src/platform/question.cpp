@@ -3,9 +3,10 @@
 namespace orbigon::platform {
 
 void ShowQuestion(Machine& machine, const Question& question) {
-  if (question.clearFirst) machine.ClearScreen();
-  machine.Locate(question.firstRow, 1);
-  for (std::string_view line : question.lines) machine.PrintLine(line);
+  TextScreen& screen = machine.textScreen();
+  if (question.clearFirst) screen.Clear();
+  screen.Locate(question.firstRow, 1);
+  for (std::string_view line : question.lines) screen.PrintLine(line);
 }
 
 void AskUntilAccepted(Machine& machine, const Question& question,
@@ -15,8 +16,8 @@ void AskUntilAccepted(Machine& machine, const Question& question,
   if (typed) machine.TypeAhead(*typed + '\r');
   while (!readAndAccept()) {
     if (!question.clearFirst) {
-      machine.BlankRows(question.firstRow + static_cast<int>(question.lines.size()),
-                        machine.rows());
+      TextScreen& screen = machine.textScreen();
+      screen.BlankRows(question.firstRow + static_cast<int>(question.lines.size()), screen.rows());
     }
     ShowQuestion(machine, question);
   }

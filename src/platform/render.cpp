@@ -34,7 +34,7 @@ IndexedImage RenderText(const Machine& machine) {
   image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, kTextBackground);
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
-      const Glyph& glyph = GlyphOf(machine.text()[row][column]);
+      const Glyph& glyph = GlyphOf(machine.textScreen().text()[row][column]);
       for (int y = 0; y < kCellHeight; ++y) {
         const std::size_t line = static_cast<std::size_t>(row * kCellHeight + y) * image.width;
         for (int x = 0; x < kCellWidth; ++x) {
@@ -51,8 +51,8 @@ IndexedImage RenderGraphics(const Machine& machine) {
   IndexedImage image;
   image.width = kScreenWidth;
   image.height = kScreenHeight;
-  image.pixels.reserve(machine.frame().size());
-  for (std::uint8_t index : machine.frame()) image.pixels.push_back(index & 15);
+  image.pixels.reserve(machine.raster().frame().size());
+  for (std::uint8_t index : machine.raster().frame()) image.pixels.push_back(index & 15);
   return image;
 }
 

@@ -23,7 +23,7 @@ platform::FrameBuffer PrintedOnce() {
   machine.ShowGraphicsScreen();
   CaptionPrinter printer;
   printer.Print(machine, kDate, kClock, 17);
-  return machine.frame();
+  return machine.raster().frame();
 }
 
 TEST(CaptionPrinter, TheSameCaptionAgainRedrawsWhateverWasDrawnOverIt) {
@@ -45,14 +45,14 @@ TEST(CaptionPrinter, TheSameCaptionAgainRedrawsWhateverWasDrawnOverIt) {
     machine.ShowGraphicsScreen();
     CaptionPrinter printer;
     printer.Print(machine, kDate, kClock, 17);
-    machine.SetPoint(c.x, c.y, 12);
+    machine.raster().SetPoint(c.x, c.y, 12);
     printer.Print(machine, kDate, kClock, 17);
     platform::FrameBuffer expected = once;
     if (c.y >= 48)
       expected[static_cast<std::size_t>(c.y) * 640 + static_cast<std::size_t>(c.x)] = 12;
-    EXPECT_TRUE(machine.frame() == expected) << c.where;
-    EXPECT_EQ(machine.cursorRow(), 3) << c.where;
-    EXPECT_EQ(machine.cursorColumn(), 17) << c.where;
+    EXPECT_TRUE(machine.raster().frame() == expected) << c.where;
+    EXPECT_EQ(machine.textScreen().cursorRow(), 3) << c.where;
+    EXPECT_EQ(machine.textScreen().cursorColumn(), 17) << c.where;
   }
 }
 
@@ -62,11 +62,11 @@ TEST(CaptionPrinter, TheSameCaptionAgainPutsTheCursorBehindTheClock) {
   machine.ShowGraphicsScreen();
   CaptionPrinter printer;
   printer.Print(machine, kDate, kClock, 17);
-  machine.Locate(10, 30);
+  machine.textScreen().Locate(10, 30);
   printer.Print(machine, kDate, kClock, 17);
-  EXPECT_EQ(machine.cursorRow(), 3);
-  EXPECT_EQ(machine.cursorColumn(), 17);
-  EXPECT_TRUE(machine.frame() == PrintedOnce());
+  EXPECT_EQ(machine.textScreen().cursorRow(), 3);
+  EXPECT_EQ(machine.textScreen().cursorColumn(), 17);
+  EXPECT_TRUE(machine.raster().frame() == PrintedOnce());
 }
 
 TEST(CaptionPrinter, TheSameCaptionAgainInAnotherColourIsPrintedInIt) {
@@ -74,11 +74,11 @@ TEST(CaptionPrinter, TheSameCaptionAgainInAnotherColourIsPrintedInIt) {
   platform::Machine machine{host};
   machine.ShowGraphicsScreen();
   CaptionPrinter printer;
-  machine.SetTextColour(12);
+  machine.textScreen().SetTextColour(12);
   printer.Print(machine, kDate, kClock, 17);
-  machine.SetTextColour(platform::kGraphicsTextForeground);
+  machine.textScreen().SetTextColour(platform::kGraphicsTextForeground);
   printer.Print(machine, kDate, kClock, 17);
-  EXPECT_TRUE(machine.frame() == PrintedOnce());
+  EXPECT_TRUE(machine.raster().frame() == PrintedOnce());
 }
 
 TEST(CaptionPrinter, AShorterCaptionLeavesNothingOfTheLongerOne) {
@@ -88,7 +88,7 @@ TEST(CaptionPrinter, AShorterCaptionLeavesNothingOfTheLongerOne) {
   CaptionPrinter printer;
   printer.Print(machine, "December 26, 19955", kClock, 17);
   printer.Print(machine, kDate, kClock, 17);
-  EXPECT_TRUE(machine.frame() == PrintedOnce());
+  EXPECT_TRUE(machine.raster().frame() == PrintedOnce());
 }
 
 // A run of captions, some with a pixel set on them in between, leaves after each the same

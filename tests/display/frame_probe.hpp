@@ -26,7 +26,7 @@ inline int PixelAt(const platform::Machine& machine, int column, int row) {
   if (column < 0 || column >= platform::kScreenWidth || row < 0 || row >= platform::kScreenHeight) {
     return -1;
   }
-  return machine.frame()[static_cast<std::size_t>(row * platform::kScreenWidth + column)];
+  return machine.raster().frame()[static_cast<std::size_t>(row * platform::kScreenWidth + column)];
 }
 
 // Whether a pixel of `colour` lies within `tolerance` pixels (each way) of the window
@@ -45,13 +45,13 @@ inline bool ColourNear(const platform::Machine& machine, const Window& w, double
 
 inline int CountColour(const platform::Machine& machine, int colour) {
   int count = 0;
-  for (std::uint8_t pixel : machine.frame()) count += (pixel == colour) ? 1 : 0;
+  for (std::uint8_t pixel : machine.raster().frame()) count += (pixel == colour) ? 1 : 0;
   return count;
 }
 
 inline int CountLit(const platform::Machine& machine) {
   int count = 0;
-  for (std::uint8_t pixel : machine.frame()) count += (pixel != 0) ? 1 : 0;
+  for (std::uint8_t pixel : machine.raster().frame()) count += (pixel != 0) ? 1 : 0;
   return count;
 }
 

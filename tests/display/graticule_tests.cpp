@@ -67,8 +67,8 @@ class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     machine.ShowGraphicsScreen();
-    machine.SetWindow(static_cast<float>(window.x1), static_cast<float>(window.y1),
-                      static_cast<float>(window.x2), static_cast<float>(window.y2));
+    machine.raster().SetWindow(static_cast<float>(window.x1), static_cast<float>(window.y1),
+                               static_cast<float>(window.x2), static_cast<float>(window.y2));
   }
 
   FakeHost host;
@@ -98,7 +98,7 @@ TEST_F(DrawingTest, FrontPolylineDrawsSegmentsByTheDepthOfTheirLaterEnd) {
   FakeHost h;
   platform::Machine m{h};
   m.ShowGraphicsScreen();
-  m.SetWindow(-4.0f / 3.0f, -1.0f, 4.0f / 3.0f, 1.0f);
+  m.raster().SetWindow(-4.0f / 3.0f, -1.0f, 4.0f / 3.0f, 1.0f);
   DrawFrontPolyline(m, 4, 5, p, 12);
   EXPECT_FALSE(ColourNear(m, window, 0.2, 0.5, 12, 0));
   EXPECT_TRUE(ColourNear(m, window, 0.6, 0.5, 12, 0));
@@ -167,7 +167,7 @@ TEST_F(DrawingTest, ParallelsBeyondNinetyDegreesOfTheViewpointLatitudeAreSkipped
     FakeHost h;
     platform::Machine m{h};
     m.ShowGraphicsScreen();
-    m.SetWindow(-4.0f / 3.0f, -1.0f, 4.0f / 3.0f, 1.0f);
+    m.raster().SetWindow(-4.0f / 3.0f, -1.0f, 4.0f / 3.0f, 1.0f);
     ViewMatrix identity;
     SetIdentity(3, identity);
     DrawGraticule(m, templates, identity, c.viewLatitude, colours);
@@ -194,7 +194,7 @@ TEST(Limb, IsACompleteCircleOfRadiusOneOverZoom) {
     machine.ShowGraphicsScreen();
     const Window window{-4.0 / 3.0 * zoom, -zoom, 4.0 / 3.0 * zoom, zoom};
     const WindowCorners corners = DisplayWindowCorners(zoom, 4.0 / 3.0);
-    machine.SetWindow(corners.left, corners.bottom, corners.right, corners.top);
+    machine.raster().SetWindow(corners.left, corners.bottom, corners.right, corners.top);
     const GlobeColours colours;
     DrawLimb(machine, colours);
 

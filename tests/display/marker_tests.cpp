@@ -26,7 +26,7 @@ class MarkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     machine.ShowGraphicsScreen();
-    machine.SetWindow(-4.0f, -3.0f, 4.0f, 3.0f);
+    machine.raster().SetWindow(-4.0f, -3.0f, 4.0f, 3.0f);
   }
   int PixelAtWindowPoint(double x, double y) const {
     return testing::PixelAt(machine, static_cast<int>(std::lround(testing::PixelColumn(window, x))),
@@ -74,7 +74,7 @@ TEST_F(MarkerTest, APointIsSetWhenThisAndThePreviousPositionAreAlikeVisible) {
     FakeHost h;
     platform::Machine m{h};
     m.ShowGraphicsScreen();
-    m.SetWindow(-4.0f, -3.0f, 4.0f, 3.0f);
+    m.raster().SetWindow(-4.0f, -3.0f, 4.0f, 3.0f);
     MarkerState state;
     const ViewMatrix view = MakeViewMatrix(0, 0);
     for (std::size_t k = 0; k < c.steps.size(); ++k) {

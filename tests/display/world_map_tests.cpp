@@ -59,7 +59,7 @@ class WorldMapTest : public ::testing::Test {
                  ("orbigon-world-map-" + std::to_string(::getpid()) + "-" + std::to_string(stamp));
     fs::create_directories(directory_);
     machine.ShowGraphicsScreen();
-    machine.SetWindow(-4.0f / 3.0f, -1.0f, 4.0f / 3.0f, 1.0f);
+    machine.raster().SetWindow(-4.0f / 3.0f, -1.0f, 4.0f / 3.0f, 1.0f);
   }
   void TearDown() override { fs::remove_all(directory_); }
 
@@ -234,7 +234,7 @@ TEST(ShippedWorldMap, OutlinesWellKnownCoasts) {
   FakeHost host;
   platform::Machine machine{host};
   machine.ShowGraphicsScreen();
-  machine.SetWindow(-4.0f / 3.0f, -1.0f, 4.0f / 3.0f, 1.0f);
+  machine.raster().SetWindow(-4.0f / 3.0f, -1.0f, 4.0f / 3.0f, 1.0f);
   const Window window{-4.0 / 3.0, -1.0, 4.0 / 3.0, 1.0};
   const GlobeColours colours;
   {

@@ -74,8 +74,8 @@ TEST(Ending, AFatalMessageLandsOnTheScreenWhereItShould) {
     SCOPED_TRACE(c.what);
     FakeHost host;
     Machine machine{host};
-    machine.Locate(c.row, 1);
-    machine.Print(c.before);
+    machine.textScreen().Locate(c.row, 1);
+    machine.textScreen().Print(c.before);
     int status = -1;
     try {
       machine.Fatal(c.message);
@@ -86,7 +86,7 @@ TEST(Ending, AFatalMessageLandsOnTheScreenWhereItShould) {
     }
     EXPECT_EQ(status, kExitFatal);
     for (const auto& [row, text] : c.rows) EXPECT_EQ(TextRow(machine, row), text) << "row " << row;
-    EXPECT_EQ(machine.cursorRow(), c.cursorRow);
+    EXPECT_EQ(machine.textScreen().cursorRow(), c.cursorRow);
   }
 }
 
@@ -94,10 +94,10 @@ TEST(Ending, FatalOnTheGraphicsScreenShowsTheMessageThere) {
   FakeHost host;
   Machine machine{host};
   machine.ShowGraphicsScreen();
-  machine.Locate(1, 1);
-  machine.Print("12:00:00");
+  machine.textScreen().Locate(1, 1);
+  machine.textScreen().Print("12:00:00");
   EXPECT_TRUE(testing::EndsWithFatal(
-      host, machine, [&] { machine.SetWindow(1, 1, 1, 2); }, "Illegal function call"));
+      host, machine, [&] { machine.raster().SetWindow(1, 1, 1, 2); }, "Illegal function call"));
   EXPECT_EQ(machine.mode(), ScreenMode::Graphics);
   EXPECT_EQ(TextRow(machine, 2), "Illegal function call");
 }
@@ -105,7 +105,7 @@ TEST(Ending, FatalOnTheGraphicsScreenShowsTheMessageThere) {
 TEST(Ending, StopPrintsTheStopNoticeWithStatusOne) {
   FakeHost host;
   Machine machine{host};
-  machine.Print("x");
+  machine.textScreen().Print("x");
   EXPECT_TRUE(testing::EndsWithFatal(
       host, machine, [&] { machine.Stop(); }, "STOP - Program terminated"));
 }
@@ -113,7 +113,7 @@ TEST(Ending, StopPrintsTheStopNoticeWithStatusOne) {
 TEST(Ending, EndIsSilentWithStatusZero) {
   FakeHost host;
   Machine machine{host};
-  machine.Locate(5, 1);
+  machine.textScreen().Locate(5, 1);
   try {
     machine.End();
     FAIL() << "End returned";

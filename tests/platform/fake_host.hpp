@@ -36,7 +36,7 @@ template <typename Action>
   if (ended != (report.empty() ? message : report)) {
     return ::testing::AssertionFailure() << "the end's message was \"" << ended << "\"";
   }
-  const int shown = machine.cursorRow() - 1;
+  const int shown = machine.textScreen().cursorRow() - 1;
   if (shown < 1 || TextRow(machine, shown) != message) {
     return ::testing::AssertionFailure() << "row above the cursor shows \""
                                          << (shown >= 1 ? TextRow(machine, shown) : "") << "\"";

@@ -17,15 +17,17 @@ class Graphics : public ::testing::Test {
  protected:
   void SetUp() override { machine.ShowGraphicsScreen(); }
   std::uint8_t Pixel(int x, int y) const {
-    return machine.frame()[static_cast<std::size_t>(y) * kScreenWidth + x];
+    return raster.frame()[static_cast<std::size_t>(y) * kScreenWidth + x];
   }
   int LitPixels() const {
     int count = 0;
-    for (std::uint8_t p : machine.frame()) count += p != 0;
+    for (std::uint8_t p : raster.frame()) count += p != 0;
     return count;
   }
   FakeHost host;
   Machine machine{host};
+  Raster& raster = machine.raster();
+  TextScreen& screen = machine.textScreen();
 };
 
 TEST_F(Graphics, ProgressBelongsToTheGraphicsScreenAndRefreshShowsIt) {
@@ -46,11 +48,11 @@ TEST_F(Graphics, ProgressBelongsToTheGraphicsScreenAndRefreshShowsIt) {
 }
 
 TEST_F(Graphics, WithoutAWindowCoordinatesArePixels) {
-  machine.SetPoint(10, 20, 4);
+  raster.SetPoint(10, 20, 4);
   EXPECT_EQ(Pixel(10, 20), 4);
-  machine.SetPoint(639, 479, 5);
+  raster.SetPoint(639, 479, 5);
   EXPECT_EQ(Pixel(639, 479), 5);
-  machine.SetPoint(10.4f, 20.6f, 6);  // nearest pixel
+  raster.SetPoint(10.4f, 20.6f, 6);  // nearest pixel
   EXPECT_EQ(Pixel(10, 21), 6);
   EXPECT_EQ(LitPixels(), 3);
 }
@@ -74,12 +76,12 @@ TEST_F(Graphics, WindowMapsItsCornersOntoTheScreensCorners) {
       Machine m{fresh};
       m.ShowGraphicsScreen();
       if (swapped) {
-        m.SetWindow(2, 1.5f, -2, -1.5f);
+        m.raster().SetWindow(2, 1.5f, -2, -1.5f);
       } else {
-        m.SetWindow(-2, -1.5f, 2, 1.5f);
+        m.raster().SetWindow(-2, -1.5f, 2, 1.5f);
       }
-      m.SetPoint(c.x, c.y, 14);
-      EXPECT_EQ(m.frame()[static_cast<std::size_t>(c.row) * kScreenWidth + c.column], 14);
+      m.raster().SetPoint(c.x, c.y, 14);
+      EXPECT_EQ(m.raster().frame()[static_cast<std::size_t>(c.row) * kScreenWidth + c.column], 14);
     }
   }
 }
@@ -95,12 +97,12 @@ TEST_F(Graphics, WindowWithEqualOrNonFiniteEndsIsFatal) {
     Machine m{fresh};
     m.ShowGraphicsScreen();
     EXPECT_TRUE(testing::EndsWithFatal(
-        fresh, m, [&] { m.SetWindow(w[0], w[1], w[2], w[3]); }, "Illegal function call"));
+        fresh, m, [&] { m.raster().SetWindow(w[0], w[1], w[2], w[3]); }, "Illegal function call"));
   }
 }
 
 TEST_F(Graphics, LineIncludesBothEndsAndStaysWithinHalfAPixel) {
-  machine.Line(3, 2, 23, 9, 2);
+  raster.Line(3, 2, 23, 9, 2);
   EXPECT_EQ(Pixel(3, 2), 2);
   EXPECT_EQ(Pixel(23, 9), 2);
   // An x-major line has one pixel per column, each nearest the true line.
@@ -119,59 +121,59 @@ TEST_F(Graphics, LineIncludesBothEndsAndStaysWithinHalfAPixel) {
 }
 
 TEST_F(Graphics, ALineOfOnePointSetsOnePixel) {
-  machine.Line(50, 60, 50, 60, 3);
+  raster.Line(50, 60, 50, 60, 3);
   EXPECT_EQ(Pixel(50, 60), 3);
   EXPECT_EQ(LitPixels(), 1);
 }
 
 TEST_F(Graphics, LinesAreClippedAtTheWindowsEdges) {
-  machine.SetWindow(-2, -1.5f, 2, 1.5f);
+  raster.SetWindow(-2, -1.5f, 2, 1.5f);
   // Horizontal through the middle, both ends far outside: the whole row and no more.
-  machine.Line(-10, 0.3f, 10, 0.3f, 7);
+  raster.Line(-10, 0.3f, 10, 0.3f, 7);
   const int row = static_cast<int>(std::floor((1.5 - 0.3f) * 479 / 3.0 + 0.5));
   for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(Pixel(x, row), 7) << x;
   EXPECT_EQ(LitPixels(), kScreenWidth);
   // Entirely outside: nothing.
-  machine.Line(2.5f, -3, 3, 3, 9);
-  machine.Line(-5, 1.6f, 5, 1.6f, 9);
+  raster.Line(2.5f, -3, 3, 3, 9);
+  raster.Line(-5, 1.6f, 5, 1.6f, 9);
   EXPECT_EQ(LitPixels(), kScreenWidth);
 }
 
 TEST_F(Graphics, ClippedDiagonalKeepsTheUnclippedPixels) {
   // From far above-left to far below-right through the pixel diagonal.
-  machine.Line(-100, -100, 700, 700, 10);
+  raster.Line(-100, -100, 700, 700, 10);
   for (int k = 0; k < kScreenHeight; ++k) ASSERT_EQ(Pixel(k, k), 10) << k;
   EXPECT_EQ(LitPixels(), kScreenHeight);
 }
 
 TEST_F(Graphics, HugeCoordinatesNeitherOverflowNorHang) {
   const float big = std::numeric_limits<float>::max();
-  machine.Line(-big, 0, big, 0, 1);
+  raster.Line(-big, 0, big, 0, 1);
   for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(Pixel(x, 0), 1) << x;
   // A diagonal from one end of the float range to the other: double precision cannot
   // place it to the pixel, but it must cross the screen from its top-left corner.
-  machine.Line(-big, -big, big, big, 2);
+  raster.Line(-big, -big, big, big, 2);
   EXPECT_EQ(Pixel(0, 0), 2);
   EXPECT_TRUE(Pixel(478, 479) == 2 || Pixel(479, 479) == 2);
   EXPECT_EQ(Pixel(240, 240), 2);
-  machine.Line(big, big, big / 2, big, 3);  // far outside
-  machine.SetPoint(big, -big, 3);
-  machine.Line(std::numeric_limits<float>::quiet_NaN(), 0, 5, 5, 3);
-  machine.SetPoint(std::numeric_limits<float>::infinity(), 5, 3);
-  for (std::uint8_t p : machine.frame()) ASSERT_NE(p, 3);
+  raster.Line(big, big, big / 2, big, 3);  // far outside
+  raster.SetPoint(big, -big, 3);
+  raster.Line(std::numeric_limits<float>::quiet_NaN(), 0, 5, 5, 3);
+  raster.SetPoint(std::numeric_limits<float>::infinity(), 5, 3);
+  for (std::uint8_t p : raster.frame()) ASSERT_NE(p, 3);
   // The same through a tiny window, where ordinary numbers become huge pixel values.
-  machine.SetWindow(0, 0, 1e-30f, 1e-30f);
-  machine.Line(-1e30f, 2.5e-31f, 1e30f, 2.5e-31f, 4);  // row 359.25
+  raster.SetWindow(0, 0, 1e-30f, 1e-30f);
+  raster.Line(-1e30f, 2.5e-31f, 1e30f, 2.5e-31f, 4);  // row 359.25
   EXPECT_EQ(Pixel(0, 359), 4);
   EXPECT_EQ(Pixel(639, 359), 4);
 }
 
 TEST_F(Graphics, PointsOutsideTheWindowAreNotDrawn) {
-  machine.SetWindow(-1, -1, 1, 1);
-  machine.SetPoint(1.01f, 0, 5);
-  machine.SetPoint(0, -1.01f, 5);
-  machine.SetPoint(-1.01f, 0, 5);
-  machine.SetPoint(0, 1.01f, 5);
+  raster.SetWindow(-1, -1, 1, 1);
+  raster.SetPoint(1.01f, 0, 5);
+  raster.SetPoint(0, -1.01f, 5);
+  raster.SetPoint(-1.01f, 0, 5);
+  raster.SetPoint(0, 1.01f, 5);
   EXPECT_EQ(LitPixels(), 0);
 }
 
@@ -184,9 +186,9 @@ TEST_F(Graphics, ColoursAboveFifteenAreDrawnAsFifteen) {
                               {255, 15}, {256, 0}, {263, 7}, {-1, 15}, {-256, 0}, {0x7FFF, 15}};
   int x = 0;
   for (const ColourCase& c : cases) {
-    machine.SetPoint(static_cast<float>(x), 100, 9);  // something to overwrite
-    machine.SetPoint(static_cast<float>(x), 100, c.colour);
-    machine.Line(static_cast<float>(x), 200, static_cast<float>(x), 210, c.colour);
+    raster.SetPoint(static_cast<float>(x), 100, 9);  // something to overwrite
+    raster.SetPoint(static_cast<float>(x), 100, c.colour);
+    raster.Line(static_cast<float>(x), 200, static_cast<float>(x), 210, c.colour);
     EXPECT_EQ(Pixel(x, 100), c.drawn) << "colour " << c.colour;
     EXPECT_EQ(Pixel(x, 205), c.drawn) << "colour " << c.colour;
     ++x;
@@ -194,11 +196,11 @@ TEST_F(Graphics, ColoursAboveFifteenAreDrawnAsFifteen) {
 }
 
 TEST_F(Graphics, ANewGraphicsScreenForgetsTheWindow) {
-  machine.SetWindow(-1, -1, 1, 1);
-  machine.SetPoint(0, 0, 5);
+  raster.SetWindow(-1, -1, 1, 1);
+  raster.SetPoint(0, 0, 5);
   machine.ShowGraphicsScreen();
   EXPECT_EQ(LitPixels(), 0);
-  machine.SetPoint(10, 20, 6);
+  raster.SetPoint(10, 20, 6);
   EXPECT_EQ(Pixel(10, 20), 6);
 }
 

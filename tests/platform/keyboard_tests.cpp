@@ -18,6 +18,7 @@ class Keyboard : public ::testing::Test {
  protected:
   FakeHost host;
   Machine machine{host};
+  TextScreen& screen = machine.textScreen();
 };
 
 TEST_F(Keyboard, InKeyDoesNotWait) {
@@ -49,7 +50,7 @@ TEST_F(Keyboard, AKeyWaitSaysWhatItIsForUntilItsKeyArrives) {
 
 TEST_F(Keyboard, KeysTypedAheadComeFirstAndTheirLineWaitShowsTheAnswer) {
   host.Type("n\r");
-  machine.Locate(5, 1);
+  screen.Locate(5, 1);
   machine.TypeAhead(" ");
   EXPECT_EQ(machine.WaitKey(), " ");  // a key wait begins as always
   machine.TypeAhead("-5\r");
@@ -73,13 +74,13 @@ TEST_F(Keyboard, AMalformedTypedLineLeavesTheLineToTheHost) {
 }
 
 TEST_F(Keyboard, AnswerLineIsEchoedAndEnded) {
-  machine.Locate(7, 1);
+  screen.Locate(7, 1);
   host.Type("12, 31, 1999\r");
   const std::array<double, 3> values = machine.InputNumbers3();
   EXPECT_EQ(values, (std::array<double, 3>{12, 31, 1999}));
   EXPECT_EQ(TextRow(machine, 7), "? 12, 31, 1999");
-  EXPECT_EQ(machine.cursorRow(), 8);
-  EXPECT_EQ(machine.cursorColumn(), 1);
+  EXPECT_EQ(screen.cursorRow(), 8);
+  EXPECT_EQ(screen.cursorColumn(), 1);
   EXPECT_EQ(host.waits, 1);
   EXPECT_EQ(host.waitRows, std::vector<std::string>{"?"});
   EXPECT_EQ(host.waitReading, std::vector<bool>{true});
@@ -131,18 +132,18 @@ TEST_F(Keyboard, ExtendedKeysAreIgnoredInALine) {
 }
 
 TEST_F(Keyboard, BackspaceGoesBackOverAWrappedRow) {
-  machine.Locate(1, 1);
+  screen.Locate(1, 1);
   host.Type(std::string(78, 'a'));  // "? " + 78 fills row 1
   host.Type("bc\b\b\b\r");
   EXPECT_EQ(machine.InputText(), std::string(77, 'a'));
   EXPECT_EQ(TextRow(machine, 1), "? " + std::string(77, 'a'));
   EXPECT_EQ(TextRow(machine, 2), "");
-  EXPECT_EQ(machine.cursorRow(), 2);
-  EXPECT_EQ(machine.cursorColumn(), 1);
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
 TEST_F(Keyboard, RetypingAfterBackspaceAtTheWrapLandsInPlace) {
-  machine.Locate(1, 1);
+  screen.Locate(1, 1);
   host.Type(std::string(78, 'a') + "b\bc\b\bde\r");
   EXPECT_EQ(machine.InputText(), std::string(77, 'a') + "de");
   EXPECT_EQ(TextRow(machine, 1), "? " + std::string(77, 'a') + "d");
@@ -150,7 +151,7 @@ TEST_F(Keyboard, RetypingAfterBackspaceAtTheWrapLandsInPlace) {
 }
 
 TEST_F(Keyboard, ALongLineStopsAt255Characters) {
-  machine.Locate(23, 1);
+  screen.Locate(23, 1);
   host.Type(std::string(300, 'x') + "\r");
   EXPECT_EQ(machine.InputText(), std::string(255, 'x'));
   // "? " and 255 characters fill three rows and 17 columns; begun on row 23, they scroll
@@ -159,7 +160,7 @@ TEST_F(Keyboard, ALongLineStopsAt255Characters) {
   EXPECT_EQ(TextRow(machine, 22), std::string(80, 'x'));
   EXPECT_EQ(TextRow(machine, 23), std::string(80, 'x'));
   EXPECT_EQ(TextRow(machine, 24), std::string(17, 'x'));
-  EXPECT_EQ(machine.cursorRow(), 25);
+  EXPECT_EQ(screen.cursorRow(), 25);
 }
 
 TEST_F(Keyboard, BackspaceWorksOnAFullLine) {
@@ -168,7 +169,7 @@ TEST_F(Keyboard, BackspaceWorksOnAFullLine) {
 }
 
 TEST_F(Keyboard, AMalformedLineIsAskedForAgain) {
-  machine.Locate(5, 1);
+  screen.Locate(5, 1);
   host.Type("abc\r1,2\r7\r");
   EXPECT_EQ(machine.InputNumber(), 7.0);
   EXPECT_EQ(TextRow(machine, 5), "? abc");

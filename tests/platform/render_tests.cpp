@@ -36,9 +36,9 @@ TEST(Render, GraphicsScreenIsOnePixelPerFrameBufferPixel) {
   Machine machine{host};
   machine.ShowGraphicsScreen();
   for (int colour = 0; colour < 16; ++colour) {
-    machine.SetPoint(static_cast<float>(10 + colour), 300, colour);
+    machine.raster().SetPoint(static_cast<float>(10 + colour), 300, colour);
   }
-  machine.SetPoint(639, 479, 12);
+  machine.raster().SetPoint(639, 479, 12);
   const IndexedImage image = RenderScreen(machine);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 480);
@@ -53,10 +53,10 @@ TEST(Render, GraphicsScreenIsOnePixelPerFrameBufferPixel) {
 TEST(Render, TextScreenIsLightGreyGlyphsOnBlack) {
   FakeHost host;
   Machine machine{host};
-  machine.Locate(25, 80);
-  machine.Print("\xdb");  // the full block lights its whole cell
-  machine.Locate(2, 3);
-  machine.Print("g");
+  machine.textScreen().Locate(25, 80);
+  machine.textScreen().Print("\xdb");  // the full block lights its whole cell
+  machine.textScreen().Locate(2, 3);
+  machine.textScreen().Print("g");
   const IndexedImage image = RenderScreen(machine);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 400);

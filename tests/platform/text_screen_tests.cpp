@@ -13,116 +13,117 @@ namespace {
 using testing::FakeHost;
 using testing::TextRow;
 
-class TextScreen : public ::testing::Test {
+class TextScreenTest : public ::testing::Test {
  protected:
   FakeHost host;
   Machine machine{host};
+  TextScreen& screen = machine.textScreen();
 };
 
-TEST_F(TextScreen, StartsBlankWithTheCursorHome) {
+TEST_F(TextScreenTest, StartsBlankWithTheCursorHome) {
   EXPECT_EQ(machine.mode(), ScreenMode::Text);
-  EXPECT_EQ(machine.rows(), kTextRows);
-  EXPECT_EQ(machine.cursorRow(), 1);
-  EXPECT_EQ(machine.cursorColumn(), 1);
+  EXPECT_EQ(screen.rows(), kTextRows);
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 1);
   for (int row = 1; row <= kGraphicsRows; ++row) EXPECT_EQ(TextRow(machine, row), "");
 }
 
-TEST_F(TextScreen, MoveToColumnCentresTheTitle) {
-  machine.Locate(5, 1);
-  machine.MoveToColumn(32);
-  machine.PrintLine("Program ORBIGON");
+TEST_F(TextScreenTest, MoveToColumnCentresTheTitle) {
+  screen.Locate(5, 1);
+  screen.MoveToColumn(32);
+  screen.PrintLine("Program ORBIGON");
   EXPECT_EQ(TextRow(machine, 5), std::string(31, ' ') + "Program ORBIGON");
-  EXPECT_EQ(machine.cursorRow(), 6);
-  EXPECT_EQ(machine.cursorColumn(), 1);
+  EXPECT_EQ(screen.cursorRow(), 6);
+  EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
-TEST_F(TextScreen, MoveToColumnBlanksTheCellsItPasses) {
-  machine.Locate(3, 1);
-  machine.Print(std::string(30, 'x'));
-  machine.Locate(3, 5);
-  machine.MoveToColumn(10);
+TEST_F(TextScreenTest, MoveToColumnBlanksTheCellsItPasses) {
+  screen.Locate(3, 1);
+  screen.Print(std::string(30, 'x'));
+  screen.Locate(3, 5);
+  screen.MoveToColumn(10);
   EXPECT_EQ(TextRow(machine, 3), "xxxx     " + std::string(21, 'x'));
-  EXPECT_EQ(machine.cursorColumn(), 10);
+  EXPECT_EQ(screen.cursorColumn(), 10);
 }
 
-TEST_F(TextScreen, MoveToColumnAtOrPastTheColumn) {
-  machine.Locate(2, 1);
-  machine.Print("abcdef");  // cursor at column 7
-  machine.MoveToColumn(7);  // already there: stays
-  EXPECT_EQ(machine.cursorRow(), 2);
-  EXPECT_EQ(machine.cursorColumn(), 7);
-  machine.MoveToColumn(3);  // past it: column 3 of the next row
-  EXPECT_EQ(machine.cursorRow(), 3);
-  EXPECT_EQ(machine.cursorColumn(), 3);
-  machine.Print("z");
+TEST_F(TextScreenTest, MoveToColumnAtOrPastTheColumn) {
+  screen.Locate(2, 1);
+  screen.Print("abcdef");  // cursor at column 7
+  screen.MoveToColumn(7);  // already there: stays
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.cursorColumn(), 7);
+  screen.MoveToColumn(3);  // past it: column 3 of the next row
+  EXPECT_EQ(screen.cursorRow(), 3);
+  EXPECT_EQ(screen.cursorColumn(), 3);
+  screen.Print("z");
   EXPECT_EQ(TextRow(machine, 2), "abcdef");
   EXPECT_EQ(TextRow(machine, 3), "  z");
 }
 
-TEST_F(TextScreen, MoveToColumnAfterAFullRowGoesToTheNextRow) {
-  machine.Locate(1, 1);
-  machine.Print(std::string(80, 'a'));  // the wrap is pending at column 80
-  machine.MoveToColumn(80);
-  EXPECT_EQ(machine.cursorRow(), 2);
-  EXPECT_EQ(machine.cursorColumn(), 80);
+TEST_F(TextScreenTest, MoveToColumnAfterAFullRowGoesToTheNextRow) {
+  screen.Locate(1, 1);
+  screen.Print(std::string(80, 'a'));  // the wrap is pending at column 80
+  screen.MoveToColumn(80);
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.cursorColumn(), 80);
 }
 
-TEST_F(TextScreen, WrapIsDeferredUntilTheNextCharacter) {
-  machine.Locate(25, 1);
-  machine.Print("top?");
-  machine.Locate(1, 1);
-  machine.Print("first");
-  machine.Locate(25, 1);
-  machine.Print(std::string(80, 'z'));
+TEST_F(TextScreenTest, WrapIsDeferredUntilTheNextCharacter) {
+  screen.Locate(25, 1);
+  screen.Print("top?");
+  screen.Locate(1, 1);
+  screen.Print("first");
+  screen.Locate(25, 1);
+  screen.Print(std::string(80, 'z'));
   // Printing up to column 80 of the last row does not scroll.
   EXPECT_EQ(TextRow(machine, 1), "first");
   EXPECT_EQ(TextRow(machine, 25), std::string(80, 'z'));
-  EXPECT_EQ(machine.cursorRow(), 25);
-  EXPECT_EQ(machine.cursorColumn(), 80);
-  EXPECT_TRUE(machine.wrapPending());
+  EXPECT_EQ(screen.cursorRow(), 25);
+  EXPECT_EQ(screen.cursorColumn(), 80);
+  EXPECT_TRUE(screen.wrapPending());
   // The next character wraps, and that scrolls.
-  machine.Print("!");
+  screen.Print("!");
   EXPECT_EQ(TextRow(machine, 24), std::string(80, 'z'));
   EXPECT_EQ(TextRow(machine, 25), "!");
-  EXPECT_EQ(machine.cursorColumn(), 2);
-  EXPECT_FALSE(machine.wrapPending());
+  EXPECT_EQ(screen.cursorColumn(), 2);
+  EXPECT_FALSE(screen.wrapPending());
 }
 
-TEST_F(TextScreen, FullRowThenLineEndAdvancesOneRowOnly) {
-  machine.Locate(10, 1);
-  machine.PrintLine(std::string(80, 'q'));
-  EXPECT_EQ(machine.cursorRow(), 11);
-  EXPECT_EQ(machine.cursorColumn(), 1);
-  machine.Print(std::string(85, 'r'));  // a long text continues on the next row
+TEST_F(TextScreenTest, FullRowThenLineEndAdvancesOneRowOnly) {
+  screen.Locate(10, 1);
+  screen.PrintLine(std::string(80, 'q'));
+  EXPECT_EQ(screen.cursorRow(), 11);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  screen.Print(std::string(85, 'r'));  // a long text continues on the next row
   EXPECT_EQ(TextRow(machine, 11), std::string(80, 'r'));
   EXPECT_EQ(TextRow(machine, 12), "rrrrr");
 }
 
-TEST_F(TextScreen, LineEndOnTheLastRowScrollsUpOneRow) {
+TEST_F(TextScreenTest, LineEndOnTheLastRowScrollsUpOneRow) {
   for (int row = 1; row <= kTextRows; ++row) {
-    machine.Locate(row, 1);
-    machine.Print("row " + std::to_string(row));
+    screen.Locate(row, 1);
+    screen.Print("row " + std::to_string(row));
   }
-  machine.Locate(25, 1);
-  machine.PrintLine("row 25 again");
+  screen.Locate(25, 1);
+  screen.PrintLine("row 25 again");
   EXPECT_EQ(TextRow(machine, 1), "row 2");
   EXPECT_EQ(TextRow(machine, 23), "row 24");
   EXPECT_EQ(TextRow(machine, 24), "row 25 again");
   EXPECT_EQ(TextRow(machine, 25), "");
-  EXPECT_EQ(machine.cursorRow(), 25);
-  EXPECT_EQ(machine.cursorColumn(), 1);
+  EXPECT_EQ(screen.cursorRow(), 25);
+  EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
-TEST_F(TextScreen, ClearScreenBlanksAndHomesTheCursor) {
-  machine.Locate(12, 40);
-  machine.Print("text");
-  machine.ClearScreen();
+TEST_F(TextScreenTest, ClearScreenBlanksAndHomesTheCursor) {
+  screen.Locate(12, 40);
+  screen.Print("text");
+  screen.Clear();
   EXPECT_EQ(TextRow(machine, 12), "");
-  EXPECT_EQ(machine.cursorRow(), 1);
-  EXPECT_EQ(machine.cursorColumn(), 1);
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
-TEST_F(TextScreen, CursorOutsideTheScreenIsFatal) {
+TEST_F(TextScreenTest, CursorOutsideTheScreenIsFatal) {
   struct Place {
     int row, column;
   };
@@ -131,31 +132,32 @@ TEST_F(TextScreen, CursorOutsideTheScreenIsFatal) {
     FakeHost fresh;
     Machine m{fresh};
     EXPECT_TRUE(testing::EndsWithFatal(
-        fresh, m, [&] { m.Locate(place.row, place.column); }, "Illegal function call"));
+        fresh, m, [&] { m.textScreen().Locate(place.row, place.column); },
+        "Illegal function call"));
   }
   FakeHost fresh;
   Machine m{fresh};
   EXPECT_TRUE(testing::EndsWithFatal(
-      fresh, m, [&] { m.MoveToColumn(81); }, "Illegal function call"));
+      fresh, m, [&] { m.textScreen().MoveToColumn(81); }, "Illegal function call"));
 }
 
-TEST_F(TextScreen, GraphicsGridHasThirtyRows) {
+TEST_F(TextScreenTest, GraphicsGridHasThirtyRows) {
   machine.ShowGraphicsScreen();
-  EXPECT_EQ(machine.rows(), kGraphicsRows);
-  machine.Locate(30, 80);
-  machine.Print("x");
-  EXPECT_EQ(machine.text()[29][79], 'x');
+  EXPECT_EQ(screen.rows(), kGraphicsRows);
+  screen.Locate(30, 80);
+  screen.Print("x");
+  EXPECT_EQ(screen.text()[29][79], 'x');
   FakeHost fresh;
   Machine m{fresh};
   m.ShowGraphicsScreen();
   EXPECT_TRUE(testing::EndsWithFatal(
-      fresh, m, [&] { m.Locate(31, 1); }, "Illegal function call"));
+      fresh, m, [&] { m.textScreen().Locate(31, 1); }, "Illegal function call"));
 }
 
 // ---- Text on the graphics screen
 
 std::uint8_t Pixel(const Machine& machine, int x, int y) {
-  return machine.frame()[static_cast<std::size_t>(y) * kScreenWidth + x];
+  return machine.raster().frame()[static_cast<std::size_t>(y) * kScreenWidth + x];
 }
 
 // Whether the cell at `row`, `column` (1-based) shows the glyph of `c`, white on black.
@@ -180,12 +182,12 @@ bool ShowsText(const Machine& machine, int row, int column, const std::string& t
   return true;
 }
 
-TEST_F(TextScreen, GraphicsTextDrawsGlyphsOverTheirCells) {
+TEST_F(TextScreenTest, GraphicsTextDrawsGlyphsOverTheirCells) {
   machine.ShowGraphicsScreen();
-  machine.Line(0, 0, 639, 479, 4);  // a line under the cell of row 2, column 3
-  machine.Locate(2, 3);
-  machine.Print("A");
-  EXPECT_EQ(machine.text()[1][2], 'A');
+  machine.raster().Line(0, 0, 639, 479, 4);  // a line under the cell of row 2, column 3
+  screen.Locate(2, 3);
+  screen.Print("A");
+  EXPECT_EQ(screen.text()[1][2], 'A');
   const Glyph& glyph = GlyphOf('A');
   int lit = 0;
   for (int y = 0; y < kCellHeight; ++y) {
@@ -200,14 +202,14 @@ TEST_F(TextScreen, GraphicsTextDrawsGlyphsOverTheirCells) {
   EXPECT_EQ(Pixel(machine, 100, 75), 4);  // the line outside the cell is untouched
 }
 
-TEST_F(TextScreen, GraphicsScrollMovesPixelsWithTheText) {
+TEST_F(TextScreenTest, GraphicsScrollMovesPixelsWithTheText) {
   machine.ShowGraphicsScreen();
-  machine.SetPoint(100, 20, 9);   // in the band of text row 2
-  machine.SetPoint(100, 470, 9);  // in the band of row 30
-  machine.Locate(2, 1);
-  machine.Print("second");
-  machine.Locate(30, 1);
-  machine.PrintLine("last");
+  machine.raster().SetPoint(100, 20, 9);   // in the band of text row 2
+  machine.raster().SetPoint(100, 470, 9);  // in the band of row 30
+  screen.Locate(2, 1);
+  screen.Print("second");
+  screen.Locate(30, 1);
+  screen.PrintLine("last");
   EXPECT_EQ(TextRow(machine, 1), "second");
   EXPECT_EQ(TextRow(machine, 29), "last");
   EXPECT_EQ(TextRow(machine, 30), "");
@@ -223,56 +225,56 @@ TEST_F(TextScreen, GraphicsScrollMovesPixelsWithTheText) {
 
 // Between two looks at the frame a cell may be printed many times; what is drawn on it in
 // between keeps its place in the order of drawing.
-TEST_F(TextScreen, GraphicsTextAndPixelsKeepTheirOrder) {
+TEST_F(TextScreenTest, GraphicsTextAndPixelsKeepTheirOrder) {
   machine.ShowGraphicsScreen();
-  machine.Locate(3, 1);
-  machine.Print("12:00");
-  machine.Locate(3, 1);
-  machine.Print("     ");
-  machine.Locate(3, 1);
-  machine.Print("12:01");
+  screen.Locate(3, 1);
+  screen.Print("12:00");
+  screen.Locate(3, 1);
+  screen.Print("     ");
+  screen.Locate(3, 1);
+  screen.Print("12:01");
   EXPECT_TRUE(ShowsText(machine, 3, 1, "12:01"));
   EXPECT_TRUE(ShowsText(machine, 3, 6, "   "));
 
   // A pixel set on a printed cell stays over its glyph...
   const int x = 2, y = 2 * kCellHeight + 7;  // in the cell of row 3, column 1
-  machine.SetPoint(static_cast<float>(x), static_cast<float>(y), 4);
-  machine.Locate(3, 2);
-  machine.Print("2");
+  machine.raster().SetPoint(static_cast<float>(x), static_cast<float>(y), 4);
+  screen.Locate(3, 2);
+  screen.Print("2");
   EXPECT_EQ(Pixel(machine, x, y), 4);
   // ...until the same character is printed on the cell again, which draws its glyph anew.
-  machine.Locate(3, 1);
-  machine.Print("1");
+  screen.Locate(3, 1);
+  screen.Print("1");
   EXPECT_TRUE(ShowsText(machine, 3, 1, "12:01"));
   // A character printed, then a pixel set on it before anything looked: glyph, then pixel.
-  machine.Locate(3, 1);
-  machine.Print("7");
-  machine.SetPoint(static_cast<float>(x), static_cast<float>(y), 4);
+  screen.Locate(3, 1);
+  screen.Print("7");
+  machine.raster().SetPoint(static_cast<float>(x), static_cast<float>(y), 4);
   EXPECT_EQ(Pixel(machine, x, y), 4);
   // Set back to the glyph's own colour there, the cell shows the glyph whole.
   const bool lit = (GlyphOf('7')[y % kCellHeight] >> (7 - x)) & 1;
-  machine.SetPoint(static_cast<float>(x), static_cast<float>(y), lit ? 15 : 0);
+  machine.raster().SetPoint(static_cast<float>(x), static_cast<float>(y), lit ? 15 : 0);
   EXPECT_TRUE(ShowsGlyph(machine, 3, 1, '7'));
 }
 
-TEST_F(TextScreen, SwitchingScreensClearsThem) {
-  machine.Locate(4, 4);
-  machine.Print("question");
+TEST_F(TextScreenTest, SwitchingScreensClearsThem) {
+  screen.Locate(4, 4);
+  screen.Print("question");
   machine.ShowGraphicsScreen();
   EXPECT_EQ(machine.mode(), ScreenMode::Graphics);
   EXPECT_EQ(TextRow(machine, 4), "");
-  EXPECT_EQ(machine.cursorRow(), 1);
-  machine.SetPoint(5, 5, 12);
-  machine.Print("caption");
-  machine.ClearScreen();
+  EXPECT_EQ(screen.cursorRow(), 1);
+  machine.raster().SetPoint(5, 5, 12);
+  screen.Print("caption");
+  screen.Clear();
   EXPECT_EQ(Pixel(machine, 5, 5), 0);
   EXPECT_EQ(TextRow(machine, 1), "");
-  machine.Print("again");
+  screen.Print("again");
   machine.ShowTextScreen();
   EXPECT_EQ(machine.mode(), ScreenMode::Text);
   EXPECT_EQ(TextRow(machine, 1), "");
-  EXPECT_EQ(machine.cursorRow(), 1);
-  EXPECT_EQ(machine.cursorColumn(), 1);
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace orbigon::testing {
 
 // Row `row` (from 1) of the shown text grid, NULs as blanks, trailing blanks removed.
 inline std::string TextRow(const platform::Machine& machine, int row) {
-  const auto& cells = machine.text()[static_cast<std::size_t>(row - 1)];
+  const auto& cells = machine.textScreen().text()[static_cast<std::size_t>(row - 1)];
   std::string text(cells.begin(), cells.end());
   for (char& c : text) {
     if (c == '\0') c = ' ';
@@ -29,7 +29,8 @@ inline std::string TextRow(const platform::Machine& machine, int row) {
 // Every row of the shown text grid, as TextRow gives them.
 inline std::vector<std::string> ScreenRows(const platform::Machine& machine) {
   std::vector<std::string> rows;
-  for (int row = 1; row <= machine.rows(); ++row) rows.push_back(TextRow(machine, row));
+  for (int row = 1; row <= machine.textScreen().rows(); ++row)
+    rows.push_back(TextRow(machine, row));
   return rows;
 }
 
@@ -51,7 +52,8 @@ class ScriptedHost : public platform::Host {
     waitReading.push_back(machine.readingLine());
     waitPurposes.push_back(machine.keyWait());
     waitScreens.push_back(ScreenRows(machine));
-    waitRows.push_back(waitScreens.back()[static_cast<std::size_t>(machine.cursorRow() - 1)]);
+    waitRows.push_back(
+        waitScreens.back()[static_cast<std::size_t>(machine.textScreen().cursorRow() - 1)]);
   }
   std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
     ++keyRequests;

@@ -98,7 +98,7 @@ void GifAnimation::Finish(const platform::Machine& machine) {
 void GifAnimation::Add(const platform::Machine& machine, int delay_cs) {
   if (failure_ || machine.mode() != platform::ScreenMode::Graphics) return;
   WritePending();
-  const platform::FrameBuffer& frame = machine.frame();
+  const platform::FrameBuffer& frame = machine.raster().frame();
   // The rectangle that changed since the frame before (the whole screen for the first).
   int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
   for (int y = 0; y < kScreenHeight; ++y) {

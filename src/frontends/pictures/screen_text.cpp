@@ -7,8 +7,8 @@ namespace orbigon::frontends {
 
 std::string ScreenText(const platform::Machine& machine) {
   std::string text;
-  const platform::TextGrid& grid = machine.text();
-  for (int row = 0; row < machine.rows(); ++row) {
+  const platform::TextGrid& grid = machine.textScreen().text();
+  for (int row = 0; row < machine.textScreen().rows(); ++row) {
     std::string cells;
     for (const unsigned char c : grid[static_cast<std::size_t>(row)]) {
       cells.push_back(static_cast<char>(c == 0 ? ' ' : c));

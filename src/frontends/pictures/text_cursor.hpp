@@ -12,8 +12,8 @@ namespace orbigon::frontends {
 // first `height` rows of the picture.
 template <class Paint>
 void ForEachCursorPixel(const platform::Machine& machine, int height, Paint paint) {
-  const int row = std::clamp(machine.cursorRow(), 1, machine.rows());
-  const int column = std::clamp(machine.cursorColumn(), 1, platform::kTextColumns);
+  const int row = std::clamp(machine.textScreen().cursorRow(), 1, machine.textScreen().rows());
+  const int column = std::clamp(machine.textScreen().cursorColumn(), 1, platform::kTextColumns);
   const int top = (row - 1) * platform::kCellHeight;
   const int left = (column - 1) * platform::kCellWidth;
   for (int y = top + 13; y <= top + 14 && y < height; ++y) {

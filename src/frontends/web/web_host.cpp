@@ -145,7 +145,7 @@ bool CursorWanted(const platform::Machine& machine, double now_ms) {
 // The screen's palette indices; returns the number of rows (480 graphics, 400 text).
 int FillIndices(const platform::Machine& machine, std::vector<std::uint8_t>& indices) {
   if (machine.mode() == platform::ScreenMode::Graphics) {
-    const platform::FrameBuffer& frame = machine.frame();
+    const platform::FrameBuffer& frame = machine.raster().frame();
     const std::size_t n = std::min(frame.size(), indices.size());
     for (std::size_t i = 0; i < n; ++i) indices[i] = frame[i] & 0x0Fu;
     return kScreenHeight;

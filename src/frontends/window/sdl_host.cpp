@@ -363,7 +363,7 @@ struct SdlHost::Window {
     if (machine.mode() == platform::ScreenMode::Graphics) {
       // The frame buffer's palette indices straight through the palette: the hot path
       // while a picture is being drawn.
-      const platform::FrameBuffer& frame = machine.frame();
+      const platform::FrameBuffer& frame = machine.raster().frame();
       const std::size_t n = std::min(frame.size(), pixels.size());
       for (std::size_t i = 0; i < n; ++i) pixels[i] = palette[frame[i] & 0x0Fu];
     } else {

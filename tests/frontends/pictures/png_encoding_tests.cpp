@@ -38,11 +38,11 @@ TEST(PngEncoding, DecodedPixelsAreThePaletteColoursOfTheScreen) {
   platform::Machine machine(host);
   machine.ShowGraphicsScreen();
   for (int colour = 0; colour < 16; ++colour) {
-    machine.Line(static_cast<float>(colour * 40), 0, static_cast<float>(colour * 40 + 39), 479,
-                 colour);
+    machine.raster().Line(static_cast<float>(colour * 40), 0, static_cast<float>(colour * 40 + 39),
+                          479, colour);
   }
-  machine.SetPoint(639, 0, 9);  // an odd column: the low nibble of its byte
-  machine.Print("ORBIGON");
+  machine.raster().SetPoint(639, 0, 9);  // an odd column: the low nibble of its byte
+  machine.textScreen().Print("ORBIGON");
   const platform::IndexedImage image = platform::RenderScreen(machine);
   const Decoded decoded = Decode(ScreenPng(machine));
   ASSERT_EQ(decoded.width, 640u);
@@ -58,7 +58,7 @@ TEST(PngEncoding, DecodedPixelsAreThePaletteColoursOfTheScreen) {
 
   // The text screen at its own size.
   machine.ShowTextScreen();
-  machine.Print("text");
+  machine.textScreen().Print("text");
   const Decoded text = Decode(ScreenPng(machine));
   EXPECT_EQ(text.width, 640u);
   EXPECT_EQ(text.height, 400u);

@@ -23,14 +23,14 @@ using testing::TemporaryDirectory;
 TEST(ScreenText, TextScreenIs25RowsTrimmedInUtf8) {
   SilentHost host;
   platform::Machine machine(host);
-  machine.Locate(1, 1);
-  machine.Print("Hello   ");
-  machine.Locate(3, 78);
-  machine.Print("xyz");
-  machine.Locate(4, 5);
-  machine.Print("35.0\xf8 N");  // the degree sign of code page 437
-  machine.Locate(25, 1);
-  machine.Print("  last row");
+  machine.textScreen().Locate(1, 1);
+  machine.textScreen().Print("Hello   ");
+  machine.textScreen().Locate(3, 78);
+  machine.textScreen().Print("xyz");
+  machine.textScreen().Locate(4, 5);
+  machine.textScreen().Print("35.0\xf8 N");  // the degree sign of code page 437
+  machine.textScreen().Locate(25, 1);
+  machine.textScreen().Print("  last row");
 
   const std::vector<std::string> lines = Lines(ScreenText(machine));
   ASSERT_EQ(lines.size(), 25u);
@@ -46,13 +46,13 @@ TEST(ScreenText, TextScreenIs25RowsTrimmedInUtf8) {
 TEST(ScreenText, GraphicsScreenIs30Rows) {
   SilentHost host;
   platform::Machine machine(host);
-  machine.Print("left behind on the text screen");
+  machine.textScreen().Print("left behind on the text screen");
   machine.ShowGraphicsScreen();
-  machine.Locate(1, 1);
-  machine.Print("Viewpoint");
-  machine.Locate(30, 71);
-  machine.Print("bottom");
-  machine.Line(0, 0, 639, 479, 15);  // pixels are not text
+  machine.textScreen().Locate(1, 1);
+  machine.textScreen().Print("Viewpoint");
+  machine.textScreen().Locate(30, 71);
+  machine.textScreen().Print("bottom");
+  machine.raster().Line(0, 0, 639, 479, 15);  // pixels are not text
 
   const std::vector<std::string> lines = Lines(ScreenText(machine));
   ASSERT_EQ(lines.size(), 30u);
@@ -74,10 +74,10 @@ TEST(SnapshotWriter, WritesNumberedTextAndPicturePairs) {
 
   SilentHost host;
   platform::Machine machine(host);
-  machine.Print("text screen");
+  machine.textScreen().Print("text screen");
   writer.Write(machine);
   machine.ShowGraphicsScreen();
-  machine.Print("graphics screen");
+  machine.textScreen().Print("graphics screen");
   writer.Write(machine);
   EXPECT_EQ(writer.written(), 2);
 

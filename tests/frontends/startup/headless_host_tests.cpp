@@ -37,7 +37,7 @@ TEST(HeadlessHost, ScriptRunningOutWhileWaitingEndsWithStatus3AfterTheSnapshots)
   SnapshotWriter snapshots(temporary.path());
   HeadlessHost host(KeysOf({"4", "2", "\r", "a", "b"}), &snapshots);
   platform::Machine machine(host);
-  machine.Print("Zoom");
+  machine.textScreen().Print("Zoom");
   EXPECT_EQ(machine.InputNumber(), 42.0);  // snapshot 1: "Zoom? "
   try {
     machine.InputText();  // snapshot 2 at the wait; "ab" typed, then nothing more
@@ -60,7 +60,7 @@ TEST(HeadlessHost, TheEndWritesTheFinalSnapshot) {
   SnapshotWriter snapshots(temporary.path());
   HeadlessHost host(KeysOf({}), &snapshots);
   platform::Machine machine(host);
-  machine.Print("bye");
+  machine.textScreen().Print("bye");
   host.ProgramEnds(machine, platform::kExitNormal);
   EXPECT_EQ(snapshots.written(), 1);
   EXPECT_EQ(Lines(ReadFile(temporary.path() / "0001.txt"))[0], "bye");

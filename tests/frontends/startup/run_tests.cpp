@@ -171,11 +171,11 @@ TEST(RunProgram, SnapshotsOfEveryWaitAndTheEndAndOptionsReachTheProgram) {
                                    shots.string(), "--ephemeris", "track.csv"},
                                   [&seen](platform::Machine& m, const Options& options) {
                                     seen = options;
-                                    m.Print("press a key");
+                                    m.textScreen().Print("press a key");
                                     m.WaitKey();
-                                    m.ClearScreen();
-                                    m.Print("Zoom");
-                                    m.PrintLine(std::to_string(m.InputNumber()));
+                                    m.textScreen().Clear();
+                                    m.textScreen().Print("Zoom");
+                                    m.textScreen().PrintLine(std::to_string(m.InputNumber()));
                                   });
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   ASSERT_TRUE(seen.has_value());

@@ -69,7 +69,7 @@ TEST_F(SdlHostTest, ScriptKeysComeFirstThenTheKeyboard) {
       {"--keys", (temporary.path() / "keys.txt").string(), "--snapshots",
        (temporary.path() / "shots").string()},
       [&typed](platform::Machine& m, const Options&) {
-        m.Print("title");
+        m.textScreen().Print("title");
         // Typed while the script still runs: they wait behind it.
         PushKey(SDLK_UP);
         PushText("\xc3\xa9\xe2\x82\xac\xc2\xb0");  // e acute, euro sign (not in the page), degree
@@ -94,7 +94,7 @@ TEST_F(SdlHostTest, F12WritesAScreenshotWhereItSaysAndIsNotDelivered) {
   TemporaryDirectory folder;
   SdlHost host(testing::KeysOf({}), nullptr, folder.path());
   platform::Machine machine(host);
-  machine.Print("title");
+  machine.textScreen().Print("title");
   PushKey(SDLK_F12);
   PushText("k");
   ::testing::internal::CaptureStderr();
@@ -148,7 +148,7 @@ TEST_F(SdlHostTest, ClosingTheWindowEndsTheProgramWithStatus0) {
                           m.ShowGraphicsScreen();
                           PushQuit();
                           for (int i = 0; i < 100000000; ++i)
-                            m.SetPoint(static_cast<float>(i % 640), 10, 14);
+                            m.raster().SetPoint(static_cast<float>(i % 640), 10, 14);
                           finishedDrawing = true;
                         }),
             0);

@@ -37,7 +37,7 @@ class QuietHost : public platform::Host {
 
 // The text on the row above the cursor: where the last fatal message was printed.
 std::string LastPrintedRow(const platform::Machine& machine) {
-  const auto& cells = machine.text()[machine.cursorRow() - 2];
+  const auto& cells = machine.textScreen().text()[machine.textScreen().cursorRow() - 2];
   std::string row(cells.begin(), cells.end());
   return row.substr(0, row.find_last_not_of(' ') + 1);
 }

@@ -1,0 +1,136 @@
+// The graphics screen of the virtual PC: 640 x 480 pixels of the sixteen-colour palette, a
+// coordinate window onto them, the drawing primitives, and the glyphs of the text printed
+// on it (an 80 x 30 grid of 8 x 16 cells).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace orbigon::platform {
+
+class Host;
+class Machine;
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kTextColumns = kScreenWidth / kCellWidth;
+inline constexpr int kGraphicsRows = kScreenHeight / kCellHeight;  // rows of its text grid
+// Palette indices of the text: white on black on the graphics screen.
+inline constexpr std::uint8_t kTextBackground = 0;
+inline constexpr std::uint8_t kGraphicsTextForeground = 15;
+
+// Palette indices 0..15, row-major, kScreenWidth x kScreenHeight.
+using FrameBuffer = std::vector<std::uint8_t>;
+
+// The palette index a colour is drawn in: the low 8 bits, anything above the palette drawn
+// in its last entry.
+inline std::uint8_t PaletteIndex(int colour) {
+  return static_cast<std::uint8_t>(std::min(colour & 0xFF, 15));
+}
+
+// Owned by the machine, which clears it when the graphics screen opens. Every drawing call
+// tells the host that the screen changed.
+class Raster {
+ public:
+  Raster(const Raster&) = delete;
+  Raster& operator=(const Raster&) = delete;
+
+  // World coordinates (x1, y1)-(x2, y2) onto the whole screen, y upward; each pair is
+  // ordered; equal ends are a fatal error. Until it is set, world coordinates are pixels.
+  void SetWindow(float x1, float y1, float x2, float y2);
+  // Colours are drawn as PaletteIndex has them. What falls outside the window is not drawn.
+  void Line(float x1, float y1, float x2, float y2, int colour);
+  void SetPoint(float x, float y, int colour);
+  // A ring of `radius` pixels (midpoint circle) about the pixel that SetPoint would set for
+  // (x, y); what falls outside the screen is not drawn.
+  void Ring(float x, float y, int radius, int colour);
+  // An upright cross about the pixel that SetPoint would set for (x, y), each arm `arm`
+  // pixels long (2 arm + 1 pixels across); what falls outside the screen is not drawn.
+  void Cross(float x, float y, int arm, int colour);
+  // The pixel (column, row) that SetPoint would set for (x, y), if it is on the screen.
+  struct Pixel {
+    int x, y;
+  };
+  std::optional<Pixel> PixelOf(float x, float y) const;
+
+  // The pixels. Text printed on the graphics screen reaches them here, when they are looked
+  // at, so a cell printed over and over between two looks is drawn at most once.
+  const FrameBuffer& frame() const {
+    DrawChangedCells();
+    return frame_;
+  }
+
+ private:
+  friend class Machine;
+  friend class TextScreen;
+
+  static constexpr int kCells = kTextColumns * kGraphicsRows;
+  static constexpr std::uint16_t kNoGlyph = 0xFFFF;  // the pixels are not a glyph's alone
+  // What a cell's pixels show: its character in its colour.
+  static constexpr std::uint16_t GlyphKey(unsigned char c, std::uint8_t colour) {
+    return static_cast<std::uint16_t>(c | (colour << 8));
+  }
+
+  Raster(Machine& machine, Host& host);
+
+  // The graphics screen opens: no pixels, no window, every cell a white blank.
+  void Open();
+  // All pixels black (0); no cell's glyph is on them.
+  void ClearPixels();
+
+  // ---- The text grid's glyphs, for the text screen printed on the graphics screen.
+  // Cell `cell` (row-major) is to show `c` in `colour`; its glyph is drawn when the pixels
+  // are next looked at, unless they show it already.
+  void SetCellGlyph(int cell, unsigned char c, std::uint8_t colour) {
+    const std::uint16_t key = GlyphKey(c, colour);
+    cellGlyph_[cell] = key;
+    // A cell already marked is looked at when drawn; one whose pixels show it stays.
+    if (!cellChanged_[cell] && drawnGlyph_[cell] != key) {
+      cellChanged_[cell] = true;
+      changedCells_.push_back(static_cast<std::uint16_t>(cell));
+    }
+  }
+  // Every cell blank, in the colour it has.
+  void BlankCellGlyphs();
+  // Whether the cell's pixels show `c` in `colour`, or will when next looked at (a marked
+  // cell is drawn from its glyph key; otherwise its pixels must be the glyph's).
+  bool ShowsGlyph(int cell, unsigned char c, std::uint8_t colour) const {
+    const std::uint16_t key = GlyphKey(c, colour);
+    return cellGlyph_[cell] == key && (cellChanged_[cell] || drawnGlyph_[cell] == key);
+  }
+  // The first `rows` rows of cells and their pixels move up one row; the last of them is
+  // blank, white on black.
+  void ScrollTextUp(int rows);
+  void DrawChangedCells() const;
+  void DrawCellNow(int cell) const;  // the cell's glyph, if its pixels do not show it yet
+  void ForgetDrawnGlyphs();          // after the frame was cleared or moved under the text
+
+  // World coordinates to unrounded pixel coordinates.
+  double PixelX(double x) const;
+  double PixelY(double y) const;
+  void SetPixel(long long x, long long y, std::uint8_t colour);
+  void Changed();
+
+  Machine& machine_;
+  Host& host_;
+  mutable FrameBuffer frame_;
+  // Per cell: the character and colour (a glyph key) it is to show, and the glyph key its
+  // pixels do show, or kNoGlyph.
+  std::array<std::uint16_t, kCells> cellGlyph_{};
+  mutable std::array<std::uint16_t, kCells> drawnGlyph_{};
+  // Cells printed on since the last drawing, each once, and the flags that keep them so.
+  mutable std::vector<std::uint16_t> changedCells_;
+  mutable std::array<bool, kCells> cellChanged_{};
+  // Window mapping: pixel = (world - origin) * scale, y flipped.
+  double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;
+  bool windowSet_ = false;
+  // Counts the times a glyph's pixels stopped showing it alone (drawn over, cleared, moved).
+  std::uint64_t glyphRevision_ = 0;
+};
+
+}  // namespace orbigon::platform
