@@ -18,10 +18,6 @@ constexpr char kIllegalFunctionCall[] = "Illegal function call";
 
 constexpr std::uint16_t kWhiteBlank = ' ' | (kGraphicsTextForeground << 8);
 
-long long NearestPixel(double v) {
-  return static_cast<long long>(std::floor(v + 0.5));
-}
-
 // Cohen-Sutherland clipping of the segment (x0, y0)-(x1, y1) to the rectangle of points
 // that round onto the screen. Works in double so that far-away ends never overflow an int;
 // each end outside is moved onto the edge it crosses, computed from the current ends, so
@@ -75,10 +71,6 @@ Raster::Raster(Machine& machine, Host& host)
   changedCells_.reserve(kCells);
   cellGlyph_.fill(kWhiteBlank);
   ForgetDrawnGlyphs();
-}
-
-void Raster::Changed() {
-  host_.ScreenChanged(machine_);
 }
 
 void Raster::Open() {
@@ -177,30 +169,6 @@ void Raster::SetWindow(float x1, float y1, float x2, float y2) {
   windowSet_ = true;
 }
 
-double Raster::PixelX(double x) const {
-  if (!windowSet_) return x;
-  return (x - windowX1_) * (kScreenWidth - 1) / (windowX2_ - windowX1_);
-}
-
-double Raster::PixelY(double y) const {
-  if (!windowSet_) return y;
-  return (windowY2_ - y) * (kScreenHeight - 1) / (windowY2_ - windowY1_);
-}
-
-void Raster::SetPixel(long long x, long long y, std::uint8_t colour) {
-  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-  // A glyph printed before the pixel must be under it, and is no longer the cell's alone.
-  const int cell =
-      static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
-  if (cellChanged_[cell]) DrawCellNow(cell);
-  // A glyph's cell, once a pixel is set in it, no longer shows its text alone.
-  if (drawnGlyph_[cell] != kNoGlyph) {
-    drawnGlyph_[cell] = kNoGlyph;
-    ++glyphRevision_;
-  }
-  frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
-}
-
 void Raster::Line(float x1, float y1, float x2, float y2, int colour) {
   double ax = PixelX(x1), ay = PixelY(y1), bx = PixelX(x2), by = PixelY(y2);
   if (std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by) &&
@@ -228,32 +196,22 @@ void Raster::Line(float x1, float y1, float x2, float y2, int colour) {
   Changed();
 }
 
-void Raster::SetPoint(float x, float y, int colour) {
+std::optional<Raster::Centre> Raster::CentreOf(float x, float y) const {
   const double px = PixelX(x), py = PixelY(y);
-  if (std::isfinite(px) && std::isfinite(py) && px >= -0.5 && px < kScreenWidth - 0.5 &&
-      py >= -0.5 && py < kScreenHeight - 0.5) {
-    SetPixel(NearestPixel(px), NearestPixel(py), PaletteIndex(colour));
-  }
-  Changed();
-}
-
-std::optional<Raster::Pixel> Raster::PixelOf(float x, float y) const {
-  const double px = PixelX(x), py = PixelY(y);
-  if (!(std::isfinite(px) && std::isfinite(py) && px >= -0.5 && px < kScreenWidth - 0.5 &&
-        py >= -0.5 && py < kScreenHeight - 0.5)) {
+  // Far off the screen a figure cannot reach it (and the centre would not fit a long long).
+  if (!(std::isfinite(px) && std::isfinite(py) && std::fabs(px) < 1e6 && std::fabs(py) < 1e6)) {
     return std::nullopt;
   }
-  return Pixel{static_cast<int>(NearestPixel(px)), static_cast<int>(NearestPixel(py))};
+  return Centre{NearestPixel(px), NearestPixel(py)};
 }
 
 void Raster::Ring(float x, float y, int radius, int colour) {
-  const double px = PixelX(x), py = PixelY(y);
-  // Far off the screen a ring cannot reach it (and the centre would not fit a long long).
-  if (!(std::isfinite(px) && std::isfinite(py) && std::fabs(px) < 1e6 && std::fabs(py) < 1e6)) {
+  const std::optional<Centre> centre = CentreOf(x, y);
+  if (!centre) {
     Changed();
     return;
   }
-  const long long cx = NearestPixel(px), cy = NearestPixel(py);
+  const auto [cx, cy] = *centre;
   const std::uint8_t index = PaletteIndex(colour);
   // The midpoint circle: one octant from the top, mirrored into the other seven.
   long long dx = radius, dy = 0, error = 1 - radius;
@@ -280,12 +238,12 @@ void Raster::Ring(float x, float y, int radius, int colour) {
 }
 
 void Raster::Cross(float x, float y, int arm, int colour) {
-  const double px = PixelX(x), py = PixelY(y);
-  if (!(std::isfinite(px) && std::isfinite(py) && std::fabs(px) < 1e6 && std::fabs(py) < 1e6)) {
+  const std::optional<Centre> centre = CentreOf(x, y);
+  if (!centre) {
     Changed();
     return;
   }
-  const long long cx = NearestPixel(px), cy = NearestPixel(py);
+  const auto [cx, cy] = *centre;
   const std::uint8_t index = PaletteIndex(colour);
   for (long long d = -arm; d <= arm; ++d) {
     SetPixel(cx + d, cy, index);

@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "platform/host.hpp"
+
 namespace orbigon::platform {
 
-class Host;
 class Machine;
 
 inline constexpr int kScreenWidth = 640;
@@ -45,7 +47,12 @@ class Raster {
   void SetWindow(float x1, float y1, float x2, float y2);
   // Colours are drawn as PaletteIndex has them. What falls outside the window is not drawn.
   void Line(float x1, float y1, float x2, float y2, int colour);
-  void SetPoint(float x, float y, int colour);
+  void SetPoint(float x, float y, int colour) {
+    if (const std::optional<Pixel> pixel = PixelOf(x, y)) {
+      SetPixel(pixel->x, pixel->y, PaletteIndex(colour));
+    }
+    Changed();
+  }
   // A ring of `radius` pixels (midpoint circle) about the pixel that SetPoint would set for
   // (x, y); what falls outside the screen is not drawn.
   void Ring(float x, float y, int radius, int colour);
@@ -56,7 +63,14 @@ class Raster {
   struct Pixel {
     int x, y;
   };
-  std::optional<Pixel> PixelOf(float x, float y) const;
+  std::optional<Pixel> PixelOf(float x, float y) const {
+    const double px = PixelX(x), py = PixelY(y);
+    if (!(std::isfinite(px) && std::isfinite(py) && px >= -0.5 && px < kScreenWidth - 0.5 &&
+          py >= -0.5 && py < kScreenHeight - 0.5)) {
+      return std::nullopt;
+    }
+    return Pixel{static_cast<int>(NearestPixel(px)), static_cast<int>(NearestPixel(py))};
+  }
 
   // The pixels. Text printed on the graphics screen reaches them here, when they are looked
   // at, so a cell printed over and over between two looks is drawn at most once.
@@ -110,11 +124,36 @@ class Raster {
   void DrawCellNow(int cell) const;  // the cell's glyph, if its pixels do not show it yet
   void ForgetDrawnGlyphs();          // after the frame was cleared or moved under the text
 
-  // World coordinates to unrounded pixel coordinates.
-  double PixelX(double x) const;
-  double PixelY(double y) const;
-  void SetPixel(long long x, long long y, std::uint8_t colour);
-  void Changed();
+  // World coordinates to unrounded pixel coordinates, and the pixel they round to.
+  double PixelX(double x) const {
+    if (!windowSet_) return x;
+    return (x - windowX1_) * (kScreenWidth - 1) / (windowX2_ - windowX1_);
+  }
+  double PixelY(double y) const {
+    if (!windowSet_) return y;
+    return (windowY2_ - y) * (kScreenHeight - 1) / (windowY2_ - windowY1_);
+  }
+  static long long NearestPixel(double v) { return static_cast<long long>(std::floor(v + 0.5)); }
+  // The nearest pixel to (x, y), on the screen or off it, unless it is too far off for any
+  // figure about it to reach the screen.
+  struct Centre {
+    long long x, y;
+  };
+  std::optional<Centre> CentreOf(float x, float y) const;
+  void SetPixel(long long x, long long y, std::uint8_t colour) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+    // A glyph printed before the pixel must be under it, and is no longer the cell's alone.
+    const int cell =
+        static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
+    if (cellChanged_[cell]) DrawCellNow(cell);
+    // A glyph's cell, once a pixel is set in it, no longer shows its text alone.
+    if (drawnGlyph_[cell] != kNoGlyph) {
+      drawnGlyph_[cell] = kNoGlyph;
+      ++glyphRevision_;
+    }
+    frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
+  }
+  void Changed() { host_.ScreenChanged(machine_); }
 
   Machine& machine_;
   Host& host_;

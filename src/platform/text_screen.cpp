@@ -88,22 +88,6 @@ void TextScreen::BlankRows(int first, int last) {
   Changed();
 }
 
-bool TextScreen::Shows(int row, int column, std::string_view text) const {
-  if (row < 1 || row > rows() || column < 1 ||
-      text.size() > static_cast<std::size_t>(kTextColumns - column + 1)) {
-    return false;
-  }
-  const int first = (row - 1) * kTextColumns + (column - 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (text_[row - 1][column - 1 + i] != c) return false;
-    if (onRaster_ && !raster_.ShowsGlyph(first + static_cast<int>(i), c, textColour_)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void TextScreen::PrintUsing(std::string_view picture, double value) {
   Print(FormatPicture(picture, value));
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/raster.hpp"
@@ -51,7 +53,22 @@ class TextScreen {
   // Whether the cells from `row`, `column` on (all on that row) hold `text` and, on the
   // graphics screen, their pixels show it in the current text colour or will when next
   // looked at: printing it there again would change nothing on the screen.
-  bool Shows(int row, int column, std::string_view text) const;
+  bool Shows(int row, int column, std::string_view text) const {
+    if (row < 1 || row > rows() || column < 1 ||
+        text.size() > static_cast<std::size_t>(kTextColumns - column + 1)) {
+      return false;
+    }
+    if (std::memcmp(&text_[row - 1][column - 1], text.data(), text.size()) != 0) return false;
+    if (!onRaster_) return true;
+    const int first = (row - 1) * kTextColumns + (column - 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!raster_.ShowsGlyph(first + static_cast<int>(i), static_cast<unsigned char>(text[i]),
+                              textColour_)) {
+        return false;
+      }
+    }
+    return true;
+  }
   // A number that changes whenever an answer of Shows may change: text printed, the text
   // colour set, a pixel set in a cell that showed a glyph, the screen cleared, scrolled or
   // switched. While it stays the same, every cell shows what it showed (the cursor may move).
