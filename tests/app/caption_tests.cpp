@@ -122,28 +122,29 @@ TEST(CaptionPrinter, EveryCaptionOfARunLeavesWhatPrintingItInFullLeaves) {
   for (const Caption& c : run) {
     SCOPED_TRACE(std::string(c.date) + " " + c.clock);
     if (c.x >= 0) {
-      machine.SetPoint(c.x, c.y, 12);
-      reference.SetPoint(c.x, c.y, 12);
+      machine.raster().SetPoint(c.x, c.y, 12);
+      reference.raster().SetPoint(c.x, c.y, 12);
     }
     printer.Print(machine, c.date, c.clock, 17);
-    reference.Locate(1, 6);
-    reference.Print("Epoch");
-    reference.Locate(2, 1);
-    reference.Print(std::string_view(blanks).substr(0, std::max<std::size_t>(dateWidth, 17)));
-    reference.Locate(2, 1);
-    reference.Print(c.date);
+    reference.textScreen().Locate(1, 6);
+    reference.textScreen().Print("Epoch");
+    reference.textScreen().Locate(2, 1);
+    reference.textScreen().Print(
+        std::string_view(blanks).substr(0, std::max<std::size_t>(dateWidth, 17)));
+    reference.textScreen().Locate(2, 1);
+    reference.textScreen().Print(c.date);
     if (clockWidth > 0) {
-      reference.Locate(3, 1);
-      reference.Print(std::string_view(blanks).substr(0, clockWidth));
+      reference.textScreen().Locate(3, 1);
+      reference.textScreen().Print(std::string_view(blanks).substr(0, clockWidth));
     }
-    reference.Locate(3, 1);
-    reference.Print(c.clock);
+    reference.textScreen().Locate(3, 1);
+    reference.textScreen().Print(c.clock);
     dateWidth = std::string_view(c.date).size();
     clockWidth = std::string_view(c.clock).size();
-    EXPECT_TRUE(machine.text() == reference.text());
-    EXPECT_TRUE(machine.frame() == reference.frame());
-    EXPECT_EQ(machine.cursorRow(), reference.cursorRow());
-    EXPECT_EQ(machine.cursorColumn(), reference.cursorColumn());
+    EXPECT_TRUE(machine.textScreen().text() == reference.textScreen().text());
+    EXPECT_TRUE(machine.raster().frame() == reference.raster().frame());
+    EXPECT_EQ(machine.textScreen().cursorRow(), reference.textScreen().cursorRow());
+    EXPECT_EQ(machine.textScreen().cursorColumn(), reference.textScreen().cursorColumn());
   }
 }
 

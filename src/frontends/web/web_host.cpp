@@ -346,7 +346,7 @@ void WebHost::Present(const platform::Machine& machine, double now_ms) {
   int height = kScreenHeight;
   if (machine.mode() == platform::ScreenMode::Graphics) {
     // Each pixel one look-up of its 32-bit colour, straight from the frame.
-    const platform::FrameBuffer& frame = machine.frame();
+    const platform::FrameBuffer& frame = machine.raster().frame();
     const std::size_t n = std::min(frame.size(), rgba_.size());
     for (std::size_t i = 0; i < n; ++i) rgba_[i] = palette_[frame[i] & 0x0Fu];
   } else {
