@@ -18,10 +18,18 @@ inline constexpr std::size_t kWasmSimdLanes = 6;
 template <std::size_t L>
 struct Rkf78LaneBlock {
   static constexpr std::size_t kLanes = L;
+  Rkf78LaneBlock() = default;
+  // `saved` and `next` point into the block itself.
+  Rkf78LaneBlock(const Rkf78LaneBlock&) = delete;
+  Rkf78LaneBlock& operator=(const Rkf78LaneBlock&) = delete;
+
   alignas(64) double h[L];
-  alignas(64) double saved[6][L];  // the step's start
+  // The two states of each lane, one the step's start and the other its eighth-order
+  // solution, trading places when the steps are taken, so that no state is copied.
+  alignas(64) double states[2][6][L];
+  double (*saved)[L] = states[0];  // the step's start
+  double (*next)[L] = states[1];   // the eighth-order solution
   double tol;                      // the tolerance, the same for every lane
-  alignas(64) double next[6][L];   // the eighth-order solution
   // The scaled error, max(tol, max_i |e_i c12 h| / (|next_i| tol + tol)) with e the error
   // terms f11 - f12 - f13 + f1: ScaledError of the same values.
   alignas(64) double errmax[L];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "orbit/orbit_derivative.hpp"
 #include "orbit/rkf78_integrate.hpp"
@@ -61,7 +62,8 @@ constexpr std::size_t kVectors = 2;
 
 // The control state of one job in a lane: the variables of RunRkf78's loop, held between
 // vector steps. The job's state itself stays in the lane's column of the block's `saved`
-// from its start to its end, where it goes back to the job.
+// from its start to its end, where it goes back to the job; a step taken leaves its new
+// state in `next`, which becomes `saved` when the vector's steps are concluded.
 struct Lane {
   Rkf78Job* job = nullptr;
   double h = 0.0;
@@ -124,9 +126,11 @@ void Prepare(Lane& lane, Block& block, std::size_t slot) {
 }
 
 // The rest of RunRkf78's loop: the lane's trial step, its scaled error formed in the
-// vector step, is taken (its new state becomes the lane's) or rejected as TryStep ends,
-// and sizes the next. A step with a non-finite value anywhere is redone by IntegrateRkf78,
-// which shrinks or stops it.
+// vector step, is taken or rejected as TryStep ends, and sizes the next. A taken step's new
+// state is in `next`, which becomes the lane's when the block's states trade places
+// (TakeSteps); a rejected step puts its start there instead, the only copy of a state. A
+// step with a non-finite value anywhere is redone by IntegrateRkf78, which shrinks or
+// stops it.
 template <class Block>
 void Conclude(Lane& lane, Block& block, std::size_t slot) {
   if ((block.finiteLanes >> slot & 1) == 0) {
@@ -136,10 +140,19 @@ void Conclude(Lane& lane, Block& block, std::size_t slot) {
   Rkf78Job& job = *lane.job;
   const StepTrial trial = ConcludeStep(block.errmax[slot], job.t_s, lane.h, job.tf_s);
   if (trial.result == StepResult::Accepted) {
-    for (std::size_t i = 0; i < 6; ++i) block.saved[i][slot] = block.next[i][slot];
     lane.accepted = true;
+  } else {
+    for (std::size_t i = 0; i < 6; ++i) block.next[i][slot] = block.saved[i][slot];
   }
   lane.h = trial.next_s;
+}
+
+// After Conclude for every lane of the block: each lane's state from here on is in `next`.
+// A lane without a job carries on from its trial step, a finite step of an orbit, which
+// no lane with a job sees.
+template <class Block>
+void TakeSteps(Block& block) {
+  std::swap(block.saved, block.next);
 }
 
 // The semi-major axis of the osculating two-body orbit, +inf for an orbit that is not
@@ -212,10 +225,12 @@ void RunLanes(std::span<const KeyedJob> jobs, double h0_s, double tol) {
       return;
     }
     for (std::size_t v = 0; v < vectors; ++v) {
+      if (!busy[v]) continue;
       for (std::size_t slot = 0; slot < kLanesPerVector; ++slot) {
         Lane& lane = lanes[v][slot];
         if (lane.attempting) Conclude(lane, blocks[v], slot);
       }
+      TakeSteps(blocks[v]);
     }
   }
 }
