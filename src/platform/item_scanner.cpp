@@ -116,7 +116,13 @@ void ItemScanner::SkipBlanks() {
 }
 
 void ItemScanner::SkipSeparators() {
-  DropUntil([](int c) { return !IsBlank(c) && !IsLineEnd(c); });
+  const auto stop = [](int c) { return !IsBlank(c) && !IsLineEnd(c); };
+  // Mostly an item follows its separator at once: DropUntil would stop where it begins.
+  if (position_ != filled_) {
+    const int c = static_cast<unsigned char>(buffer_[position_]);
+    if (c != kControlZ && stop(c)) return;
+  }
+  DropUntil(stop);
 }
 
 bool ItemScanner::TakeLineEnd() {
@@ -263,6 +269,13 @@ NumberItem ItemScanner::ScanNumber() {
   // Most numbers in files are short plain decimals, read in one pass where they stand.
   double plain = 0;
   if (TakePlainDecimal(plain)) {
+    // It ended inside the buffer at its separator: a comma or a line feed is taken as
+    // SkipBlanks and the test below take it.
+    const char end = buffer_[position_];
+    if (end == ',' || end == '\n') {
+      Advance();
+      return {ScanStatus::Ok, plain};
+    }
     SkipBlanks();
     if (Peek() == ',') {
       Advance();
