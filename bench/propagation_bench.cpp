@@ -310,25 +310,26 @@ int main(int argc, char** argv) {
   const double programStep_ns = lanePaths.empty() ? scalarStep_ns : perStep_ns(lanePaths[0].name);
 
   // Whole runs against the propagation alone, over the same display steps with the
-  // program's path; the best of two of each.
+  // program's path; the best of several of each, alternating, more of the short ones.
   struct WholeRun {
     const char* what;
     orbigon::bench::Selection selection;
     double displayStep_s;
     long steps;
+    int runs;
   };
   const WholeRun wholeRuns[] = {
-      {"a day, 1-minute steps, world map", {"1440", "1", true}, 60.0, 1440},
-      {"a year, 1-minute steps", {"525600", "1", false}, 60.0, 525600},
-      {"a day, 0.001-minute steps", {"1440", "0.001", false}, 0.06, 1440000},
+      {"a day, 1-minute steps, world map", {"1440", "1", true}, 60.0, 1440, 15},
+      {"a year, 1-minute steps", {"525600", "1", false}, 60.0, 525600, 5},
+      {"a day, 0.001-minute steps", {"1440", "0.001", false}, 0.06, 1440000, 5},
   };
-  constexpr int kWholeRuns = 2;
-  std::printf("\nwhole headless runs of the five samples (best of %d) against their propagation:\n",
-              kWholeRuns);
+  std::printf(
+      "\nwhole headless runs of the five samples against their propagation (best of the\n"
+      "runs of each, alternating):\n");
   const orbigon::orbit::Rkf78Path path = orbigon::orbit::FastestRkf78Path();
   for (const WholeRun& run : wholeRuns) {
     double whole_s = 1e300, propagation_s = 1e300;
-    for (int n = 0; n < kWholeRuns; ++n) {
+    for (int n = 0; n < run.runs; ++n) {
       const double seconds = orbigon::bench::TimeWholeRun(run.selection, false);
       if (seconds < 0) {
         std::fprintf(stderr, "the whole run \"%s\" did not end normally\n", run.what);
@@ -341,11 +342,15 @@ int main(int argc, char** argv) {
       const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
       propagation_s = std::min(propagation_s, elapsed.count());
     }
-    std::printf("  %-34s whole %9.1f ms, propagation %8.1f ms, ratio %5.2f\n", run.what,
-                whole_s * 1e3, propagation_s * 1e3, whole_s / propagation_s);
+    std::printf(
+        "  %-34s whole %9.1f ms, propagation %8.1f ms, ratio %5.2f, outside %5.0f ns a step "
+        "(%d runs)\n",
+        run.what, whole_s * 1e3, propagation_s * 1e3, whole_s / propagation_s,
+        (whole_s - propagation_s) / static_cast<double>(run.steps) * 1e9, run.runs);
   }
 
   // The ephemeris: ten days in one-minute steps with and without it.
+  constexpr int kWholeRuns = 2;
   const orbigon::bench::Selection tenDays{"14400", "1", false};
   double with_s = 1e300, without_s = 1e300;
   for (int n = 0; n < kWholeRuns; ++n) {
