@@ -13,10 +13,12 @@
 // The program runs in the page's worker, or with --thread page on the page's own thread
 // (the page's fallback, asked for by ?worker=0).
 //
-// The speed: a selection that ends at a wait is typed three times, each time after a
+// The speed: a selection that ends at a wait is typed four times, each time after a
 // native run of the same keys, so that both meet the machine's load alike; the best of
 // each is compared (the page from the last answer's Enter to the picture's wait, the
-// native program's whole headless run, its start and the dialogue included).
+// native program's whole headless run, its start and the dialogue included). The loads
+// share one browser profile, as a returning visitor's do: the first compiles the program
+// (its time is printed apart), the others find the compiled code the browser kept.
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -135,8 +137,9 @@ const browser = await chromium.launch({
   args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
 });
 // Opens the page, types the script, and waits for the native run's last wait (or end).
+const profile = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
 async function typeSelection(waits, scriptEndsAtWait, log) {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 1100 } });
+  const page = await profile.newPage();
   page.on('console', (message) => log.push(`console: ${message.text()}`));
   page.on('pageerror', (error) => log.push(`page error: ${error.message}`));
   page.setDefaultTimeout(kStepTimeout_ms);
@@ -181,7 +184,7 @@ try {
   let run;
   const firstFrames = [];
   const lasts = [];
-  for (let i = 0; i < (scriptEndsAtWait ? 3 : 1); ++i) {
+  for (let i = 0; i < (scriptEndsAtWait ? 4 : 1); ++i) {
     if (run) await run.page.close();
     nativeTimes.push(runNative(options, null));
     run = await typeSelection(waits, scriptEndsAtWait, log);
@@ -196,9 +199,10 @@ try {
     failures.push(`page: ${state.waits} waits, ended with ${state.ended}; ` +
                   `expected ${waits} waits, ended with ${endedWith}`);
   } else if (scriptEndsAtWait) {
-    const page_ms = Math.min(...lasts);
+    const page_ms = Math.min(...lasts.slice(1));
     const native_ms = Math.min(...nativeTimes);
-    console.log(`selection (${options.thread} thread): page ${page_ms.toFixed(0)} ms (runs: ${shown(lasts)}), native ` +
+    console.log(`selection (${options.thread} thread): page ${page_ms.toFixed(0)} ms ` +
+                `(runs: ${shown(lasts)}; the first compiled the program), native ` +
                 `${native_ms.toFixed(0)} ms (whole headless run; runs: ${shown(nativeTimes)}), ` +
                 `ratio ${(page_ms / native_ms).toFixed(2)}`);
   }

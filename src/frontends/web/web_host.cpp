@@ -19,10 +19,14 @@
 
 // The bodies below are JavaScript, which the formatter would mangle.
 // clang-format off
-// Hands the page `height` rows of 640 RGBA pixels, to be copied before it returns.
-EM_JS(void, orbigon_show_screen, (const std::uint32_t* rgba, int width, int height), {
-  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  if (Module['showScreen']) Module['showScreen'](pixels, width, height);
+// Hands the page `height` rows of 640 palette indices and the sixteen colours (r, g, b
+// each), to be copied before it returns: the page fills its image through a table of
+// 32-bit colours, where it shows it (in a worker, a quarter of the bytes to pass on).
+EM_JS(void, orbigon_show_screen, (const std::uint8_t* indices, int width, int height,
+                                  const std::uint8_t* palette), {
+  if (!Module['showScreen']) return;
+  Module['showScreen'](HEAPU8.subarray(indices, indices + width * height), width, height,
+                       HEAPU8.subarray(palette, palette + 48));
 });
 
 // Resolves at the browser's next turn: after the events and the painting that are due,
@@ -33,6 +37,24 @@ EM_ASYNC_JS(void, orbigon_next_turn, (), {
     channel.port1.onmessage = () => resolve();
     channel.port2.postMessage(0);
   });
+});
+
+// Sleeps `ms` milliseconds, or less: a key or a gesture for the program wakes it at once
+// (Module.wake), so that the answer to a wait begins without waiting out the sleep.
+EM_ASYNC_JS(void, orbigon_sleep, (int ms), {
+  await new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      Module['wake'] = null;
+      resolve();
+    };
+    const timer = setTimeout(done, ms);
+    Module['wake'] = done;
+  });
+});
+
+EM_JS(void, orbigon_wake, (), {
+  if (Module['wake']) Module['wake']();
 });
 
 // Resolves once the files the page is still fetching for the picture are there.
@@ -162,14 +184,8 @@ int FillIndices(const platform::Machine& machine, std::vector<std::uint8_t>& ind
 
 WebHost::WebHost(KeySequence script)
     : script_(std::move(script)),
-      rgba_(static_cast<std::size_t>(kScreenWidth * kScreenHeight)),
-      indices_(static_cast<std::size_t>(kScreenWidth * kScreenHeight)) {
-  // Little-endian RGBA: one 32-bit store a pixel.
-  for (int i = 0; i < 16; ++i) {
-    const platform::Rgb& c = platform::PaletteColour(i);
-    palette_[static_cast<std::size_t>(i)] =
-        0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.r};
-  }
+      indices_(static_cast<std::size_t>(kScreenWidth * kScreenHeight)),
+      palette_(PaletteBytes()) {
   const double interval_ms = orbigon_yield_interval_ms();
   inWorker_ = interval_ms > 0;
   yieldInterval_ms_ = inWorker_ ? interval_ms : kFrame_ms;
@@ -202,6 +218,7 @@ void WebHost::KeyTyped(const std::string& browserKey, std::string key) {
   if (machine_ != nullptr && !machine_->keysWanted()) return;
   keys_.push_back(std::move(key));
   orbigon_tell_key(browserKey.c_str());
+  orbigon_wake();
 }
 
 void WebHost::TellState(const platform::Machine& machine) {
@@ -241,7 +258,7 @@ std::optional<std::string> WebHost::NextKey(const platform::Machine& machine, bo
   for (;;) {
     const double now_ms = emscripten_get_now();
     if (dirty_ || CursorWanted(machine, now_ms) != cursorShown_) Present(machine, now_ms);
-    emscripten_sleep(kKeyPoll_ms);
+    orbigon_sleep(kKeyPoll_ms);
     lastYield_ms_ = emscripten_get_now();
     Turn(machine, lastYield_ms_);
     if (auto key = TakeKey()) return key;
@@ -278,7 +295,7 @@ std::optional<platform::Input> WebHost::NextInput(const platform::Machine& machi
     if (dirty_) Present(machine, now_ms);
     // The pointer's moves within one sleep are delivered together: the picture is drawn
     // again at most about once a frame while it is dragged.
-    emscripten_sleep(kKeyPoll_ms);
+    orbigon_sleep(kKeyPoll_ms);
     lastYield_ms_ = emscripten_get_now();
     Turn(machine, lastYield_ms_);
   }
@@ -332,35 +349,21 @@ void WebHost::ProgramEnds(const platform::Machine& machine, int status) {
   WantGestures(false);
   cursorShown_ = false;
   const int height = FillIndices(machine, indices_);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(kScreenWidth * height); ++i) {
-    rgba_[i] = palette_[indices_[i]];
-  }
-  orbigon_show_screen(rgba_.data(), kScreenWidth, height);
-  orbigon_give_final(indices_.data(), kScreenWidth, height, PaletteBytes().data());
+  orbigon_show_screen(indices_.data(), kScreenWidth, height, palette_.data());
+  orbigon_give_final(indices_.data(), kScreenWidth, height, palette_.data());
   orbigon_set_title(std::string(kWindowName).c_str());
   orbigon_tell_end(status, ScreenText(machine).c_str());
 }
 
 void WebHost::Present(const platform::Machine& machine, double now_ms) {
   const bool withCursor = CursorWanted(machine, now_ms);
-  int height = kScreenHeight;
-  if (machine.mode() == platform::ScreenMode::Graphics) {
-    // Each pixel one look-up of its 32-bit colour, straight from the frame.
-    const platform::FrameBuffer& frame = machine.raster().frame();
-    const std::size_t n = std::min(frame.size(), rgba_.size());
-    for (std::size_t i = 0; i < n; ++i) rgba_[i] = palette_[frame[i] & 0x0Fu];
-  } else {
-    height = FillIndices(machine, indices_);
-    const std::size_t n = static_cast<std::size_t>(kScreenWidth * height);
-    for (std::size_t i = 0; i < n; ++i) rgba_[i] = palette_[indices_[i]];
-  }
+  const int height = FillIndices(machine, indices_);
   if (withCursor) {
-    const std::uint32_t colour =
-        palette_[machine.mode() == platform::ScreenMode::Graphics ? 15 : 7];
+    const std::uint8_t colour = machine.mode() == platform::ScreenMode::Graphics ? 15 : 7;
     ForEachCursorPixel(machine, height,
-                       [&](int i) { rgba_[static_cast<std::size_t>(i)] = colour; });
+                       [&](int i) { indices_[static_cast<std::size_t>(i)] = colour; });
   }
-  orbigon_show_screen(rgba_.data(), kScreenWidth, height);
+  orbigon_show_screen(indices_.data(), kScreenWidth, height, palette_.data());
   lastPresent_ms_ = now_ms;
   dirty_ = false;
   cursorShown_ = withCursor;
@@ -378,7 +381,7 @@ void WebHost::Turn(const platform::Machine& machine, double) {
   if (orbigon_save_wanted() == 0) return;
   std::vector<std::uint8_t> indices(indices_.size());
   const int height = FillIndices(machine, indices);
-  orbigon_give_save(indices.data(), kScreenWidth, height, PaletteBytes().data());
+  orbigon_give_save(indices.data(), kScreenWidth, height, palette_.data());
 }
 
 void WebHost::ShowTitle(const platform::Machine& machine, double now_ms, bool atOnce) {

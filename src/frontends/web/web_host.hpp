@@ -17,8 +17,9 @@
 
 namespace orbigon::frontends {
 
-// Hands the page the screen as RGBA rows through Module.showScreen(pixels, width, height):
-// 640 x 480 for the graphics screen, 640 x 400 for the text screen. Keys come from the
+// Hands the page the screen as rows of palette indices through Module.showScreen(indices,
+// width, height, palette): 640 x 480 for the graphics screen, 640 x 400 for the text
+// screen, and the sixteen colours as r, g, b bytes. Keys come from the
 // page's keydown listener through orbigon_key_pressed (the page's own on-screen keys send
 // the same events) or, when the program runs in a worker of the page, already judged by
 // the page through orbigon_key_typed; a blocking wait sleeps (through ASYNCIFY) until one
@@ -89,9 +90,8 @@ class WebHost : public platform::Host {
   const platform::Machine* machine_ = nullptr;  // the machine of the call in progress
   KeySequence script_;
   std::deque<std::string> keys_;
-  std::vector<std::uint32_t> rgba_;
   std::vector<std::uint8_t> indices_;
-  std::array<std::uint32_t, 16> palette_{};
+  std::array<std::uint8_t, 48> palette_{};  // r, g, b of each of the sixteen colours
   double lastPresent_ms_ = 0;
   double lastYield_ms_ = 0;
   double yieldInterval_ms_ = 0;

@@ -585,11 +585,57 @@ let restartWanted = false;
 let frame = null;
 let replay = query.get('answers');
 
+// The screen's palette indices into one image for the screen's size, each pixel one store
+// of its 32-bit colour (little-endian RGBA) from a table of the sixteen.
+const colours = new Uint32Array(16);
+let frameWords = null;
+function showIndices(indices, width, height, palette) {
+  for (let i = 0; i < 16; ++i) {
+    colours[i] = (0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) |
+                  palette[3 * i]) >>> 0;
+  }
+  if (frame?.width !== width || frame?.height !== height) {
+    frame = new ImageData(width, height);
+    frameWords = new Uint32Array(frame.data.buffer);
+  }
+  const n = width * height;
+  for (let i = 0; i < n; ++i) frameWords[i] = colours[indices[i] & 15];
+  sourceContext.putImageData(frame, 0, 0);
+}
+
+// The program's code, compiled once for the page's life: every start on either thread
+// instantiates it, and the browser keeps the compiled code for the next visit. Null when
+// it cannot be compiled here: each instance then fetches and compiles it itself.
+let compiled = null;
+function compiledProgram() {
+  compiled ??= WebAssembly.compileStreaming(fetch('orbigon.wasm'))
+    .catch(async () => WebAssembly.compile(await (await fetch('orbigon.wasm')).arrayBuffer()))
+    .catch(() => null);
+  return compiled;
+}
+
+function instantiateFrom(module) {
+  return (imports, receive) => {
+    WebAssembly.instantiate(module, imports).then((made) => receive(made, module));
+    return {};
+  };
+}
+
 // What an instance tells the page, whichever thread it runs on; an instance that is no
 // longer the page's (it was stopped to start again) is not heard.
 function pageSide(instance) {
   const current = (f) => (...args) => { if (program === instance) f(...args); };
-  return {
+  // A worker's frames come faster than the display shows them, while it draws on: the
+  // last one is drawn at the display's next refresh, and at once when a wait or the end
+  // comes, so that what the program waits on is on the screen.
+  let later = null;
+  const drawLater = () => {
+    if (!later) return;
+    const frame = later;
+    later = null;
+    side.frame(...frame);
+  };
+  const side = {
     ready: current((names) => {
       for (const name of names) builtIn.add(name);
       for (const [name, bytes] of userFiles) instance.writeFile(name, bytes);
@@ -599,27 +645,22 @@ function pageSide(instance) {
       showFiles();
       launch(instance);
     }),
-    frame: current((pixels, width, height) => {
+    frame: current((indices, width, height, palette) => {
       if (source.width !== width || source.height !== height) {
         source.width = width;
         source.height = height;
         fitScreen();
       }
-      // The pixels become the image as they are; on the page's thread they are copied
-      // into one image for the screen's size.
-      if (pixels.buffer instanceof ArrayBuffer && pixels.byteOffset === 0 &&
-          pixels.length === width * height * 4) {
-        sourceContext.putImageData(new ImageData(pixels, width, height), 0, 0);
-      } else {
-        if (frame?.width !== width || frame?.height !== height) frame = new ImageData(width, height);
-        frame.data.set(pixels);
-        sourceContext.putImageData(frame, 0, 0);
-      }
+      showIndices(indices, width, height, palette);
       paintScreen();
       if (orbigon.firstFrameMs === null) {
         orbigon.firstFrameMs = performance.now();
         say(`Ready. ${typeHint} Nothing leaves this page.`);
       }
+    }),
+    frameLater: current((...frame) => {
+      if (!later) requestAnimationFrame(drawLater);
+      later = frame;
     }),
     title: current((title) => { document.title = title; }),
     wantGestures: current((wanted) => wantGestures(wanted)),
@@ -628,6 +669,7 @@ function pageSide(instance) {
       if ((key === 'y' || key === 'Y') && !mapBytes) fetchMap();
     }),
     wait: current((text) => {
+      drawLater();
       orbigon.waits += 1;
       orbigon.waitTimes.push(performance.now());
       orbigon.text = text;
@@ -638,6 +680,7 @@ function pageSide(instance) {
       finalScreen = [indices, width, height, palette];
     }),
     end: current((status, text) => {
+      drawLater();
       orbigon.text = text;
       orbigon.ended = status;
       offerDownloads(instance);
@@ -655,6 +698,7 @@ function pageSide(instance) {
       if (program === instance && line.startsWith('orbigon: ')) say(line.slice('orbigon: '.length));
     },
   };
+  return side;
 }
 
 // The program on the page's own thread, the runtime's FS at hand.
@@ -717,9 +761,13 @@ function pageThreadInstance(script) {
       module.FS.chmod(`/${name}`, 0o644);
       return module.FS.readFile(`/${name}`);
     },
-    gesture() {},  // the program takes it
+    // The program takes it, at once if it sleeps.
+    gesture() { module.wake?.(); },
   });
-  createOrbigon(module);
+  compiledProgram().then((code) => {
+    if (code) module.instantiateWasm = instantiateFrom(code);
+    createOrbigon(module);
+  });
   return instance;
 }
 
@@ -738,6 +786,7 @@ function workerInstance(script) {
   const reads = new Map();
   let nextRead = 0;
   const post = (message) => worker.postMessage(message);
+  compiledProgram().then((module) => post({ type: 'program', module }));
   worker.onmessage = ({ data }) => {
     switch (data.type) {
       case 'ready':
@@ -745,7 +794,7 @@ function workerInstance(script) {
         programKeys = new Set(data.keys);
         tell.ready(data.names);
         break;
-      case 'frame': tell.frame(data.pixels, data.width, data.height); break;
+      case 'frame': tell.frameLater(data.indices, data.width, data.height, data.palette); break;
       case 'title': tell.title(data.title); break;
       case 'state':
         state.keysWanted = data.keysWanted;

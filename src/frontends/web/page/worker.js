@@ -2,10 +2,11 @@
 // its frames, so that neither waits for the other. The page and the worker talk by
 // messages, each { type, ... }:
 //
-// page -> worker: run { args, script, watch }, key { key } (already judged the program's),
+// page -> worker: program { module } (first: the compiled program, or null to fetch and
+//   compile it here), run { args, script, watch }, key { key } (already judged the program's),
 //   file { name, bytes }, map-fetching, map { bytes }, map-failed, save,
 //   gesture { dx, dy, notches }, read { id, name }
-// worker -> page: ready { names, keys }, frame { pixels, width, height },
+// worker -> page: ready { names, keys }, frame { indices, width, height, palette },
 //   wait { text, written }, end { status, text, written }, key { key }, state { keysWanted, readingLine }, title { title },
 //   gestures { wanted }, save / final { indices, width, height, palette }, err { line },
 //   read { id, bytes }
@@ -39,9 +40,9 @@ const instance = {
     keys.pop();
     post({ type: 'ready', names, keys });
   },
-  showScreen(pixels, width, height) {
-    const copy = pixels.slice();
-    post({ type: 'frame', pixels: copy, width, height }, [copy.buffer]);
+  showScreen(indices, width, height, palette) {
+    const copy = indices.slice();
+    post({ type: 'frame', indices: copy, width, height, palette: palette.slice() }, [copy.buffer]);
   },
   setTitle(title) { post({ type: 'title', title }); },
   onState(keysWanted, readingLine) { post({ type: 'state', keysWanted, readingLine }); },
@@ -101,6 +102,7 @@ function handle(message) {
       gesture.dx += message.dx;
       gesture.dy += message.dy;
       gesture.notches += message.notches;
+      instance.wake?.();
       break;
     case 'read': {
       let bytes = null;
@@ -120,12 +122,27 @@ function handle(message) {
   }
 }
 
-self.onmessage = (event) => {
-  if (module) handle(event.data);
-  else queued.push(event.data);
-};
+function begin(compiled) {
+  if (compiled) {
+    instance.instantiateWasm = (imports, receive) => {
+      WebAssembly.instantiate(compiled, imports).then((made) => receive(made, compiled));
+      return {};
+    };
+  }
+  createOrbigon(instance).then((ready) => {
+    module = ready;
+    for (const message of queued.splice(0)) handle(message);
+  });
+}
 
-createOrbigon(instance).then((ready) => {
-  module = ready;
-  for (const message of queued.splice(0)) handle(message);
-});
+let begun = false;
+self.onmessage = (event) => {
+  if (!begun && event.data.type === 'program') {
+    begun = true;
+    begin(event.data.module);
+  } else if (module) {
+    handle(event.data);
+  } else {
+    queued.push(event.data);
+  }
+};
