@@ -1,17 +1,17 @@
 // The page as its users meet it, in the system's chromium (headless): a table of
 // viewports and device pixel ratios (phone, tablet, desktop) with a selection given in the
 // URL; a whole selection typed on the touch screen's keys; a link to a typed selection
-// opened again; keys typed while a picture grows; files given before the program is ready,
-// under the program's own names and under names the dialogue cannot take; starting again;
-// Tab and the browser's shortcuts; the finished picture turned by mouse, finger and key
-// script; a reload without the server. Every picture is compared
-// with the native program's of the same keys.
+// opened again; a fatal error with an ephemeris; keys typed while a picture grows; files
+// given before the program is ready, under the program's own names and under names the
+// dialogue cannot take; starting again; Tab and the browser's shortcuts; the finished
+// picture turned by mouse, finger and key script; a reload without the server. Every
+// picture is compared with the native program's of the same keys.
 //
 // Usage: node page_test.mjs --page DIR --orbigon BIN --data DIR --modules DIR --work DIR
 //                           [--thread worker|page]
 // The program runs in the page's worker, or with --thread page on the page's own thread
 // (the page's fallback, asked for by ?worker=0 in every address the test opens).
-import { cpSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
@@ -183,6 +183,61 @@ try {
     check('the passes offered for download are the native program\'s',
           (await page.evaluate(() => window.orbigon.downloaded)) ===
           readFileSync(path.join(dataCopy, 'PASSES.CSV'), 'utf8'));
+    await context.close();
+  }
+
+  // ---- A fatal error in the middle of a selection, with --ephemeris: the page ends as the
+  // native program does, with its message, and the ephemeris holds the rows written
+  // before the error. The second satellite's orbit has a negative semi-latus rectum.
+  {
+    const noOrbit = readFileSync(path.join(options.data, 'ONESAT.DAT'), 'utf8')
+      .replace(/^1\r?\n(?=Satellite 1 colour)/m, '2\n')
+      .concat('Satellite 2 colour\n10\nSemimajor axis (km)\n-7000\nEccentricity\n0.5\n',
+              'Inclination (deg)\n10\nArgument of perigee (deg)\n0\n',
+              'Right ascension of ascending node (deg)\n0\nTrue anomaly (deg)\n0\n');
+    const dataCopy = path.join(options.work, 'data-fatal');
+    cpSync(options.data, dataCopy, { recursive: true });
+    writeFileSync(path.join(dataCopy, 'NOORBIT.DAT'), noOrbit);
+    const script = kPicture.replace('ONESAT.DAT', 'NOORBIT.DAT');
+    const reference = runNative({ orbigon: options.orbigon, dataDir: dataCopy, keys: script,
+                                  status: 1, args: ['--ephemeris', 'EPHEMERIS.CSV'],
+                                  work: path.join(options.work, 'native-fatal') });
+    const written = readFileSync(path.join(dataCopy, 'EPHEMERIS.CSV'), 'utf8');
+    check('the native run wrote the first satellite\'s epoch row before the error',
+          written.trim().split('\n').length === 2, written);
+    const { context, page } = await open({ viewport: { width: 1280, height: 900 } },
+                                         '?ephemeris=1');
+    await waitsReached(page, 1);
+    await page.setInputFiles('#file', [{ name: 'NOORBIT.DAT', mimeType: 'text/plain',
+                                         buffer: Buffer.from(noOrbit) }]);
+    await page.waitForFunction(() => /NOORBIT\.DAT/.test(document.getElementById('files')
+                                                             .textContent));
+    await typeScript(page, script);
+    await page.waitForFunction(() => window.orbigon.ended !== null);
+    const ended = await page.evaluate(() => ({ status: window.orbigon.ended,
+                                               text: window.orbigon.text }));
+    check('a fatal error ends the page\'s run with status 1', ended.status === 1,
+          JSON.stringify(ended.status));
+    check('the page ends on the native program\'s last screen', ended.text === reference.text,
+          `${JSON.stringify(ended.text)} against ${JSON.stringify(reference.text)}`);
+    const log = await page.$$eval('#log li', (items) => items.map((i) => i.textContent));
+    check('the page\'s messages give the error',
+          log.some((m) => m === 'Satellite 2: its elements give no orbit'), log.join(' | '));
+    await page.click('#downloads [data-file="EPHEMERIS.CSV"]');
+    await page.waitForFunction(() => window.orbigon.downloaded !== undefined);
+    const downloaded = await page.evaluate(() => window.orbigon.downloaded);
+    // The page's maths library may give the last digit of an angle otherwise.
+    const sameRows = (a, b) => {
+      const [ra, rb] = [a.split('\n'), b.split('\n')];
+      return ra.length === rb.length && ra.every((row, i) => {
+        const [fa, fb] = [row.split(','), rb[i].split(',')];
+        return fa.length === fb.length && fa.every((f, j) => f === fb[j] ||
+          Math.abs(Number(f) - Number(fb[j])) <= 1e-12 * Math.abs(Number(fb[j])));
+      });
+    };
+    check('the ephemeris of the ended run holds the native program\'s rows',
+          sameRows(downloaded, written),
+          `${JSON.stringify(downloaded)} against ${JSON.stringify(written)}`);
     await context.close();
   }
 
