@@ -7,15 +7,11 @@
 #
 # Usage: full_screen_test.sh BINARY SOURCE_DIR. Uses $DISPLAY when set, else starts Xvfb.
 set -euo pipefail
-
-binary=$1
-source_dir=$2
-source "$(dirname "$0")/window_lib.sh"
+source "$(dirname "$0")/window_lib.sh" "$@"
 
 # Windowed the picture is at scale 2 (1280 x 960), full screen at scale 3 (1920 x 1440).
-start_x 2000x1500
-make_run_folder
-answers=(y "6,15,1995" "23,50,0" 0 720 5 2.5 fivesat.dat n 35 20)
+set_up 2000x1500
+sample_answers 720 5
 headless_snapshots snapshots "${answers[@]}"
 picture=$(ls "$work"/snapshots/*.png | tail -3 | head -1)
 
@@ -26,8 +22,7 @@ read -r x y width height < <(window_geometry)
 expected_picture "$picture" "$width" "$height" "$work/windowed.png"
 expected_picture "$picture" "$display_width" "$display_height" "$work/full.png"
 
-press space
-answer "${answers[@]}"
+type_answers
 wait_shown "$work/windowed.png"
 
 press F11
@@ -48,9 +43,5 @@ for _ in $(seq 600); do [ "$(window_size)" = "640 480" ] && break; sleep 0.1; do
 expected_picture "$picture" 640 480 "$work/smallest.png"
 wait_shown "$work/smallest.png"
 
-press space
-# The Enter ends the program: the window may be gone before the key is released.
-xdotool type --window "$window" --delay 30 n 2>/dev/null || fail "no window to type n in"
-press Return
-wait_exit 0
+end_program
 echo "full screen test passed: ${width}x${height} window, ${display_width}x${display_height} display"

@@ -7,21 +7,17 @@
 #
 # Usage: states_test.sh BINARY SOURCE_DIR. Uses $DISPLAY when set, else starts Xvfb.
 set -euo pipefail
+source "$(dirname "$0")/window_lib.sh" "$@"
 
-binary=$1
-source_dir=$2
-source "$(dirname "$0")/window_lib.sh"
-
-start_x 1600x1200
-make_run_folder
+set_up 1600x1200
 # About two years in minute steps: seconds of drawing, a few minutes under the sanitizers.
-long=(y "6,15,1995" "23,50,0" 0 1000000 1 2.5 fivesat.dat n 35 20)
+sample_answers 1000000 1
 
 start_program --screenshots ../shots
 wait_title '^ORBIGON - press any key$'
 press space
 wait_title '^ORBIGON$'
-answer "${long[@]}"
+answer "${answers[@]}"
 wait_title '^ORBIGON - [0-9]+ %$'
 
 # Keys typed while the picture grows: any of them, kept, would end the wait after it.

@@ -6,19 +6,13 @@
 #
 # Usage: turning_test.sh BINARY SOURCE_DIR. Uses $DISPLAY when set, else starts Xvfb.
 set -euo pipefail
+source "$(dirname "$0")/window_lib.sh" "$@"
 
-binary=$1
-source_dir=$2
-source "$(dirname "$0")/window_lib.sh"
-
-start_x 1600x1200
-make_run_folder
-
-answers=(y "6,15,1995" "23,50,0" 0 180 5 2.5 fivesat.dat n 35 20)
+set_up 1600x1200
+sample_answers 180 5
 
 start_program --snapshots "$work/turned"
-press space
-answer "${answers[@]}"
+type_answers
 wait_title '^ORBIGON - press any key$'
 
 # wait_snapshots N: until the window has written N snapshots.
@@ -75,9 +69,5 @@ xdotool click --window "$window" 4
 wait_snapshots $((before + 1))
 check_turn 2
 
-press space
-# The Enter ends the program: the window may be gone before the key is released.
-xdotool type --window "$window" --delay 30 n 2>/dev/null || fail "no window to type n in"
-press Return
-wait_exit 0
+end_program
 echo "window turning test passed"

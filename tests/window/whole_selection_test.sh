@@ -6,21 +6,13 @@
 #
 # Usage: whole_selection_test.sh BINARY SOURCE_DIR. Uses $DISPLAY when set, else starts Xvfb.
 set -euo pipefail
+source "$(dirname "$0")/window_lib.sh" "$@"
 
-binary=$1
-source_dir=$2
-source "$(dirname "$0")/window_lib.sh"
-
-start_x 1600x1200
-make_run_folder
-
-# The answers: world map, epoch date and time, span and step, zoom, file, single step,
-# viewpoint latitude and longitude.
-answers=(y "6,15,1995" "23,50,0" 0 720 5 2.5 fivesat.dat n 35 20)
+set_up 1600x1200
+sample_answers 720 5
 
 start_program
-press space
-answer "${answers[@]}"
+type_answers
 wait_title '^ORBIGON - press any key$'
 press F12
 
@@ -34,11 +26,7 @@ done
 sleep 0.5
 import -window "$window" "$work/window.png"
 
-press space
-# The Enter ends the program: the window may be gone before the key is released.
-xdotool type --window "$window" --delay 30 n 2>/dev/null || fail "no window to type n in"
-press Return
-wait_exit 0
+end_program
 
 # The same answers, headless.
 headless_snapshots snapshots "${answers[@]}"

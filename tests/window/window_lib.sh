@@ -1,9 +1,12 @@
 # Shared by the window tests: a private X server without a window manager, the program in
-# it, and waits for what the window shows. Sourced; expects $binary and $source_dir.
+# it, and waits for what the window shows. Sourced by a test run as TEST BINARY SOURCE_DIR,
+# with the test's arguments: `source window_lib.sh "$@"`.
 #
 # Every wait is for a state (a title, a picture, a geometry) with a generous limit, never a
 # fixed sleep, so that the tests hold on a loaded machine.
 
+binary=$1
+source_dir=$2
 work=$(mktemp -d)
 program_pid=
 xvfb_pid=
@@ -35,6 +38,25 @@ start_x() {
 make_run_folder() {
   mkdir -p "$work/run"
   cp "$source_dir/data/XYZMAP.DAT" "$source_dir/data/FIVESAT.DAT" "$work/run/"
+}
+
+# set_up WIDTHxHEIGHT: the server (start_x) and the run folder.
+set_up() {
+  start_x "$1"
+  make_run_folder
+}
+
+# sample_answers SPAN STEP: $answers, a selection of the sample satellites: world map, epoch
+# date and time, SPAN minutes in steps of STEP, zoom, file, straight through (no single
+# step), viewpoint latitude and longitude.
+sample_answers() {
+  answers=(y "6,15,1995" "23,50,0" 0 "$1" "$2" 2.5 fivesat.dat n 35 20)
+}
+
+# type_answers: past the title screen, then $answers typed.
+type_answers() {
+  press space
+  answer "${answers[@]}"
 }
 
 # start_program ARGUMENTS...: the program in $work/run, its standard error in
@@ -74,6 +96,16 @@ answer() {
     xdotool type --window "$window" --delay 30 "$text" 2>/dev/null &&
       xdotool key --window "$window" Return 2>/dev/null || fail "no window to type $text in"
   done
+}
+
+# end_program: the finished picture left with a key, "n" to another selection; the program
+# must end with status 0.
+end_program() {
+  press space
+  # The Enter ends the program: the window may be gone before the key is released.
+  xdotool type --window "$window" --delay 30 n 2>/dev/null || fail "no window to type n in"
+  press Return
+  wait_exit 0
 }
 
 # wait_exit STATUS: until the program ends, which must be with STATUS.
