@@ -61,40 +61,10 @@ void Append(ClockText& text, std::string_view part) {
   for (const char c : part) text.chars[text.size++] = c;
 }
 
-}  // namespace
-
-ClockText ClockCaptionText(double hours, ClockForm form) {
-  ClockText text;
-  if (hours >= 0 && hours < 24) {
-    // A time of the day itself, as the display loop's are: the reduction leaves it as it
-    // is (its trunc(hours / 24) is 0), every trunc below is the truncation of a small
-    // positive number to an int, and the fields are ints; the same text as below.
-    int h = static_cast<int>(hours);
-    const double q = (hours - h) * 60;
-    int m = static_cast<int>(q);
-    int s = static_cast<int>((q - m) * 60 + 0.5);
-    if (s >= 60) {
-      s = s - 60;
-      m = m + 1;
-    }
-    if (m >= 60) {
-      m = m - 60;
-      h = h + 1;
-    }
-    AppendTwoDigits(text, h);
-    Append(text, form == ClockForm::Units ? " h  " : ":");
-    AppendTwoDigits(text, m);
-    Append(text, form == ClockForm::Units ? " m  " : ":");
-    AppendTwoDigits(text, s);
-    if (form == ClockForm::Units) Append(text, " s");
-    return text;
-  }
-  double r = hours - std::trunc(hours / 24) * 24;
-  if (r < 0) r = r + 24;
-  double h = std::trunc(r);
-  const double q = (r - h) * 60;
-  double m = std::trunc(q);
-  double s = std::trunc((q - m) * 60 + 0.5);
+// The clock's fields, a whole 60 seconds carried into the minutes and 60 minutes into the
+// hours, appended in `form`: "HH h  MM m  SS s" or "HH:MM:SS".
+template <typename Field>
+void AppendClock(ClockText& text, Field h, Field m, Field s, ClockForm form) {
   if (s >= 60) {
     s = s - 60;
     m = m + 1;
@@ -109,6 +79,30 @@ ClockText ClockCaptionText(double hours, ClockForm form) {
   Append(text, form == ClockForm::Units ? " m  " : ":");
   AppendTwoDigits(text, s);
   if (form == ClockForm::Units) Append(text, " s");
+}
+
+}  // namespace
+
+ClockText ClockCaptionText(double hours, ClockForm form) {
+  ClockText text;
+  if (hours >= 0 && hours < 24) {
+    // A time of the day itself, as the display loop's are: the reduction leaves it as it
+    // is (its trunc(hours / 24) is 0), every trunc below is the truncation of a small
+    // positive number to an int, and the fields are ints; the same text as below.
+    const int h = static_cast<int>(hours);
+    const double q = (hours - h) * 60;
+    const int m = static_cast<int>(q);
+    const int s = static_cast<int>((q - m) * 60 + 0.5);
+    AppendClock(text, h, m, s, form);
+    return text;
+  }
+  double r = hours - std::trunc(hours / 24) * 24;
+  if (r < 0) r = r + 24;
+  const double h = std::trunc(r);
+  const double q = (r - h) * 60;
+  const double m = std::trunc(q);
+  const double s = std::trunc((q - m) * 60 + 0.5);
+  AppendClock(text, h, m, s, form);
   return text;
 }
 
