@@ -249,6 +249,15 @@ namespace orbigon::orbit {
 
 namespace {
 constexpr std::size_t kChunk = 64u << 10;
+
+// Appends up to a chunk of what `source` holds next to `buffer`; whether it gave any.
+bool ReadChunk(platform::ByteSource& source, std::string& buffer) {
+  const std::size_t size = buffer.size();
+  buffer.resize(size + kChunk);
+  const std::size_t got = source.Read(buffer.data() + size, kChunk);
+  buffer.resize(size + got);
+  return got != 0;
+}
 }  // namespace
 
 void GpElementsRead::Warn(std::string warning) {
@@ -270,12 +279,9 @@ bool LineStream::Fill() {
              std::to_string(kLongestRecord >> 20) + " MiB";
     return false;
   }
-  const std::size_t size = buffer_.size();
-  buffer_.resize(size + kChunk);
-  const std::size_t got = source_.Read(buffer_.data() + size, kChunk);
-  buffer_.resize(size + got);
-  if (got == 0) ended_ = true;
-  return got != 0;
+  const bool got = ReadChunk(source_, buffer_);
+  if (!got) ended_ = true;
+  return got;
 }
 
 std::optional<std::string_view> LineStream::Next() {
@@ -320,11 +326,7 @@ bool TextWindow::ReadTo(std::size_t pos) {
       overflowed_ = true;
       return false;
     }
-    const std::size_t size = buffer_.size();
-    buffer_.resize(size + kChunk);
-    const std::size_t got = source_.Read(buffer_.data() + size, kChunk);
-    buffer_.resize(size + got);
-    if (got == 0) ended_ = true;
+    if (!ReadChunk(source_, buffer_)) ended_ = true;
   }
   return true;
 }
