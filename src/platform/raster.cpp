@@ -169,6 +169,15 @@ void Raster::SetWindow(float x1, float y1, float x2, float y2) {
   windowSet_ = true;
 }
 
+void Raster::SetPoint(float x, float y, int colour) {
+  const double px = PixelX(x), py = PixelY(y);
+  if (std::isfinite(px) && std::isfinite(py) && px >= -0.5 && px < kScreenWidth - 0.5 &&
+      py >= -0.5 && py < kScreenHeight - 0.5) {
+    SetPixel(NearestPixel(px), NearestPixel(py), PaletteIndex(colour));
+  }
+  Changed();
+}
+
 void Raster::Line(float x1, float y1, float x2, float y2, int colour) {
   double ax = PixelX(x1), ay = PixelY(y1), bx = PixelX(x2), by = PixelY(y2);
   if (std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by) &&

@@ -47,12 +47,7 @@ class Raster {
   void SetWindow(float x1, float y1, float x2, float y2);
   // Colours are drawn as PaletteIndex has them. What falls outside the window is not drawn.
   void Line(float x1, float y1, float x2, float y2, int colour);
-  void SetPoint(float x, float y, int colour) {
-    if (const std::optional<Pixel> pixel = PixelOf(x, y)) {
-      SetPixel(pixel->x, pixel->y, PaletteIndex(colour));
-    }
-    Changed();
-  }
+  void SetPoint(float x, float y, int colour);
   // A ring of `radius` pixels (midpoint circle) about the pixel that SetPoint would set for
   // (x, y); what falls outside the screen is not drawn.
   void Ring(float x, float y, int radius, int colour);

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "platform/raster.hpp"
@@ -58,12 +57,12 @@ class TextScreen {
         text.size() > static_cast<std::size_t>(kTextColumns - column + 1)) {
       return false;
     }
-    if (std::memcmp(&text_[row - 1][column - 1], text.data(), text.size()) != 0) return false;
-    if (!onRaster_) return true;
+    const unsigned char* const cells = &text_[row - 1][column - 1];
     const int first = (row - 1) * kTextColumns + (column - 1);
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (!raster_.ShowsGlyph(first + static_cast<int>(i), static_cast<unsigned char>(text[i]),
-                              textColour_)) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (cells[i] != c) return false;
+      if (onRaster_ && !raster_.ShowsGlyph(first + static_cast<int>(i), c, textColour_)) {
         return false;
       }
     }
