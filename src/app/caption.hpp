@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -112,9 +113,18 @@ class CaptionPrinter {
     char wanted[platform::kTextColumns];
     std::copy(text.begin(), text.end(), wanted);
     std::fill(wanted + text.size(), wanted + size, ' ');
-    if (std::equal(wanted, wanted + size, shown.cells.begin())) return;
+    // The first cell that changes, eight at a time while they match.
     std::size_t first = 0;
-    while (shown.cells[first] == wanted[first]) ++first;
+    const auto word = [](const char* p) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      return w;
+    };
+    while (first + 8 <= size && word(wanted + first) == word(shown.cells.data() + first)) {
+      first += 8;
+    }
+    while (first < size && shown.cells[first] == wanted[first]) ++first;
+    if (first == size) return;
     std::size_t last = size - 1;
     while (shown.cells[last] == wanted[last]) --last;
     std::copy(wanted + first, wanted + last + 1, shown.cells.begin() + first);
