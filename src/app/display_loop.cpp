@@ -90,7 +90,16 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
   orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
   for (std::size_t n = 0; n < count; ++n) {
     DisplaySatellite& satellite = *satelliteOfJob[n];
-    satellite.record->state = jobs[n].x;
+    // Element by element: the integrator leaves the state one element at a time, and
+    // wider loads of it would wait for those stores to retire.
+    const orbit::StateVector& x = jobs[n].x;
+    orbit::StateVector& state = satellite.record->state;
+    state[0] = x[0];
+    state[1] = x[1];
+    state[2] = x[2];
+    state[3] = x[3];
+    state[4] = x[4];
+    state[5] = x[5];
     if (jobs[n].outcome != orbit::IntegrationOutcome::Reached) {
       satellite.lost = true;
       ReportLostSatellite(program.machine, satellite.number, jobs[n].t_s, jobs[n].outcome);
