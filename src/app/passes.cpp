@@ -44,23 +44,48 @@ Observer MakeObserver(double latitude_deg, double longitude_deg, double height_m
 
 // ---- The search along one trajectory.
 
-PassSearch::PassSearch(int satellite, const Observer& observer, double epochJd)
+// ---- The Sun between its nodes.
+
+SunTrack::SunTrack(double epochJd) : epochJd_(epochJd) {}
+
+std::array<double, 3> SunTrack::At(double time_s) const {
+  const double node = std::floor(time_s / kNode_s);
+  if (node != node_) {
+    before_ =
+        node == node_ + 1 ? after_ : time::SunPosition(epochJd_ + node * kNode_s / kSecondsPerDay);
+    after_ = time::SunPosition(epochJd_ + (node + 1) * kNode_s / kSecondsPerDay);
+    node_ = node;
+  }
+  const double f = time_s / kNode_s - node;
+  return {before_[0] + f * (after_[0] - before_[0]), before_[1] + f * (after_[1] - before_[1]),
+          before_[2] + f * (after_[2] - before_[2])};
+}
+
+// ---- The search along one trajectory.
+
+PassSearch::PassSearch(int satellite, const Observer& observer, double epochJd,
+                       std::shared_ptr<const SunTrack> sun)
     : satellite_(satellite),
       observer_(observer),
       sinHorizon_(std::sin(observer.minElevation_rad)),
-      epochJd_(epochJd) {}
+      epochJd_(epochJd),
+      sun_(sun ? std::move(sun) : std::make_shared<const SunTrack>(epochJd)) {}
 
 std::optional<PassSearch::Point> PassSearch::Evaluate(double time_s,
                                                       const Trajectory& trajectory) const {
   const std::optional<SkySample> sample = trajectory(time_s);
   if (!sample) return std::nullopt;
+  return EvaluateAt(time_s, *sample);
+}
+
+PassSearch::Point PassSearch::EvaluateAt(double time_s, const SkySample& sample) const {
   const orbit::LookAngles look =
-      orbit::Look(observer_.frame, sample->fixed.position_km, sample->fixed.velocity_km_s);
-  const auto& v = sample->fixed.velocity_km_s;
+      orbit::Look(observer_.frame, sample.fixed.position_km, sample.fixed.velocity_km_s);
+  const auto& v = sample.fixed.velocity_km_s;
   return Point{
       time_s,
       look.elevation_rad,
-      orbit::ElevationRate(observer_.frame, sample->fixed.position_km, sample->fixed.velocity_km_s),
+      orbit::ElevationRate(observer_.frame, sample.fixed.position_km, sample.fixed.velocity_km_s),
       look.azimuth_rad,
       look.range_km,
       std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]),
@@ -75,12 +100,79 @@ std::optional<PassSearch::Point> PassSearch::Glance(double time_s,
   return GlanceAt(time_s, *sample);
 }
 
+bool PassSearch::StayAbove(double to_s, const SkySample& sample) {
+  if (stopped_ || !open_ || !last_ || needsResume_ || to_s - last_->time_s <= kGrid_s) return false;
+  // As Search takes a stretch that stays above the horizon, where that needs nothing but
+  // the stretch's end: no highest point within it, and the satellite seen by eye at its
+  // end as at the instant before (or not yet looked at). Else Search does it all.
+  const Point end = GlanceAt(to_s, sample);
+  if (!StaysAbove(*last_, end) || (last_->rate_rad_s > 0 && end.rate_rad_s <= 0)) return false;
+  std::optional<bool> visible;
+  if (!visibilityDone_) {
+    visible = Visible(to_s, nullptr, &sample).value_or(false);
+    if (lastVisible_ && *visible != *lastVisible_) return false;
+  }
+  last_ = end;
+  if (end.sinElevation > culminationSin_) {
+    last_ = EvaluateAt(to_s, sample);
+    Consider(*last_);
+  }
+  if (visible) {
+    if (!lastVisible_ && *visible) {
+      open_->visible = true;
+      open_->visibleStart_s = to_s;
+    }
+    lastVisible_ = visible;
+    lastVisibleTime_s_ = to_s;
+  }
+  return true;
+}
+
 bool PassSearch::SkipBelow(double to_s, const SkySample& sample) {
-  if (stopped_ || open_ || !last_ || to_s - last_->time_s <= kGrid_s) return false;
+  if (stopped_ || open_ || !last_ || needsResume_ || to_s - last_->time_s <= kGrid_s) return false;
   const Point end = GlanceAt(to_s, sample);
   if (!StaysBelow(*last_, end)) return false;
   last_ = end;
   return true;
+}
+
+namespace {
+
+// What ProveBelow keeps clear of the horizon's sine: far more than the rounding of the
+// sines and the millimetres between the quintic arcs and the integrated orbit.
+constexpr double kProofSlack = 1e-6;
+
+}  // namespace
+
+void PassSearch::ProveBelow(double speedBound_km_s) {
+  if (stopped_ || open_ || !last_ || needsResume_) return;
+  // While the satellite moves at most at V relative to the observer, who turns with the
+  // Earth, the line of sight turns at most at V / rho, rho the range. From a range R, the
+  // range stays above R - V s after a time s, so within a time T the sight turns by at most
+  // the integral of V / (R - V s) ds, ln(R / (R - V T)) <= V T / (R - V T). The elevation is
+  // the angle between the sight and a plane fixed to the Earth: it moves no more than the
+  // sight turns, and its sine no more than itself. So within T the sine of the elevation
+  // stays under sin e + V T / (R - V T), and under the horizon's sine less the slack while
+  // V T / (R - V T) < g, g = sin h - sin e - slack: while T < g R / ((1 + g) V).
+  const double gap = sinHorizon_ - last_->sinElevation - kProofSlack;
+  if (!(gap > 0) || !(speedBound_km_s > 0)) return;
+  const double span = gap * last_->range_km / ((1 + gap) * speedBound_km_s);
+  if (!(span > 0)) return;
+  provenBelowUntil_s_ =
+      std::max(provenBelowUntil_s_, last_->time_s + std::min(span, kProvenSpan_s));
+}
+
+bool PassSearch::SkipProvenBelow(double to_s) {
+  if (stopped_ || open_ || !last_ || to_s > provenBelowUntil_s_) return false;
+  needsResume_ = true;
+  resumeTime_s_ = to_s;
+  return true;
+}
+
+void PassSearch::Resume(const SkySample& sample) {
+  if (!needsResume_) return;
+  last_ = GlanceAt(resumeTime_s_, sample);
+  needsResume_ = false;
 }
 
 PassSearch::Point PassSearch::GlanceAt(double time_s, const SkySample& sample) const {
@@ -144,35 +236,43 @@ bool PassSearch::StaysAbove(const Point& a, const Point& b) const {
 }
 
 std::optional<bool> PassSearch::Visible(double time_s, const Trajectory& trajectory) const {
-  const std::optional<SkySample> sample = trajectory(time_s);
-  if (!sample) return std::nullopt;
-  const std::array<double, 3> sun = SunAt(time_s);
-  if (orbit::SunlitFraction(sample->inertial_km, sun) < kSunlitShare) return false;
-  // The Sun's elevation by its sine: the Sun in the observer's frame, less the observer.
-  const std::array<double, 3> sunFixed = orbit::EarthFixedPosition(sun, sample->turn);
-  const orbit::HorizonFrame& f = observer_.frame;
-  double rho[3], r2 = 0, u = 0;
-  for (int i = 0; i < 3; ++i) {
-    rho[i] = sunFixed[i] * EarthRadius - f.origin_km[i];
-    r2 += rho[i] * rho[i];
-    u += rho[i] * f.up[i];
-  }
-  return u <= kSinDarkSkySunElevation * std::sqrt(r2);
+  return Visible(time_s, &trajectory, nullptr);
 }
 
-std::array<double, 3> PassSearch::SunAt(double time_s) const {
-  const double node = std::floor(time_s / kSunNode_s);
-  if (node != sunNode_) {
-    sunBefore_ = node == sunNode_ + 1
-                     ? sunAfter_
-                     : time::SunPosition(epochJd_ + node * kSunNode_s / kSecondsPerDay);
-    sunAfter_ = time::SunPosition(epochJd_ + (node + 1) * kSunNode_s / kSecondsPerDay);
-    sunNode_ = node;
+std::optional<bool> PassSearch::Visible(double time_s, const Trajectory* trajectory,
+                                        const SkySample* known) const {
+  const auto sampleAt = [&]() -> std::optional<SkySample> {
+    if (known) return *known;
+    return (*trajectory)(time_s);
+  };
+  // A dark sky first: it changes slowly, and where it is bright the satellite is not
+  // needed at all.
+  std::optional<SkySample> sample;
+  if (!(darkKnownFrom_s_ <= time_s && time_s <= darkKnownTo_s_)) {
+    sample = sampleAt();
+    if (!sample) return std::nullopt;
+    // The Sun's elevation by its sine: the Sun in the observer's frame, less the observer.
+    const std::array<double, 3> sunFixed =
+        orbit::EarthFixedPosition(sun_->At(time_s), sample->turn);
+    const orbit::HorizonFrame& f = observer_.frame;
+    double rho[3], r2 = 0, u = 0;
+    for (int i = 0; i < 3; ++i) {
+      rho[i] = sunFixed[i] * EarthRadius - f.origin_km[i];
+      r2 += rho[i] * rho[i];
+      u += rho[i] * f.up[i];
+    }
+    const double r = std::sqrt(r2);
+    dark_ = u <= kSinDarkSkySunElevation * r;
+    // The sine stays on its side of the threshold while it cannot have moved across it.
+    const double margin = std::fabs(u / r - kSinDarkSkySunElevation) - kProofSlack;
+    const double span = margin > 0 ? margin / kSunElevationRate : 0;
+    darkKnownFrom_s_ = time_s - span;
+    darkKnownTo_s_ = time_s + span;
   }
-  const double f = time_s / kSunNode_s - node;
-  return {sunBefore_[0] + f * (sunAfter_[0] - sunBefore_[0]),
-          sunBefore_[1] + f * (sunAfter_[1] - sunBefore_[1]),
-          sunBefore_[2] + f * (sunAfter_[2] - sunBefore_[2])};
+  if (!dark_) return false;
+  if (!sample) sample = sampleAt();
+  if (!sample) return std::nullopt;
+  return orbit::SunlitFraction(sample->inertial_km, sun_->At(time_s)) >= kSunlitShare;
 }
 
 double PassSearch::Refine(double a, double b, const std::function<bool(double)>& test) const {
@@ -204,7 +304,7 @@ void PassSearch::Open(const Point& rise, bool cut) {
 
 void PassSearch::Consider(const Point& point) {
   if (open_ && point.elevation_rad > open_->culminationElevation_rad) {
-    culminationSin_ = std::sin(point.elevation_rad);
+    culminationSin_ = point.sinElevation;  // a full point's, the sine of its elevation
     open_->culmination_s = point.time_s;
     open_->culminationElevation_rad = point.elevation_rad;
     open_->culminationAzimuth_rad = point.azimuth_rad;
@@ -255,6 +355,11 @@ bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory
     stopped_ = true;
     return false;
   };
+  if (needsResume_) {
+    last_ = Glance(from_s, trajectory);
+    needsResume_ = false;
+    if (!last_) return stop();
+  }
   if (!last_) {
     last_ = Evaluate(from_s, trajectory);
     if (!last_) return stop();
@@ -415,13 +520,74 @@ SkySample SampleOf(const orbit::StateVector& state, const orbit::EarthTurn& turn
           {state[0], state[1], state[2]}};
 }
 
+// A ceiling on the speed relative to the turning Earth of a satellite at the inertial
+// `state` (km, km/s) for PassSearch::kProvenSpan_s from now. On its osculating Kepler orbit
+// the speed is greatest at perigee, mu (1 + e) / h, and the distance at apogee, a (1 + e);
+// the speed relative to the Earth, |v - w x r|, is at most |v| + w |r|. The Earth's
+// oblateness moves the osculating orbit by parts in a thousand and back within a
+// revolution, drag and the Sun and the Moon under SGP4 far less within a quarter of an
+// hour: the margin of a tenth covers them. Infinity for an orbit that is no ellipse.
+double EarthFixedSpeedBound(const orbit::StateVector& x) {
+  constexpr double kMargin = 1.1;
+  const double mu = EarthGravParameter;
+  const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+  const double v2 = x[3] * x[3] + x[4] * x[4] + x[5] * x[5];
+  const double hx = x[1] * x[5] - x[2] * x[4], hy = x[2] * x[3] - x[0] * x[5],
+               hz = x[0] * x[4] - x[1] * x[3];
+  const double h2 = hx * hx + hy * hy + hz * hz;
+  const double energy = 0.5 * v2 - mu / r;
+  if (!(energy < 0) || !(h2 > 0)) return std::numeric_limits<double>::infinity();
+  const double e = std::sqrt(std::max(0.0, 1 + 2 * energy * h2 / (mu * mu)));
+  if (!(e < 1)) return std::numeric_limits<double>::infinity();
+  const double a = -mu / (2 * energy);
+  return kMargin * (mu * (1 + e) / std::sqrt(h2) + EarthRotationRate * a * (1 + e));
+}
+
+// Where a satellite that follows SGP4 is at the instants of a step: SGP4 at each, the Earth
+// turned by the sidereal time of each; at the step end the state and the turn the display
+// has.
+struct Sgp4Sky {
+  GpSatellite* set;
+  double epochJd;
+  double end_s;
+  const SkySample* end;  // when the display's turn is known
+
+  std::optional<SkySample> At(double t) const {
+    if (t == end_s && end) return *end;
+    const Sgp4State at = GpState(*set, epochJd, t);
+    if (at.error != orbit::Sgp4Error::None) return std::nullopt;
+    return SampleOf(at.state,
+                    orbit::EarthTurnBy(time::GreenwichSiderealTime(epochJd + t / kSecondsPerDay)));
+  }
+};
+
+// Where an integrated satellite is within one arc: on the arc, the Earth's turn at the
+// arc's end turned back by the small angle of the time between (at most EarthRotationRate
+// HermiteArc::kMaxGap_s, under 0.009 rad, where the series below are exact to the last
+// bit); at the step end the state and the turn the display has.
+struct ArcSky {
+  const HermiteArc* arc;
+  orbit::EarthTurn endTurn;
+  double arcEnd_s;
+  double end_s;
+  const SkySample* end;  // when the display's turn is known
+
+  std::optional<SkySample> At(double t) const {
+    if (t == end_s && end) return *end;
+    const double d = EarthRotationRate * (t - arcEnd_s), d2 = d * d;
+    const double sd = d * (1 - d2 / 6 * (1 - d2 / 20)), cd = 1 - d2 / 2 * (1 - d2 / 12);
+    return SampleOf(arc->At(t),
+                    {endTurn.cos * cd - endTurn.sin * sd, endTurn.sin * cd + endTurn.cos * sd});
+  }
+};
+
 }  // namespace
 
 PassFinder::PassFinder(const Selection& selection, bool sgp4AtEveryStep, const Observer& observer)
-    : observer_(observer) {
+    : observer_(observer), sun_(std::make_shared<const SunTrack>(selection.epoch.epochJd)) {
   for (int k = 1; k <= selection.satellites.count; ++k) {
     Followed& followed = satellites_[static_cast<std::size_t>(k - 1)];
-    followed.search.emplace(k, observer_, selection.epoch.epochJd);
+    followed.search.emplace(k, observer_, selection.epoch.epochJd, sun_);
     const auto& elementSet = selection.gpSatellites[static_cast<std::size_t>(k - 1)];
     if (elementSet && sgp4AtEveryStep) followed.gpSatellite = *elementSet;
   }
@@ -432,35 +598,39 @@ void PassFinder::Add(const Selection& selection, int k, double time_s,
   Followed& followed = satellites_[static_cast<std::size_t>(k - 1)];
   const SelectionSettings& s = selection.settings;
   const double from = followed.time_s;
-  const orbit::StateVector start = followed.state;
   const bool started = followed.started;
+  const bool hadTurn = followed.hasTurn;
+  const orbit::EarthTurn fromTurn = followed.turn;
+  const orbit::StateVector start = followed.state;
   followed.started = true;
   followed.time_s = time_s;
   followed.state = state;
-  followed.turn = turn ? std::optional(*turn) : std::nullopt;
+  followed.hasTurn = turn != nullptr;
+  if (turn) followed.turn = *turn;
   if (!started || !followed.search || time_s <= s.initialTime || from >= s.finalTime) return;
-  // Far below the horizon through the whole step, as the step's ends show: nothing to
-  // search between them.
-  if (turn && from >= s.initialTime && time_s <= s.finalTime &&
-      time_s - from <= HermiteArc::kMaxGap_s &&
-      followed.search->SkipBelow(time_s, SampleOf(state, *turn))) {
+  PassSearch& search = *followed.search;
+  // A step within the displayed span, short enough for the checks of its ends alone.
+  const bool plainStep = turn && from >= s.initialTime && time_s <= s.finalTime &&
+                         time_s - from <= HermiteArc::kMaxGap_s;
+  // Far below the horizon through the whole step: nothing to search, and with a proof from
+  // an earlier step not even a look at this one.
+  if (plainStep && search.SkipProvenBelow(time_s)) return;
+  if (search.needsResume() && hadTurn) search.Resume(SampleOf(start, fromTurn));
+  SkySample end{};
+  if (turn) end = SampleOf(state, *turn);
+  if (plainStep && search.SkipBelow(time_s, end)) {
+    search.ProveBelow(EarthFixedSpeedBound(state));
     return;
   }
+  if (plainStep && search.StayAbove(time_s, end)) return;
+  const SkySample* endSample = turn ? &end : nullptr;
 
   if (followed.gpSatellite) {
     // SGP4 at every instant, the Earth turned by the sidereal time of each instant.
-    GpSatellite& set = *followed.gpSatellite;
-    const double epochJd = selection.epoch.epochJd;
-    const Trajectory trajectory = [&, epochJd](double t) -> std::optional<SkySample> {
-      // At the step end, the state and the turn the display has.
-      if (t == time_s && turn) return SampleOf(state, *turn);
-      const Sgp4State at = GpState(set, epochJd, t);
-      if (at.error != orbit::Sgp4Error::None) return std::nullopt;
-      return SampleOf(
-          at.state, orbit::EarthTurnBy(time::GreenwichSiderealTime(epochJd + t / kSecondsPerDay)));
-    };
-    followed.search->Search(std::max(from, s.initialTime), std::min(time_s, s.finalTime),
-                            trajectory);
+    const Sgp4Sky sky{&*followed.gpSatellite, selection.epoch.epochJd, time_s, endSample};
+    const Trajectory trajectory = [&sky](double t) { return sky.At(t); };
+    search.Search(std::max(from, s.initialTime), std::min(time_s, s.finalTime), trajectory);
+    if (plainStep && !search.passOpen()) search.ProveBelow(EarthFixedSpeedBound(state));
     return;
   }
 
@@ -479,32 +649,26 @@ void PassFinder::Add(const Selection& selection, int k, double time_s,
       double t = a;
       if (orbit::IntegrateRkf78(t, b, kInitialStepGuess_s, kTolerance, xb) !=
           orbit::IntegrationOutcome::Reached) {
-        followed.search->End();
+        search.End();
         followed.search.reset();
         return;
       }
     }
     if (b > s.initialTime) {
       const HermiteArc arc(a, xa, b, xb);
-      // The Earth's turn at the arc's end, and within the arc that turn turned back by the
-      // small angle of the time between (at most EarthRotationRate HermiteArc::kMaxGap_s,
-      // under 0.009 rad, where the series below are exact to the last bit).
+      // The Earth's turn at the arc's end: the display's at the step end.
       const orbit::EarthTurn endTurn =
           b == time_s && turn
               ? *turn
               : orbit::EarthTurnBy(time::ReduceAngle(epochAngle + EarthRotationRate * b));
-      const Trajectory trajectory = [&, endTurn](double t) -> std::optional<SkySample> {
-        if (t == time_s && turn) return SampleOf(state, *turn);
-        const double d = EarthRotationRate * (t - b), d2 = d * d;
-        const double sd = d * (1 - d2 / 6 * (1 - d2 / 20)), cd = 1 - d2 / 2 * (1 - d2 / 12);
-        return SampleOf(arc.At(t),
-                        {endTurn.cos * cd - endTurn.sin * sd, endTurn.sin * cd + endTurn.cos * sd});
-      };
-      followed.search->Search(std::max(a, s.initialTime), std::min(b, s.finalTime), trajectory);
+      const ArcSky sky{&arc, endTurn, b, time_s, endSample};
+      const Trajectory trajectory = [&sky](double t) { return sky.At(t); };
+      search.Search(std::max(a, s.initialTime), std::min(b, s.finalTime), trajectory);
     }
     a = b;
     xa = xb;
   }
+  if (plainStep && !search.passOpen()) search.ProveBelow(EarthFixedSpeedBound(state));
 }
 
 std::vector<Pass> PassFinder::Finish() {
@@ -512,9 +676,9 @@ std::vector<Pass> PassFinder::Finish() {
   for (Followed& followed : satellites_) {
     if (!followed.search) continue;
     // The search ended at the satellite's last state, where the display's turn is known.
-    if (followed.turn) {
+    if (followed.hasTurn) {
       const Trajectory last = [&followed](double) -> std::optional<SkySample> {
-        return SampleOf(followed.state, *followed.turn);
+        return SampleOf(followed.state, followed.turn);
       };
       followed.search->End(&last);
     } else {

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,21 @@ struct SkySample {
 };
 using Trajectory = std::function<std::optional<SkySample>(double time_s)>;
 
+// The Sun's position (the unit of time::SunPosition) at instants in seconds after the
+// epoch: straight between its positions at whole multiples of kNode_s (within 0.004 degree
+// of it, a fraction of a second of a satellite's shadow), so that a long pass needs few.
+class SunTrack {
+ public:
+  static constexpr double kNode_s = 300;
+  explicit SunTrack(double epochJd);
+  std::array<double, 3> At(double time_s) const;
+
+ private:
+  double epochJd_;
+  mutable double node_ = std::numeric_limits<double>::quiet_NaN();
+  mutable std::array<double, 3> before_{}, after_{};
+};
+
 // The search for one satellite's passes along a trajectory, stretch after stretch. The
 // elevation is sampled on a grid of at most kGrid_s seconds within each stretch (except
 // where its ends and the satellite's speed show that it stays on one side of the horizon
@@ -75,7 +91,9 @@ class PassSearch {
   static constexpr double kGrid_s = 10;
   static constexpr double kPrecision_s = 1e-3;
 
-  PassSearch(int satellite, const Observer& observer, double epochJd);
+  // `sun`, when given, is shared with the searches of the other satellites.
+  PassSearch(int satellite, const Observer& observer, double epochJd,
+             std::shared_ptr<const SunTrack> sun = nullptr);
 
   // Searches [from_s, to_s] along `trajectory`, which must hold there. The first call
   // starts the search at from_s (a satellite above the horizon then is a pass cut at its
@@ -87,6 +105,30 @@ class PassSearch {
   // satellite stays below the horizon all through it (see StaysBelow); else false, and
   // nothing changes.
   bool SkipBelow(double to_s, const SkySample& sample);
+  // Takes the stretch from the last instant searched to `to_s`, where the satellite is at
+  // `sample`, as searched when a pass is open, the ends and the speed show that the
+  // satellite stays above the horizon all through it (see StaysAbove), its elevation does
+  // not turn from rising to falling within it and whether it can be seen by eye is as at
+  // the stretch's start; else false, and nothing changes but what is kept for later looks.
+  bool StayAbove(double to_s, const SkySample& sample);
+
+  // The longest stretch ProveBelow vouches for.
+  static constexpr double kProvenSpan_s = 900;
+  // From the last instant searched, with no pass open there: the instant up to which the
+  // satellite cannot reach the horizon while its speed relative to the Earth stays under
+  // `speedBound_km_s` (which must hold for kProvenSpan_s from that instant). Nothing when
+  // the satellite is too close to the horizon, too near or too fast to tell.
+  void ProveBelow(double speedBound_km_s);
+  double provenBelowUntil_s() const { return provenBelowUntil_s_; }
+  // Takes the stretch from the last instant searched to `to_s` as searched, without a look,
+  // when no pass is open and ProveBelow vouched for it; else false, and nothing changes.
+  // The search then stands at `to_s` without its sample there: Resume gives it before the
+  // search goes on (a Search that goes on without it looks at its trajectory there).
+  bool SkipProvenBelow(double to_s);
+  bool needsResume() const { return needsResume_; }
+  void Resume(const SkySample& sample);
+
+  bool passOpen() const { return open_.has_value(); }
   // Ends the search at the last instant searched: a pass in progress there is cut.
   // `trajectory`, when given, holds that instant.
   void End(const Trajectory* trajectory = nullptr);
@@ -106,6 +148,7 @@ class PassSearch {
                 // the elevation and the sign of its rate (a glance)
   };
   std::optional<Point> Glance(double time_s, const Trajectory& trajectory) const;
+  Point EvaluateAt(double time_s, const SkySample& sample) const;
   Point GlanceAt(double time_s, const SkySample& sample) const;
   // Whether the elevation stays on one side of the horizon between `a` and `b`: the line
   // of sight turns at most at the speed over the range, so over half the stretch from
@@ -117,14 +160,21 @@ class PassSearch {
   bool StaysClear(const Point& a, const Point& b, bool below, const Trajectory& trajectory,
                   int depth) const;
   std::optional<Point> Evaluate(double time_s, const Trajectory& trajectory) const;
+  // Whether the satellite can be seen by eye at `time_s`; nothing where the trajectory
+  // gives no state. The darkness of the sky is known without a look within a stretch about
+  // the last instant it was looked at (see kSunElevationRate).
   std::optional<bool> Visible(double time_s, const Trajectory& trajectory) const;
-  // The Sun's position, straight between its positions at whole multiples of kSunNode_s
-  // (within 0.004 degree of it, a fraction of a second of a satellite's shadow), so that a
-  // long pass needs few.
-  std::array<double, 3> SunAt(double time_s) const;
-  static constexpr double kSunNode_s = 300;
-  mutable double sunNode_ = std::numeric_limits<double>::quiet_NaN();
-  mutable std::array<double, 3> sunBefore_{}, sunAfter_{};
+  // The same at `known` when given, else along `trajectory`.
+  std::optional<bool> Visible(double time_s, const Trajectory* trajectory,
+                              const SkySample* known) const;
+  // The most the sine of the Sun's elevation changes in a second at any observer: the
+  // Sun's direction turns with the Earth (7.2921e-5 rad/s) and along the ecliptic (under
+  // 2.0e-7 rad/s), the observer's offset from the Earth's centre moves it by far less, and
+  // an elevation changes no faster than the direction, its sine no faster than itself.
+  static constexpr double kSunElevationRate = 7.5e-5;
+  mutable double darkKnownFrom_s_ = std::numeric_limits<double>::infinity();
+  mutable double darkKnownTo_s_ = -std::numeric_limits<double>::infinity();
+  mutable bool dark_ = false;
   // Bisection: the instant in (a, b] where `test` turns from its value at a.
   double Refine(double a, double b, const std::function<bool(double)>& test) const;
   void Open(const Point& rise, bool cut);
@@ -136,12 +186,16 @@ class PassSearch {
   const Observer& observer_;
   double sinHorizon_;
   double epochJd_;
+  std::shared_ptr<const SunTrack> sun_;
   bool stopped_ = false;
   std::optional<Point> last_;
   std::optional<Pass> open_;
   std::optional<bool> lastVisible_;
   double lastVisibleTime_s_ = 0;
   double culminationSin_ = -1;  // the sine of the open pass's highest elevation so far
+  double provenBelowUntil_s_ = -std::numeric_limits<double>::infinity();
+  bool needsResume_ = false;  // last_ is the instant below, without its sample
+  double resumeTime_s_ = 0;
   bool visibilityDone_ = false;
   std::vector<Pass> passes_;
 };
@@ -189,9 +243,11 @@ class PassFinder {
     bool started = false;
     double time_s = 0;
     orbit::StateVector state{};
-    std::optional<orbit::EarthTurn> turn;  // the Earth's rotation the display used there
+    bool hasTurn = false;  // and then the Earth's rotation the display used there
+    orbit::EarthTurn turn;
   };
   const Observer& observer_;
+  std::shared_ptr<const SunTrack> sun_;  // one for every satellite's search
   std::array<Followed, orbit::MaxSatellites> satellites_;
 };
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "common/constants.hpp"
 #include "orbit/rkf78.hpp"
@@ -74,6 +76,70 @@ TEST(PassSearch, APassInProgressAtEitherEndIsCut) {
     EXPECT_NEAR(pass.rise_s, c.cutAtStart ? c.from : -100, 2e-3);
     EXPECT_NEAR(pass.set_s, c.cutAtEnd ? c.to : 100, 2e-3);
     EXPECT_NEAR(pass.culmination_s, 0, 2e-3);
+  }
+}
+
+// A target at range R and elevation e0 (due north) that flies at speed V straight at the
+// nearest point of the cone of elevation h, the quickest way into view: it is in view after
+// R sin(h - e0) / V, and nothing that flies no faster is sooner.
+Trajectory Straight(const Observer& observer, double range_km, double e0, double h, double speed) {
+  return [&observer, range_km, e0, h, speed](double t) -> std::optional<SkySample> {
+    const orbit::HorizonFrame& f = observer.frame;
+    SkySample sample{};
+    for (int i = 0; i < 3; ++i) {
+      const double direction = -std::sin(h) * f.north[i] + std::cos(h) * f.up[i];
+      sample.fixed.position_km[i] =
+          f.origin_km[i] + range_km * (std::cos(e0) * f.north[i] + std::sin(e0) * f.up[i]) +
+          speed * t * direction;
+      sample.fixed.velocity_km_s[i] = speed * direction;
+    }
+    sample.inertial_km = sample.fixed.position_km;
+    return sample;
+  };
+}
+
+TEST(PassSearch, ProvesTheSatelliteBelowOnlyUntilTheQuickestWayIntoView) {
+  struct Case {
+    double range_km, e0_deg, horizon_deg, speed_km_s;
+  };
+  for (const Case c : {Case{2000, -60, 0, 8}, Case{2000, -1, 0, 8}, Case{13000, -60, 10, 9},
+                       Case{3000, 5, 10, 7.5}, Case{40000, -20, 0, 3.1}}) {
+    SCOPED_TRACE(std::to_string(c.range_km) + " km at " + std::to_string(c.e0_deg) + " deg");
+    const Observer observer = MakeObserver(48, 16, 200, c.horizon_deg);
+    const double e0 = c.e0_deg * kRadiansPerDegree, h = c.horizon_deg * kRadiansPerDegree;
+    const Trajectory sky = Straight(observer, c.range_km, e0, h, c.speed_km_s);
+    const double inView_s = c.range_km * std::sin(h - e0) / c.speed_km_s;
+    PassSearch search(1, observer, 2461400.5);
+    ASSERT_TRUE(search.Search(-1, 0, sky));
+    search.ProveBelow(c.speed_km_s);
+    // Never into view, and for at least half the time it takes (or the longest span).
+    const double proven = search.provenBelowUntil_s();
+    EXPECT_LT(proven, inView_s);
+    EXPECT_GE(proven, std::min(0.5 * inView_s, PassSearch::kProvenSpan_s));
+
+    // Minute steps as the display gives them: those proven below are not looked at, and
+    // the rise is found where it is.
+    int skipped = 0;
+    for (double t = 60; t < inView_s + 600; t += 60) {
+      if (search.SkipProvenBelow(t)) {
+        ++skipped;
+        continue;
+      }
+      if (search.needsResume()) search.Resume(*sky(t - 60));
+      if (search.SkipBelow(t, *sky(t))) {
+        search.ProveBelow(c.speed_km_s);
+        continue;
+      }
+      ASSERT_TRUE(search.Search(t - 60, t, sky));
+      if (!search.passOpen()) search.ProveBelow(c.speed_km_s);
+    }
+    search.End();
+    ASSERT_EQ(search.passes().size(), 1u);
+    EXPECT_NEAR(search.passes()[0].rise_s, inView_s, 2e-3);
+    EXPECT_TRUE(search.passes()[0].cutAtEnd);
+    if (inView_s > 180) {
+      EXPECT_GT(skipped, 0);
+    }
   }
 }
 

@@ -1,11 +1,13 @@
 // Passes over observers against python3-skyfield, an independent tracker library: element
 // sets followed by SGP4 at every step, observers at a pole, the equator, a high latitude
 // under a polar orbit, and two under a geostationary satellite (never up, always up). The
-// display steps are ten minutes, longer than some of the passes. And the passes of the J2
-// integration do not depend on the display step.
+// display steps are ten minutes, longer than some of the passes, or one minute, longer than
+// a pass just over the horizon. And the passes of the J2 integration do not depend on the
+// display step.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -129,22 +131,36 @@ struct PassCase {
   double span_min;
   double latitude, longitude, height_m, horizon;
   int expectedAtLeast;  // passes
+  const char* step;     // minutes
+  // One of the passes is shorter than a display step.
+  bool aPassWithinAStep;
 };
 
 TEST(Passes, AgreeWithSkyfield) {
   // The ISS set's epoch is 2019 December 9, 16:38:29 UT; the 2006 sets' epochs late in June.
   const PassCase kCases[] = {
-      {"mid-latitude, a day of the ISS", kIss, "12,9,2019", "16,38,29", 1440, 52.0, 5.0, 10, 0, 6},
+      {"mid-latitude, a day of the ISS", kIss, "12,9,2019", "16,38,29", 1440, 52.0, 5.0, 10, 0, 6,
+       "10", false},
       {"the equator, above a 10 degree horizon", kIss, "12,9,2019", "12,0,0", 1440, 0.0, -60.0, 0,
-       10, 2},
+       10, 2, "10", false},
       {"the north pole under the ISS: never in view", kIss, "12,9,2019", "12,0,0", 1440, 90.0, 0.0,
-       0, 0, 0},
+       0, 0, 0, "10", false},
       {"the south pole under a polar orbit", kCbers, "6,26,2006", "12,0,0", 720, -90.0, 0.0, 2800,
-       0, 4},
-      {"Svalbard under a polar orbit", kCbers, "6,26,2006", "12,0,0", 1440, 78.2, 15.6, 500, 0, 8},
+       0, 4, "10", false},
+      {"Svalbard under a polar orbit", kCbers, "6,26,2006", "12,0,0", 1440, 78.2, 15.6, 500, 0, 8,
+       "10", false},
       {"Tokyo, a geostationary satellite over America: never up", kXm3, "6,25,2006", "12,0,0", 1440,
-       35.7, 139.7, 40, 0, 0},
-      {"Washington under it: always up", kXm3, "6,25,2006", "12,0,0", 1440, 38.9, -77.0, 50, 0, 1},
+       35.7, 139.7, 40, 0, 0, "10", false},
+      {"Washington under it: always up", kXm3, "6,25,2006", "12,0,0", 1440, 38.9, -77.0, 50, 0, 1,
+       "10", false},
+      // Display steps of a minute, where most of them are proven below the horizon without a
+      // look, or taken above it from their ends.
+      {"mid-latitude, a day of the ISS in one-minute steps", kIss, "12,9,2019", "16,38,29", 1440,
+       52.0, 5.0, 10, 0, 6, "1", false},
+      {"a horizon just under a grazing pass's top: about 20 s in view, in one-minute steps", kIss,
+       "12,9,2019", "16,38,29", 1440, 52.0, 5.0, 10, 0.23, 7, "1", true},
+      {"Washington in one-minute steps", kXm3, "6,25,2006", "12,0,0", 1440, 38.9, -77.0, 50, 0, 1,
+       "1", false},
   };
   double worstTime_s = 0, worstElevation = 0, worstAzimuth = 0, worstVisible_s = 0;
   int visiblePasses = 0;
@@ -156,7 +172,7 @@ TEST(Passes, AgreeWithSkyfield) {
     char span[32];
     std::snprintf(span, sizeof span, "%.10g", c.span_min);
     selection.final = span;
-    selection.step = "10";
+    selection.step = c.step;
     selection.file = "sat.tle";
     Scenario scenario;
     scenario.WithFile("SAT.TLE", std::string(c.tle[0]) + "\n" + c.tle[1] + "\n" + c.tle[2] + "\n");
@@ -190,6 +206,12 @@ TEST(Passes, AgreeWithSkyfield) {
     const SkyfieldRun sky = Skyfield(c.tle, c.latitude, c.longitude, c.height_m, c.horizon, start,
                                      start + c.span_min / 1440);
     EXPECT_GE(static_cast<int>(ours.size()), c.expectedAtLeast);
+    if (c.aPassWithinAStep) {
+      const double step_s = std::stod(c.step) * 60;
+      EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [step_s](const OurPass& p) {
+        return (p.set_jd - p.rise_jd) * 86400 < step_s;
+      }));
+    }
 
     if (sky.startElevation > c.horizon && sky.endElevation > c.horizon && sky.passes.empty()) {
       // Up all the time: one pass, cut at both ends.
