@@ -128,7 +128,7 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
                           &selection.picture.worldMap());
   }
   display::DrawLimb(machine, startUp.colours);
-  if (options.sun) DrawDayNight(machine, selection, FirstDisplayedTime(s));
+  if (options.sun) DrawDayNight(machine, selection, options.sgp4AtEveryStep, FirstDisplayedTime(s));
   DrawLegend(machine, selection, {});
   DrawObserver(machine, options.observer, selection.viewMatrix);
 

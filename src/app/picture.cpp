@@ -81,13 +81,21 @@ void WaitAtFinishedPicture(Program& program) {
   }
 }
 
-void DrawDayNight(platform::Machine& machine, const Selection& selection, double time_s) {
-  const EpochValues& e = selection.epoch;
-  const double theta = time_s == 0
-                           ? e.epochSiderealAngle
-                           : time::ReduceAngle(e.epochSiderealAngle + EarthRotationRate * time_s);
-  const auto sun = time::SunPosition(time_s / kSecondsPerDay + e.epochJd);
-  display::DrawDayNightLine(machine, selection.viewMatrix, orbit::EarthFixedPosition(sun, theta));
+std::array<double, 3> EarthFixedSun(const EpochValues& epoch, bool sgp4AtEveryStep, double time_s) {
+  const double jd = time_s / kSecondsPerDay + epoch.epochJd;
+  double theta = epoch.epochSiderealAngle;
+  if (time_s != 0) {
+    theta = sgp4AtEveryStep
+                ? time::GreenwichSiderealTime(jd)
+                : time::ReduceAngle(epoch.epochSiderealAngle + EarthRotationRate * time_s);
+  }
+  return orbit::EarthFixedPosition(time::SunPosition(jd), theta);
+}
+
+void DrawDayNight(platform::Machine& machine, const Selection& selection, bool sgp4AtEveryStep,
+                  double time_s) {
+  display::DrawDayNightLine(machine, selection.viewMatrix,
+                            EarthFixedSun(selection.epoch, sgp4AtEveryStep, time_s));
 }
 
 void DrawLegend(platform::Machine& machine, const Selection& selection,
@@ -255,7 +263,8 @@ void SelectionPicture::Draw(Program& program, const PictureView& view) {
   display::DrawLimb(machine, startUp.colours);
   // The day and night of the instant the caption shows: the final step.
   if (program.options.sun) {
-    DrawDayNight(machine, selection, steps_.empty() ? s.finalTime : steps_.back().time_s);
+    DrawDayNight(machine, selection, program.options.sgp4AtEveryStep,
+                 steps_.empty() ? s.finalTime : steps_.back().time_s);
   }
   DrawLegend(machine, selection, FlyingWith(machine, selection));
   DrawObserver(machine, program.options.observer, selection.viewMatrix);

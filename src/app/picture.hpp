@@ -18,6 +18,7 @@
 namespace orbigon::app {
 
 struct Program;
+struct EpochValues;
 struct Selection;
 
 // Where the picture is seen from and how far.
@@ -118,8 +119,14 @@ void WaitAtFinishedPicture(Program& program);
 void DrawLegend(platform::Machine& machine, const Selection& selection,
                 const std::array<int, orbit::MaxSatellites>& flyingWith);
 
-// The day-night line as it stands `time_s` after the epoch, in the frame that turns with
-// the Earth.
-void DrawDayNight(platform::Machine& machine, const Selection& selection, double time_s);
+// The direction of the Sun `time_s` after the epoch in the frame that turns with the Earth
+// (in Earth radii), the Earth turned as the satellites of the run are: by the epoch's
+// sidereal angle at the constant rate for the integrated orbits, by the sidereal time of the
+// instant itself when element sets follow SGP4 at every step.
+std::array<double, 3> EarthFixedSun(const EpochValues& epoch, bool sgp4AtEveryStep, double time_s);
+
+// The day-night line as it stands `time_s` after the epoch, from EarthFixedSun.
+void DrawDayNight(platform::Machine& machine, const Selection& selection, bool sgp4AtEveryStep,
+                  double time_s);
 
 }  // namespace orbigon::app
