@@ -106,6 +106,8 @@ bool PassSearch::StayAbove(double to_s, const SkySample& sample) {
   // the stretch's end: no highest point within it, and the satellite seen by eye at its
   // end as at the instant before (or not yet looked at). Else Search does it all.
   const Point end = GlanceAt(to_s, sample);
+  // The start in full where its glance might tell otherwise.
+  if (pendingIsLast_ && NearAboveEdge(*last_, end)) Settle();
   if (!StaysAbove(*last_, end) || (last_->rate_rad_s > 0 && end.rate_rad_s <= 0)) return false;
   std::optional<bool> visible;
   if (!visibilityDone_) {
@@ -113,7 +115,23 @@ bool PassSearch::StayAbove(double to_s, const SkySample& sample) {
     if (lastVisible_ && *visible != *lastVisible_) return false;
   }
   last_ = end;
-  if (end.sinElevation > culminationSin_) {
+  pendingIsLast_ = false;
+  // Higher than the highest point so far: a glance at the end tells it where its sine is
+  // clear of that point's by more than their rounding, and the end becomes the highest
+  // point pending; else both in full, as Search has them.
+  if (pending_ && std::fabs(end.sinElevation - pendingSin_) <= kSineTie) Settle();
+  const bool surelyHigher =
+      pending_ ? end.sinElevation > pendingSin_ : end.sinElevation > culminationSin_ + kSineTie;
+  if (surelyHigher) {
+    pending_ = pendingIsLast_ = true;
+    pendingTime_s_ = to_s;
+    pendingSin_ = end.sinElevation;
+    pendingSample_ = sample;
+    // The rate in full, as the next stretch's start would have it (its sign is the
+    // glance's but straight overhead, where it is 0).
+    last_->rate_rad_s =
+        orbit::ElevationRate(observer_.frame, sample.fixed.position_km, sample.fixed.velocity_km_s);
+  } else if (!pending_ && end.sinElevation > culminationSin_) {
     last_ = EvaluateAt(to_s, sample);
     Consider(*last_);
   }
@@ -126,6 +144,14 @@ bool PassSearch::StayAbove(double to_s, const SkySample& sample) {
     lastVisibleTime_s_ = to_s;
   }
   return true;
+}
+
+void PassSearch::Settle() {
+  if (!pending_) return;
+  const Point full = EvaluateAt(pendingTime_s_, pendingSample_);
+  Consider(full);
+  if (pendingIsLast_) last_ = full;
+  pending_ = pendingIsLast_ = false;
 }
 
 bool PassSearch::SkipBelow(double to_s, const SkySample& sample) {
@@ -225,6 +251,13 @@ bool PassSearch::StaysClear(const Point& a, const Point& b, bool below,
   const std::optional<Point> middle = Glance(0.5 * (a.time_s + b.time_s), trajectory);
   return middle && StaysClear(a, *middle, below, trajectory, depth - 1) &&
          StaysClear(*middle, b, below, trajectory, depth - 1);
+}
+
+bool PassSearch::NearAboveEdge(const Point& a, const Point& b) const {
+  const double speed = kSpeedMargin * std::max(a.speed_km_s, b.speed_km_s);
+  const double half = 0.5 * (b.time_s - a.time_s);
+  return std::fabs(a.sinElevation - ElevationReach(a.range_km, speed, half) - sinHorizon_) <=
+         kSineTie;
 }
 
 bool PassSearch::StaysAbove(const Point& a, const Point& b) const {
@@ -349,6 +382,7 @@ void PassSearch::Close(const Point& set, bool cut, const Trajectory& trajectory)
 
 bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory) {
   if (stopped_) return false;
+  Settle();
   const double horizon = observer_.minElevation_rad;
   const auto stop = [&] {
     End();
@@ -455,6 +489,7 @@ bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory
 }
 
 void PassSearch::End(const Trajectory* trajectory) {
+  Settle();
   if (open_ && last_) {
     // The last instant searched, in full: from `trajectory` when it is a glance.
     if (!last_->full && trajectory) {

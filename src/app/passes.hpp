@@ -155,6 +155,9 @@ class PassSearch {
   // either end the elevation moves at most d / (range - d), d the distance flown.
   bool StaysBelow(const Point& a, const Point& b) const;
   bool StaysAbove(const Point& a, const Point& b) const;
+  // Whether StaysAbove's test of `a` is so near its edge that the sine of a glance at `a`
+  // might decide it otherwise than the sine of `a` in full.
+  bool NearAboveEdge(const Point& a, const Point& b) const;
   // The same, proven on halves (glanced at their middles) where the whole is too long to
   // tell, down to stretches of a grid step.
   bool StaysClear(const Point& a, const Point& b, bool below, const Trajectory& trajectory,
@@ -193,6 +196,17 @@ class PassSearch {
   std::optional<bool> lastVisible_;
   double lastVisibleTime_s_ = 0;
   double culminationSin_ = -1;  // the sine of the open pass's highest elevation so far
+  // The highest point so far, when StayAbove found it on a stretch's end and it is not yet
+  // evaluated in full (nor its place in the pass taken): its sample and the sine of the
+  // glance at it; whether it is the last instant searched, whose glance last_ then is.
+  // Settle evaluates it and takes it as Consider does, before anything else is considered
+  // or the pass is searched otherwise or ended.
+  bool pending_ = false, pendingIsLast_ = false;
+  double pendingTime_s_ = 0, pendingSin_ = 0;
+  SkySample pendingSample_{};
+  // Far more than the sines of a glance and of a full evaluation of one instant differ by.
+  static constexpr double kSineTie = 1e-12;
+  void Settle();
   double provenBelowUntil_s_ = -std::numeric_limits<double>::infinity();
   bool needsResume_ = false;  // last_ is the instant below, without its sample
   double resumeTime_s_ = 0;
