@@ -48,17 +48,22 @@ Observer MakeObserver(double latitude_deg, double longitude_deg, double height_m
 
 SunTrack::SunTrack(double epochJd) : epochJd_(epochJd) {}
 
+const std::array<double, 3>& SunTrack::NodeAt(double node) const {
+  Node& kept = nodes_[static_cast<std::size_t>(static_cast<long long>(node) & (kKept - 1))];
+  if (kept.node != node) {
+    kept.node = node;
+    kept.position = time::SunPosition(epochJd_ + node * kNode_s / kSecondsPerDay);
+  }
+  return kept.position;
+}
+
 std::array<double, 3> SunTrack::At(double time_s) const {
   const double node = std::floor(time_s / kNode_s);
-  if (node != node_) {
-    before_ =
-        node == node_ + 1 ? after_ : time::SunPosition(epochJd_ + node * kNode_s / kSecondsPerDay);
-    after_ = time::SunPosition(epochJd_ + (node + 1) * kNode_s / kSecondsPerDay);
-    node_ = node;
-  }
+  const std::array<double, 3>& before = NodeAt(node);
+  const std::array<double, 3>& after = NodeAt(node + 1);
   const double f = time_s / kNode_s - node;
-  return {before_[0] + f * (after_[0] - before_[0]), before_[1] + f * (after_[1] - before_[1]),
-          before_[2] + f * (after_[2] - before_[2])};
+  return {before[0] + f * (after[0] - before[0]), before[1] + f * (after[1] - before[1]),
+          before[2] + f * (after[2] - before[2])};
 }
 
 // ---- The search along one trajectory.
@@ -106,6 +111,7 @@ bool PassSearch::StayAbove(double to_s, const SkySample& sample) {
   // the stretch's end: no highest point within it, and the satellite seen by eye at its
   // end as at the instant before (or not yet looked at). Else Search does it all.
   const Point end = GlanceAt(to_s, sample);
+  hint_ = end;  // for Search, where this is not enough
   // The start in full where its glance might tell otherwise.
   if (pendingIsLast_ && NearAboveEdge(*last_, end)) Settle();
   if (!StaysAbove(*last_, end) || (last_->rate_rad_s > 0 && end.rate_rad_s <= 0)) return false;
@@ -114,6 +120,7 @@ bool PassSearch::StayAbove(double to_s, const SkySample& sample) {
     visible = Visible(to_s, nullptr, &sample).value_or(false);
     if (lastVisible_ && *visible != *lastVisible_) return false;
   }
+  hint_.reset();
   last_ = end;
   pendingIsLast_ = false;
   // Higher than the highest point so far: a glance at the end tells it where its sine is
@@ -157,7 +164,10 @@ void PassSearch::Settle() {
 bool PassSearch::SkipBelow(double to_s, const SkySample& sample) {
   if (stopped_ || open_ || !last_ || needsResume_ || to_s - last_->time_s <= kGrid_s) return false;
   const Point end = GlanceAt(to_s, sample);
-  if (!StaysBelow(*last_, end)) return false;
+  if (!StaysBelow(*last_, end)) {
+    hint_ = end;  // for Search
+    return false;
+  }
   last_ = end;
   return true;
 }
@@ -274,13 +284,15 @@ std::optional<bool> PassSearch::Visible(double time_s, const Trajectory& traject
 
 std::optional<bool> PassSearch::Visible(double time_s, const Trajectory* trajectory,
                                         const SkySample* known) const {
-  const auto sampleAt = [&]() -> std::optional<SkySample> {
-    if (known) return *known;
-    return (*trajectory)(time_s);
+  std::optional<SkySample> fetched;
+  const auto sampleAt = [&]() -> const SkySample* {
+    if (known) return known;
+    fetched = (*trajectory)(time_s);
+    return fetched ? &*fetched : nullptr;
   };
   // A dark sky first: it changes slowly, and where it is bright the satellite is not
   // needed at all.
-  std::optional<SkySample> sample;
+  const SkySample* sample = nullptr;
   if (!(darkKnownFrom_s_ <= time_s && time_s <= darkKnownTo_s_)) {
     sample = sampleAt();
     if (!sample) return std::nullopt;
@@ -424,8 +436,11 @@ bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory
 
   // A stretch that stays on one side of the horizon needs no samples between its ends.
   const double span = to_s - from_s;
+  std::optional<Point> end;  // the glance at to_s, once taken
+  if (hint_ && hint_->time_s == to_s) end = hint_;
+  hint_.reset();
   if (span > kGrid_s) {
-    const std::optional<Point> end = Glance(to_s, trajectory);
+    if (!end) end = Glance(to_s, trajectory);
     if (!end) return stop();
     const Point a = *last_;
     if (!open_ && StaysClear(a, *end, true, trajectory, kClearDepth)) {
@@ -447,7 +462,7 @@ bool PassSearch::Search(double from_s, double to_s, const Trajectory& trajectory
   const int count = std::max(1, static_cast<int>(std::ceil(span / kGrid_s - 1e-9)));
   for (int i = 1; i <= count; ++i) {
     const double t = i == count ? to_s : from_s + span * i / count;
-    const std::optional<Point> next = Glance(t, trajectory);
+    const std::optional<Point> next = i == count && end ? end : Glance(t, trajectory);
     if (!next) return stop();
     const Point a = *last_, b = *next;
     const bool peak = a.rate_rad_s > 0 && b.rate_rad_s <= 0;

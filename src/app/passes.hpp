@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -73,9 +74,16 @@ class SunTrack {
   std::array<double, 3> At(double time_s) const;
 
  private:
+  // The Sun at the node `node` (a whole number), kept for the last few nodes asked for, so
+  // that searches that go back and forth over a node's instant compute it once.
+  const std::array<double, 3>& NodeAt(double node) const;
+  static constexpr std::size_t kKept = 4;
+  struct Node {
+    double node = std::numeric_limits<double>::quiet_NaN();
+    std::array<double, 3> position{};
+  };
   double epochJd_;
-  mutable double node_ = std::numeric_limits<double>::quiet_NaN();
-  mutable std::array<double, 3> before_{}, after_{};
+  mutable std::array<Node, kKept> nodes_{};
 };
 
 // The search for one satellite's passes along a trajectory, stretch after stretch. The
@@ -202,6 +210,9 @@ class PassSearch {
   // Settle evaluates it and takes it as Consider does, before anything else is considered
   // or the pass is searched otherwise or ended.
   bool pending_ = false, pendingIsLast_ = false;
+  // The glance at the end of the stretch StayAbove or SkipBelow could not take, which the
+  // Search of that stretch that follows has at once (the trajectory gives that sample there).
+  std::optional<Point> hint_;
   double pendingTime_s_ = 0, pendingSin_ = 0;
   SkySample pendingSample_{};
   // Far more than the sines of a glance and of a full evaluation of one instant differ by.
