@@ -160,34 +160,16 @@ std::string EphemerisRowText(const EphemerisRow& r) {
   return row;
 }
 
-EphemerisLog::EphemerisLog(const std::string& path, bool withLook)
-    : file_(path, path == kStandardOutputName ? platform::OutputFile::Mode::StandardOutput
-                                              : platform::OutputFile::Mode::Replace) {
-  Write(std::string(kEphemerisHeader) + (withLook ? kEphemerisLookColumns : "") + '\n');
+EphemerisLog::EphemerisLog(const std::string& path, bool withLook) : file_(path) {
+  file_.Write(std::string(kEphemerisHeader) + (withLook ? kEphemerisLookColumns : "") + '\n');
 }
 
 void EphemerisLog::Record(const EphemerisRow& row) {
-  Write(EphemerisRowText(row) + '\n');
-}
-
-void EphemerisLog::Write(const std::string& text) {
-  file_.Write(text);
-  if (!file_.ok()) Fail();
+  file_.Write(EphemerisRowText(row) + '\n');
 }
 
 void EphemerisLog::Finish(const platform::Machine& machine) {
-  if (machine.runFiles().ReadAsInput(file_.path())) {
-    file_.Discard();
-    return;
-  }
-  if (!file_.Commit()) Fail();
-}
-
-void EphemerisLog::Fail() {
-  const platform::ProgramEnd end = platform::CannotWrite(
-      file_.path() == kStandardOutputName ? "standard output" : file_.path(), file_.error());
-  file_.Discard();
-  throw end;
+  file_.Finish(machine.runFiles());
 }
 
 }  // namespace orbigon::app

@@ -48,9 +48,6 @@ struct EphemerisRow {
 // The text of `row` (without its line end).
 std::string EphemerisRowText(const EphemerisRow& row);
 
-// The name of standard output as the path of the file.
-inline constexpr const char* kStandardOutputName = "-";
-
 // The rows go to a temporary file beside `path` that Finish renames into place, so that
 // `path` holds the whole file or what it held before (a device such as /dev/null is
 // written in place); "-" writes them to standard output as they come. Every failure
@@ -68,10 +65,7 @@ class EphemerisLog {
   void Finish(const platform::Machine& machine);
 
  private:
-  void Write(const std::string& text);
-  [[noreturn]] void Fail();
-
-  platform::OutputFile file_;
+  platform::RunOutput file_;
 };
 
 }  // namespace orbigon::app

@@ -832,34 +832,16 @@ std::string PassRow(const Pass& pass, double epochJd, const std::string& name) {
   return row + "," + CutName(pass);
 }
 
-PassesLog::PassesLog(const std::string& path)
-    : file_(path, path == kStandardOutputName ? platform::OutputFile::Mode::StandardOutput
-                                              : platform::OutputFile::Mode::Replace) {
-  Write(std::string(kPassesHeader) + '\n');
+PassesLog::PassesLog(const std::string& path) : file_(path) {
+  file_.Write(std::string(kPassesHeader) + '\n');
 }
 
 void PassesLog::Record(const std::string& row) {
-  Write(row + '\n');
-}
-
-void PassesLog::Write(const std::string& text) {
-  file_.Write(text);
-  if (!file_.ok()) Fail();
+  file_.Write(row + '\n');
 }
 
 void PassesLog::Finish(const platform::Machine& machine) {
-  if (machine.runFiles().ReadAsInput(file_.path())) {
-    file_.Discard();
-    return;
-  }
-  if (!file_.Commit()) Fail();
-}
-
-void PassesLog::Fail() {
-  const platform::ProgramEnd end = platform::CannotWrite(
-      file_.path() == kStandardOutputName ? "standard output" : file_.path(), file_.error());
-  file_.Discard();
-  throw end;
+  file_.Finish(machine.runFiles());
 }
 
 std::optional<orbit::LookAngles> LookFrom(const std::optional<Observer>& observer,

@@ -303,10 +303,7 @@ class PassesLog {
   void Finish(const platform::Machine& machine);
 
  private:
-  void Write(const std::string& text);
-  [[noreturn]] void Fail();
-
-  platform::OutputFile file_;
+  platform::RunOutput file_;
 };
 
 // The look angles of a satellite at `state` (inertial) from the observer, the Earth turned

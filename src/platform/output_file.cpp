@@ -289,6 +289,32 @@ void OutputFile::CloseFolder() {
   folder_ = -1;
 }
 
+// ---- The run's outputs
+
+RunOutput::RunOutput(const std::string& path)
+    : file_(path, path == kStandardOutputPath ? OutputFile::Mode::StandardOutput
+                                              : OutputFile::Mode::Replace) {}
+
+void RunOutput::Write(std::string_view text) {
+  file_.Write(text);
+  if (!file_.ok()) Fail();
+}
+
+void RunOutput::Finish(const RunFiles& files) {
+  if (files.ReadAsInput(file_.path())) {
+    file_.Discard();
+    return;
+  }
+  if (!file_.Commit()) Fail();
+}
+
+void RunOutput::Fail() {
+  const ProgramEnd end = CannotWrite(
+      file_.path() == kStandardOutputPath ? "standard output" : file_.path(), file_.error());
+  file_.Discard();
+  throw end;
+}
+
 // ---- The run's files
 
 RunFiles::Identity RunFiles::IdentityOf(const struct stat& status) {

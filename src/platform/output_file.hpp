@@ -116,4 +116,24 @@ class RunFiles {
   std::vector<Output> outputs_;
 };
 
+// A text output of the run, written as the run goes and put in place at its end: the file
+// `path` (OutputFile::Mode::Replace), or standard output for kStandardOutputPath. A write or
+// the commit that fails ends the run with ProgramEnd "cannot write PATH: REASON" (PATH
+// "standard output" for standard output), what was written discarded.
+class RunOutput {
+ public:
+  static constexpr std::string_view kStandardOutputPath = "-";
+
+  explicit RunOutput(const std::string& path);
+  void Write(std::string_view text);
+  // Puts the file in place with everything written, unless the run tried to read it as an
+  // input (`files`): then it stays as it was.
+  void Finish(const RunFiles& files);
+
+ private:
+  [[noreturn]] void Fail();
+
+  OutputFile file_;
+};
+
 }  // namespace orbigon::platform

@@ -215,48 +215,40 @@ std::optional<Raster::Centre> Raster::CentreOf(float x, float y) const {
 }
 
 void Raster::Ring(float x, float y, int radius, int colour) {
-  const std::optional<Centre> centre = CentreOf(x, y);
-  if (!centre) {
-    Changed();
-    return;
-  }
-  const auto [cx, cy] = *centre;
-  const std::uint8_t index = PaletteIndex(colour);
-  // The midpoint circle: one octant from the top, mirrored into the other seven.
-  long long dx = radius, dy = 0, error = 1 - radius;
-  while (dx >= dy) {
-    for (const auto& [ox, oy] : {std::pair{dx, dy},
-                                 {dy, dx},
-                                 {-dy, dx},
-                                 {-dx, dy},
-                                 {-dx, -dy},
-                                 {-dy, -dx},
-                                 {dy, -dx},
-                                 {dx, -dy}}) {
-      SetPixel(cx + ox, cy + oy, index);
-    }
-    ++dy;
-    if (error < 0) {
-      error += 2 * dy + 1;
-    } else {
-      --dx;
-      error += 2 * (dy - dx) + 1;
+  if (const std::optional<Centre> centre = CentreOf(x, y)) {
+    const std::uint8_t index = PaletteIndex(colour);
+    // The midpoint circle: one octant from the top, mirrored into the other seven.
+    long long dx = radius, dy = 0, error = 1 - radius;
+    while (dx >= dy) {
+      for (const auto& [ox, oy] : {std::pair{dx, dy},
+                                   {dy, dx},
+                                   {-dy, dx},
+                                   {-dx, dy},
+                                   {-dx, -dy},
+                                   {-dy, -dx},
+                                   {dy, -dx},
+                                   {dx, -dy}}) {
+        SetPixel(centre->x + ox, centre->y + oy, index);
+      }
+      ++dy;
+      if (error < 0) {
+        error += 2 * dy + 1;
+      } else {
+        --dx;
+        error += 2 * (dy - dx) + 1;
+      }
     }
   }
   Changed();
 }
 
 void Raster::Cross(float x, float y, int arm, int colour) {
-  const std::optional<Centre> centre = CentreOf(x, y);
-  if (!centre) {
-    Changed();
-    return;
-  }
-  const auto [cx, cy] = *centre;
-  const std::uint8_t index = PaletteIndex(colour);
-  for (long long d = -arm; d <= arm; ++d) {
-    SetPixel(cx + d, cy, index);
-    SetPixel(cx, cy + d, index);
+  if (const std::optional<Centre> centre = CentreOf(x, y)) {
+    const std::uint8_t index = PaletteIndex(colour);
+    for (long long d = -arm; d <= arm; ++d) {
+      SetPixel(centre->x + d, centre->y, index);
+      SetPixel(centre->x, centre->y + d, index);
+    }
   }
   Changed();
 }

@@ -93,6 +93,8 @@ TEST(OutputFaults, EachEndsWithItsMessageAndStatusAndLeavesNoCompleteLookingFile
   const std::vector<Case> cases{
       {"ephemeris into a full device", "--ephemeris /dev/full",
        "orbigon: cannot write /dev/full: No space left on device"},
+      {"ephemeris to standard output into a full device", "--ephemeris - > /dev/full",
+       "orbigon: cannot write standard output: No space left on device"},
       {"ephemeris onto a folder", "--ephemeris folder",
        "orbigon: cannot write folder: Is a directory"},
       {"ephemeris onto the elements file read", "--ephemeris ONESAT.DAT",
