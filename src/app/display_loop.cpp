@@ -146,8 +146,13 @@ void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayI
   }
 }
 
-void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption) {
-  const double jd = stepEnd_s / kSecondsPerDay + program.selection.epoch.epochJd;
+void MakeStepCaption(const time::MonthNames& monthNames, double epochJd, double stepEnd_s,
+                     StepCaption& caption) {
+  // Between two step ends the time of day grows by their difference, as the texts do
+  // with it; only the rounding of the Julian date and of the day's fraction stands
+  // between the time the clock is made from and the step end.
+  if (stepEnd_s >= caption.steadyFrom_s && stepEnd_s < caption.steadyUntil_s) return;
+  const double jd = stepEnd_s / kSecondsPerDay + epochJd;
   const time::CivilDay civilDay = time::CivilDayOf(jd);
   bool dateChanged = false;
   if (civilDay.number != caption.dayNumber) {
@@ -160,12 +165,28 @@ void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption) 
   const double wholeDay = std::floor(day);
   if (dateChanged || wholeDay != caption.wholeDay) {
     caption.wholeDay = wholeDay;
-    caption.date = time::DateCaption(program.startUp.monthNames, caption.dayStart.month, wholeDay,
-                                     caption.dayStart.year);
+    caption.date =
+        time::DateCaption(monthNames, caption.dayStart.month, wholeDay, caption.dayStart.year);
   }
-  const time::ClockText clock =
-      time::ClockCaptionText((day - wholeDay) * 24, time::ClockForm::Units);
-  program.selection.caption.Print(program.machine, caption.date, clock.view(), kLoopDateBlank);
+  const time::ClockTextAhead clock =
+      time::ClockCaptionTextAhead((day - wholeDay) * 24, time::ClockForm::Units);
+  caption.clock = clock.text;
+  // The time the clock was made from may lie off the step end's by the rounding of the
+  // Julian date (the step end's day fraction added to the epoch's) and of the day of the
+  // month with its fraction, a few units in the last place of each, in days; at either
+  // end of the steady span. Four times that, and a microsecond, are held back.
+  const double roundings_days =
+      (std::abs(jd) + std::abs(stepEnd_s) / kSecondsPerDay + 32) * 0x1p-52;
+  const double margin_s = 4 * 2 * roundings_days * kSecondsPerDay + 1e-6;
+  caption.steadyFrom_s = stepEnd_s;
+  caption.steadyUntil_s =
+      clock.steady_s > margin_s ? stepEnd_s + (clock.steady_s - margin_s) : stepEnd_s;
+}
+
+void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption) {
+  MakeStepCaption(program.startUp.monthNames, program.selection.epoch.epochJd, stepEnd_s, caption);
+  program.selection.caption.Print(program.machine, caption.date, caption.clock.view(),
+                                  kLoopDateBlank);
 }
 
 void PrintStepCaption(Program& program, double stepEnd_s) {

@@ -62,15 +62,27 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites);
 // Prints the caption of the step that ends at `stepEnd_s` over the top-left corner.
 void PrintStepCaption(Program& program, double stepEnd_s);
 
-// The texts a run of captions shares: the date is made once a day, the clock at every step.
+// The texts a run of captions shares: the date is made once a day, the clock when it may
+// have changed.
 struct StepCaption {
   double dayNumber = std::numeric_limits<double>::quiet_NaN();  // none yet
   time::CalendarDate dayStart{};
   double wholeDay = std::numeric_limits<double>::quiet_NaN();
   std::string date;
+  time::ClockText clock{};
+  // The date and clock above are those of every step end from `steadyFrom_s` up to (not
+  // including) `steadyUntil_s`; none when they are equal.
+  double steadyFrom_s = 0;
+  double steadyUntil_s = 0;
 };
 
-// As above, for one of a run of steps that share `caption`.
+// The date and clock texts of the step that ends at `stepEnd_s` after the epoch at Julian
+// date `epochJd`, in `caption`, one of a run of steps that share it: the same texts as a
+// fresh `caption` would get.
+void MakeStepCaption(const time::MonthNames& monthNames, double epochJd, double stepEnd_s,
+                     StepCaption& caption);
+
+// PrintStepCaption for one of a run of steps that share `caption`.
 void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption);
 
 // The end of step `step` (1, 2, ...) of the loop, seconds after the epoch: `step` times

@@ -84,18 +84,8 @@ void AppendClock(ClockText& text, Field h, Field m, Field s, ClockForm form) {
 }  // namespace
 
 ClockText ClockCaptionText(double hours, ClockForm form) {
+  if (hours >= 0 && hours < 24) return ClockCaptionTextAhead(hours, form).text;
   ClockText text;
-  if (hours >= 0 && hours < 24) {
-    // A time of the day itself, as the display loop's are: the reduction leaves it as it
-    // is (its trunc(hours / 24) is 0), every trunc below is the truncation of a small
-    // positive number to an int, and the fields are ints; the same text as below.
-    const int h = static_cast<int>(hours);
-    const double q = (hours - h) * 60;
-    const int m = static_cast<int>(q);
-    const int s = static_cast<int>((q - m) * 60 + 0.5);
-    AppendClock(text, h, m, s, form);
-    return text;
-  }
   double r = hours - std::trunc(hours / 24) * 24;
   if (r < 0) r = r + 24;
   const double h = std::trunc(r);
@@ -104,6 +94,25 @@ ClockText ClockCaptionText(double hours, ClockForm form) {
   const double s = std::trunc((q - m) * 60 + 0.5);
   AppendClock(text, h, m, s, form);
   return text;
+}
+
+ClockTextAhead ClockCaptionTextAhead(double hours, ClockForm form) {
+  if (!(hours >= 0 && hours < 24)) return {ClockCaptionText(hours, form), 0};
+  // A time of the day itself, as the display loop's are: the reduction leaves it as it
+  // is (its trunc(hours / 24) is 0), every trunc below is the truncation of a small
+  // positive number to an int, and the fields are ints; the same text as ClockCaptionText's
+  // path for any hours.
+  ClockTextAhead ahead;
+  const int h = static_cast<int>(hours);
+  const double q = (hours - h) * 60;
+  const int m = static_cast<int>(q);
+  const double rounded = (q - m) * 60 + 0.5;
+  const int s = static_cast<int>(rounded);
+  AppendClock(ahead.text, h, m, s, form);
+  // Below 60 the next change is the seconds field reaching s + 1; at 60 the minute (and
+  // perhaps the hour and the day) turns over, which is not looked ahead to.
+  if (s < 60) ahead.steady_s = (s + 1) - rounded;
+  return ahead;
 }
 
 std::string ClockCaption(double hours, ClockForm form) {

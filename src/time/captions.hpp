@@ -45,6 +45,17 @@ struct ClockText {
 // ClockCaption's text, the same characters.
 ClockText ClockCaptionText(double hours, ClockForm form);
 
+// ClockCaptionText(hours, form), and for a time of day (0 <= hours < 24) whose seconds did
+// not round up into the next minute, how far (in seconds, before the rounding errors of
+// the caller's time) the seconds field is from rounding to the next second: the text stays
+// the same for every time from `hours` on that is nearer than that, since it grows with
+// the time. 0 for any other time.
+struct ClockTextAhead {
+  ClockText text;
+  double steady_s = 0;
+};
+ClockTextAhead ClockCaptionTextAhead(double hours, ClockForm form);
+
 // "June 15, 1995": the name of `month` rounded to the nearest whole number (a half to the even
 // neighbour), then NumberText of day, ",", NumberText of year. A rounded month outside 1 to 12
 // gives no name.
