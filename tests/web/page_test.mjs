@@ -478,6 +478,23 @@ try {
     await context.close();
   }
 
+  // ---- A worker that cannot start (here its file is missing): the program runs on the
+  // page's own thread instead, with the same picture.
+  if (options.thread === 'worker') {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+    const page = await context.newPage();
+    page.setDefaultTimeout(60_000);
+    page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+    await page.route('**/worker.js', (route) => route.fulfill({ status: 404, body: '' }));
+    await page.goto(`${url}?answers=${encodeURIComponent(kPicture)}`);
+    const reference = native(kPicture);
+    await waitsReached(page, reference.count - 1);
+    check('without its worker the program runs on the page\'s thread',
+          (await page.evaluate(() => window.orbigon.thread)) === 'page');
+    await samePicture('without the worker', page, reference);
+    await context.close();
+  }
+
   // ---- Offline: once loaded, the page and the map it fetched come back without a server.
   {
     const { context, page } = await open({ viewport: { width: 1024, height: 800 } });

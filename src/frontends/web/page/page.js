@@ -578,7 +578,7 @@ function offerDownloads(instance) {
 // written(name) (whether the run wrote that file, as of its last wait), readFile(name)
 // (a promise of its bytes, or null), gesture() (what the pointer did is there to take).
 
-const inWorker = typeof Worker === 'function' && query.get('worker') !== '0';
+let inWorker = typeof Worker === 'function' && query.get('worker') !== '0';
 orbigon.thread = inWorker ? 'worker' : 'page';
 
 let restartWanted = false;
@@ -821,7 +821,20 @@ function workerInstance(script) {
       default: break;
     }
   };
-  worker.onerror = (event) => tell.err(`orbigon: the program's worker failed (${event.message}).`);
+  // A worker that cannot start (its file missing, workers refused by the site's policy)
+  // leaves the program to the page's own thread.
+  worker.onerror = (event) => {
+    if (program !== instance) return;
+    if (instance.started) {
+      tell.err(`orbigon: the program's worker failed (${event.message ?? 'no reason given'}).`);
+      return;
+    }
+    worker.terminate();
+    inWorker = false;
+    orbigon.thread = 'page';
+    say('The program runs on the page itself: its worker could not start.', true);
+    program = pageThreadInstance(script);
+  };
   Object.assign(instance, {
     writeFile: (name, bytes) => post({ type: 'file', name, bytes }),
     mapFetching: () => post({ type: 'map-fetching' }),
