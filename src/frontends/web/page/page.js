@@ -840,10 +840,13 @@ function workerInstance(script) {
     mapFetching: () => post({ type: 'map-fetching' }),
     mapLoaded: (bytes) => post({ type: 'map', bytes }),
     mapFailed: () => post({ type: 'map-failed' }),
-    run: (args) => post({ type: 'run', args, script,
-                          watch: Object.values(kWritten) }),
+    run(args) {
+      instance.running = true;
+      post({ type: 'run', args, script, watch: Object.values(kWritten) });
+    },
     key(event) {
-      if (!instance.started || orbigon.ended !== null) return false;
+      // Before the run (a link's file still asked for) and after it, keys are the page's.
+      if (!instance.running || orbigon.ended !== null) return false;
       if (event.metaKey || event.ctrlKey !== event.altKey) return false;
       if (event.key === 'Tab') {
         const programs = state.readingLine && !state.afterEscape;
