@@ -3,11 +3,35 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/clean_text.hpp"
 #include "platform/cp437.hpp"
 
 namespace orbigon::platform {
+namespace {
+
+// `text` in rows of at most `width` characters, broken at blanks (which are dropped), a
+// word longer than a row cut where the row ends. An empty text is one empty row.
+std::vector<std::string_view> WrapAtBlanks(std::string_view text, std::size_t width) {
+  std::vector<std::string_view> rows;
+  for (;;) {
+    if (text.size() <= width) {
+      rows.push_back(text);
+      return rows;
+    }
+    // The last blank that leaves at most `width` characters before it; a word longer
+    // than a row is cut where the row ends.
+    const std::size_t blank = text.substr(0, width + 1).rfind(' ');
+    const std::size_t end = blank == std::string_view::npos || blank == 0 ? width : blank;
+    rows.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+}
+
+}  // namespace
 
 Machine::Machine(Host& host) : host_(host), raster_(*this, host), text_(*this, host, raster_) {}
 
@@ -61,23 +85,6 @@ void Machine::Fatal(std::string_view message, std::string_view explanation) {
   report += ": ";
   report += explanation;
   EndWithMessage(message, report);
-}
-
-std::vector<std::string_view> WrapAtBlanks(std::string_view text, std::size_t width) {
-  std::vector<std::string_view> rows;
-  for (;;) {
-    if (text.size() <= width) {
-      rows.push_back(text);
-      return rows;
-    }
-    // The last blank that leaves at most `width` characters before it; a word longer
-    // than a row is cut where the row ends.
-    const std::size_t blank = text.substr(0, width + 1).rfind(' ');
-    const std::size_t end = blank == std::string_view::npos || blank == 0 ? width : blank;
-    rows.push_back(text.substr(0, end));
-    text.remove_prefix(end);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
 }
 
 void Machine::FatalAfter(std::string_view preface, std::string_view message) {

@@ -31,10 +31,6 @@ enum class KeyWait {
   Picture,   // the finished picture: any key goes on, a drag or the wheel turns it
 };
 
-// `text` in rows of at most `width` characters, broken at blanks (which are dropped), a
-// word longer than a row cut where the row ends. An empty text is one empty row.
-std::vector<std::string_view> WrapAtBlanks(std::string_view text, std::size_t width);
-
 class Machine {
  public:
   explicit Machine(Host& host);
