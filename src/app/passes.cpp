@@ -111,16 +111,18 @@ bool PassSearch::StayAbove(double to_s, const SkySample& sample) {
   // the stretch's end: no highest point within it, and the satellite seen by eye at its
   // end as at the instant before (or not yet looked at). Else Search does it all.
   const Point end = GlanceAt(to_s, sample);
-  hint_ = end;  // for Search, where this is not enough
+  const auto leave = [&] {
+    hint_ = end;  // for Search, which takes the stretch then
+    return false;
+  };
   // The start in full where its glance might tell otherwise.
   if (pendingIsLast_ && NearAboveEdge(*last_, end)) Settle();
-  if (!StaysAbove(*last_, end) || (last_->rate_rad_s > 0 && end.rate_rad_s <= 0)) return false;
+  if (!StaysAbove(*last_, end) || (last_->rate_rad_s > 0 && end.rate_rad_s <= 0)) return leave();
   std::optional<bool> visible;
   if (!visibilityDone_) {
     visible = Visible(to_s, nullptr, &sample).value_or(false);
-    if (lastVisible_ && *visible != *lastVisible_) return false;
+    if (lastVisible_ && *visible != *lastVisible_) return leave();
   }
-  hint_.reset();
   last_ = end;
   pendingIsLast_ = false;
   // Higher than the highest point so far: a glance at the end tells it where its sine is
@@ -196,13 +198,6 @@ void PassSearch::ProveBelow(double speedBound_km_s) {
   if (!(span > 0)) return;
   provenBelowUntil_s_ =
       std::max(provenBelowUntil_s_, last_->time_s + std::min(span, kProvenSpan_s));
-}
-
-bool PassSearch::SkipProvenBelow(double to_s) {
-  if (stopped_ || open_ || !last_ || to_s > provenBelowUntil_s_) return false;
-  needsResume_ = true;
-  resumeTime_s_ = to_s;
-  return true;
 }
 
 void PassSearch::Resume(const SkySample& sample) {
@@ -649,6 +644,16 @@ void PassFinder::Add(const Selection& selection, int k, double time_s,
   const SelectionSettings& s = selection.settings;
   const double from = followed.time_s;
   const bool started = followed.started;
+  // Far below the horizon through the whole step, and a proof from an earlier step that it
+  // is: not even a look at it (the conditions are plainStep's below).
+  if (started && followed.search && turn && from >= s.initialTime && time_s <= s.finalTime &&
+      time_s - from <= HermiteArc::kMaxGap_s && followed.search->SkipProvenBelow(time_s)) {
+    followed.time_s = time_s;
+    followed.state = state;
+    followed.hasTurn = true;
+    followed.turn = *turn;
+    return;
+  }
   const bool hadTurn = followed.hasTurn;
   const orbit::EarthTurn fromTurn = followed.turn;
   const orbit::StateVector start = followed.state;
@@ -662,12 +667,10 @@ void PassFinder::Add(const Selection& selection, int k, double time_s,
   // A step within the displayed span, short enough for the checks of its ends alone.
   const bool plainStep = turn && from >= s.initialTime && time_s <= s.finalTime &&
                          time_s - from <= HermiteArc::kMaxGap_s;
-  // Far below the horizon through the whole step: nothing to search, and with a proof from
-  // an earlier step not even a look at this one.
-  if (plainStep && search.SkipProvenBelow(time_s)) return;
   if (search.needsResume() && hadTurn) search.Resume(SampleOf(start, fromTurn));
   SkySample end{};
   if (turn) end = SampleOf(state, *turn);
+  // Far below the horizon through the whole step, as its ends show: nothing to search.
   if (plainStep && search.SkipBelow(time_s, end)) {
     search.ProveBelow(EarthFixedSpeedBound(state));
     return;

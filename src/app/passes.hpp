@@ -132,7 +132,12 @@ class PassSearch {
   // when no pass is open and ProveBelow vouched for it; else false, and nothing changes.
   // The search then stands at `to_s` without its sample there: Resume gives it before the
   // search goes on (a Search that goes on without it looks at its trajectory there).
-  bool SkipProvenBelow(double to_s);
+  bool SkipProvenBelow(double to_s) {
+    if (stopped_ || open_ || !last_ || to_s > provenBelowUntil_s_) return false;
+    needsResume_ = true;
+    resumeTime_s_ = to_s;
+    return true;
+  }
   bool needsResume() const { return needsResume_; }
   void Resume(const SkySample& sample);
 
