@@ -18,6 +18,7 @@
 
 #include "app/dialogue.hpp"
 #include "app/program.hpp"
+#include "app/sunlight.hpp"
 #include "best_times.hpp"
 #include "orbit/elements_to_state.hpp"
 #include "orbit/files/elements_file.hpp"
@@ -63,23 +64,26 @@ void BM_Selection(benchmark::State& state, bool sun) {
   }
 }
 
-// What --sun adds to each step, alone: the Sun once, then the shadow of each of the five
-// sample satellites (at their epoch positions, which is what the work depends on).
+// What --sun adds to each step, alone, as the loop does it: the Sun between its hourly
+// nodes, then the shadow of each of the five sample satellites (at their epoch positions),
+// the exact Sun made only where a shadow needs it.
 void BM_SunWork(benchmark::State& state) {
   ScriptHost host("");
   Machine machine(host);
   orbigon::orbit::SatelliteTable table;
   orbigon::orbit::ReadElementsFile(machine, "FIVESAT.DAT", table);
-  std::vector<std::array<double, 3>> positions;
+  std::vector<orbigon::orbit::StateVector> states;
   for (int k = 1; k <= table.count; ++k) {
-    const auto s = orbigon::orbit::ElementsToState(table.record(k).elements).value();
-    positions.push_back({s[0], s[1], s[2]});
+    states.push_back(orbigon::orbit::ElementsToState(table.record(k).elements).value());
   }
   for (auto _ : state) {
     double sum = 0;
+    orbigon::time::SunBetweenNodes nodes(kEpochJd);
     for (int step = 1; step <= kSteps; ++step) {
-      const auto sun = orbigon::time::SunPosition(kEpochJd + step / 1440.0);
-      for (const auto& p : positions) sum += orbigon::orbit::SunlitFraction(p, sun);
+      const double time_s = 60.0 * step;
+      const orbigon::app::InstantSun sun(time_s / 86400 + kEpochJd, nodes.At(time_s),
+                                         orbigon::time::kSunNodeError_km);
+      for (const auto& s : states) sum += sun.SunlitFraction(s);
     }
     benchmark::DoNotOptimize(sum);
   }

@@ -124,7 +124,7 @@ void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayI
   const bool followsSgp4 = satellite.gp && program.options.sgp4AtEveryStep;
   const orbit::EarthTurn& turn = followsSgp4 && instant.sgp4Turn ? *instant.sgp4Turn : instant.turn;
   const auto position = orbit::EarthFixedPosition(state, turn);
-  const double sunlit = program.needsSun() ? SunlitFraction(state, instant.sun) : 1;
+  const double sunlit = program.needsSun() ? instant.sun.SunlitFraction(state) : 1;
   const bool drawn =
       instant.inWindow && program.selection.picture.Mark(
                               program, satellite.number, position,
@@ -208,7 +208,11 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   const EpochValues& epoch = program.selection.epoch;
   const bool sgp4AtEveryStep = program.options.sgp4AtEveryStep;
   const bool needsSun = program.needsSun();
-  const bool needsEquinox = needsSun || sgp4AtEveryStep;
+  // Steps well inside the Sun's node interval take the Sun between its nodes, and its
+  // exact position only where a shadow needs it; longer ones the exact Sun at every step.
+  std::optional<time::SunBetweenNodes> sunNodes;
+  if (needsSun && 4 * s.stepTime <= time::kSunNodeInterval_s) sunNodes.emplace(epoch.epochJd);
+  const bool needsEquinox = (needsSun && !sunNodes) || sgp4AtEveryStep;
   StepCaption caption;
   std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
   std::array<DisplaySatellite*, orbit::MaxSatellites> satelliteOfJob{};
@@ -221,8 +225,8 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     stepEnd = StepEnd(s, step);
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
     const double jd = stepEnd / kSecondsPerDay + epoch.epochJd;
-    // The nutation and obliquity of the step end, once for the Sun, the sidereal time and
-    // the equation of the equinoxes of every satellite that follows SGP4.
+    // The nutation and obliquity of the step end, once for the exact Sun, the sidereal time
+    // and the equation of the equinoxes of every satellite that follows SGP4.
     const time::EquinoxTerms equinox =
         needsEquinox ? time::EquinoxTermsAt(jd) : time::EquinoxTerms{};
     // The Earth's rotation at the step end, the same for every satellite, one cosine and
@@ -238,7 +242,9 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
             sgp4AtEveryStep
                 ? std::optional(orbit::EarthTurnBy(time::GreenwichSiderealTime(jd, equinox)))
                 : std::nullopt,
-        .sun = needsSun ? time::SunPosition(equinox) : std::array<double, 3>{},
+        .sun = !needsSun  ? InstantSun{}
+               : sunNodes ? InstantSun(jd, sunNodes->At(stepEnd), time::kSunNodeError_km)
+                          : InstantSun(time::SunPosition(equinox)),
         .inWindow = inWindow,
         .step_s = inWindow ? std::optional<double>(stepEnd - stepStart) : std::nullopt};
 

@@ -11,6 +11,7 @@
 #include "app/gp_satellites.hpp"
 #include "app/program.hpp"
 #include "app/shadow_tally.hpp"
+#include "app/sunlight.hpp"
 #include "orbit/earth_fixed.hpp"
 #include "orbit/satellite_table.hpp"
 #include "time/julian_date.hpp"
@@ -38,7 +39,7 @@ struct DisplayInstant {
   // The Earth's rotation for the satellites that follow SGP4 at every step, when it is not
   // `turn`: the sidereal time of the instant itself.
   std::optional<orbit::EarthTurn> sgp4Turn;
-  std::array<double, 3> sun{};   // the Sun's position, when the run needs it
+  InstantSun sun;                // the Sun, when the run needs it
   bool inWindow = false;         // the satellites are marked on the picture
   std::optional<double> step_s;  // the displayed step that ends here, for the eclipses
 };

@@ -128,7 +128,7 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
                           &selection.picture.worldMap());
   }
   display::DrawLimb(machine, startUp.colours);
-  if (options.sun) DrawDayNight(machine, selection, options.sgp4AtEveryStep, FirstDisplayedTime(s));
+  if (options.sun) selection.picture.DrawFirstDayNight(program, FirstDisplayedTime(s));
   DrawLegend(machine, selection, {});
   DrawObserver(machine, options.observer, selection.viewMatrix);
 
@@ -141,8 +141,9 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
                              .jd = selection.epoch.epochJd,
                              .turn = orbit::EarthTurnBy(selection.epoch.epochSiderealAngle),
                              .sgp4Turn = std::nullopt,  // the same angle for SGP4 at the epoch
-                             .sun = program.needsSun() ? time::SunPosition(selection.epoch.epochJd)
-                                                       : std::array<double, 3>{},
+                             .sun = program.needsSun()
+                                        ? InstantSun(time::SunPosition(selection.epoch.epochJd))
+                                        : InstantSun{},
                              .inWindow = startsAtEpoch,
                              .step_s = std::nullopt};
   std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);

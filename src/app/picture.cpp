@@ -112,6 +112,8 @@ void DrawLegend(platform::Machine& machine, const Selection& selection,
 
 void SelectionPicture::Begin(const PictureView& view) {
   view_ = view;
+  underDayNight_.clear();
+  finalDayNight_s_.reset();
   worldMap_ = {};
   steps_.clear();
   points_.clear();
@@ -229,17 +231,71 @@ std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(
   return with;
 }
 
+void SelectionPicture::DrawFirstDayNight(Program& program, double time_s) {
+  platform::Machine& machine = program.machine;
+  const Selection& selection = program.selection;
+  const SelectionSettings& s = selection.settings;
+  underDayNight_.clear();
+  finalDayNight_s_.reset();
+  machine.raster().EndOverdrawing();
+  if (s.singleStep) {
+    DrawDayNight(machine, program.selection, program.options.sgp4AtEveryStep, time_s);
+    return;
+  }
+  // The pixels of the final step's line and of this one, recorded without drawing them.
+  std::vector<std::uint32_t> pixels;
+  machine.raster().RecordPixels(&pixels);
+  DrawDayNight(machine, program.selection, program.options.sgp4AtEveryStep, s.finalTime);
+  const std::size_t firstLine = pixels.size();
+  DrawDayNight(machine, program.selection, program.options.sgp4AtEveryStep, time_s);
+  machine.raster().RecordPixels(nullptr);
+  // What this line covers, with the text printed so far on it.
+  const platform::FrameBuffer& frame = machine.raster().frame();
+  for (std::size_t n = firstLine; n < pixels.size(); ++n) {
+    underDayNight_.push_back({pixels[n], frame[pixels[n]]});
+  }
+  DrawDayNight(machine, program.selection, program.options.sgp4AtEveryStep, time_s);
+  machine.raster().NoteOverdrawing(pixels);
+  finalDayNight_s_ = s.finalTime;
+}
+
+void SelectionPicture::MoveDayNight(Program& program, double time_s) {
+  platform::Machine& machine = program.machine;
+  machine.raster().DrawUnder(true);
+  for (const CoveredPixel& pixel : underDayNight_) {
+    machine.raster().SetScreenPixel(static_cast<int>(pixel.index % platform::kScreenWidth),
+                                    static_cast<int>(pixel.index / platform::kScreenWidth),
+                                    pixel.colour);
+  }
+  DrawDayNight(machine, program.selection, program.options.sgp4AtEveryStep, time_s);
+  machine.raster().DrawUnder(false);
+}
+
 void SelectionPicture::Finish(Program& program) {
+  platform::Machine& machine = program.machine;
   if (!program.selection.settings.singleStep && kept_) {
     const bool flyTogether = [&] {
       const auto with = FlyingWith(program.machine, program.selection);
       return std::any_of(with.begin(), with.end(), [](int n) { return n != 0; });
     }();
+    // The same picture as drawing it all again, where what was noted allows.
+    const double finalTime =
+        steps_.empty() ? program.selection.settings.finalTime : steps_.back().time_s;
+    if (program.options.sun && !flyTogether && machine.raster().overdrawingNoted() &&
+        finalDayNight_s_ == finalTime) {
+      MoveDayNight(program, finalTime);
+      machine.raster().EndOverdrawing();
+      DrawRings(program);
+      machine.Refresh(1);
+      return;
+    }
+    machine.raster().EndOverdrawing();
     if (program.options.sun || flyTogether) {
       Draw(program, view_);
       return;
     }
   }
+  machine.raster().EndOverdrawing();
   DrawRings(program);
 }
 

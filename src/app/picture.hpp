@@ -57,9 +57,14 @@ class SelectionPicture {
   // Marks satellite k (1..5) at the Earth-fixed `position` in `colour`, joined to its last
   // marker with --lines; returns whether the marker was set.
   bool Mark(Program& program, int k, const std::array<double, 3>& position, std::int16_t colour);
-  // After the last step: the rings of --now; without single step, the picture drawn once
-  // more when what it shows depends on the whole run (the day and night of the final step,
-  // satellites that fly together).
+  // The day-night line of the instant `time_s` after the epoch, drawn before the first
+  // step. Without single step, what is drawn over it from then on is noted, so that
+  // Finish can put the final step's line in its place beneath the markers.
+  void DrawFirstDayNight(Program& program, double time_s);
+  // After the last step: the rings of --now; without single step, the picture as it
+  // would be drawn again when what it shows depends on the whole run: with --sun the
+  // final step's day and night in place of the first's (only the pixels of the two lines
+  // change), and satellites that fly together (drawn again in full).
   void Finish(Program& program);
 
   // Whether everything drawn was kept, so that Draw can draw it again.
@@ -95,6 +100,10 @@ class SelectionPicture {
   bool MarkWith(Program& program, int k, const std::array<double, 3>& position,
                 std::int16_t colour);
   void DrawRings(Program& program) const;
+  // The first day-night line's pixels, each uncovered where nothing was drawn over it
+  // since, and the line of `time_s` (the final step's) drawn beneath everything drawn
+  // after the first.
+  void MoveDayNight(Program& program, double time_s);
   // For each satellite, the earlier one whose markers lie within 2 pixels of its own at
   // more than half of the displayed steps, or 0; computed for the picture as drawn now.
   std::array<int, orbit::MaxSatellites> FlyingWith(const platform::Machine& machine,
@@ -107,6 +116,15 @@ class SelectionPicture {
   CaptionPrinter captionBefore_;  // as it stood before the first displayed step
   bool kept_ = true;
   Painter painter_;
+  // What the first day-night line covered: each pixel it changed (its index in the frame)
+  // and the colour it had before.
+  struct CoveredPixel {
+    std::uint32_t index;
+    std::uint8_t colour;
+  };
+  std::vector<CoveredPixel> underDayNight_;
+  // The time of the final step's line whose pixels are watched, if any.
+  std::optional<double> finalDayNight_s_;
 };
 
 // The wait for a key under the finished picture, at which drags and the wheel turn it:

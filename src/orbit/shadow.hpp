@@ -16,4 +16,25 @@ namespace orbigon::orbit {
 double SunlitFraction(const std::array<double, 3>& satellite_km,
                       const std::array<double, 3>& sun_km);
 
+// A Sun known only to within `error_km` of `position_km`, for the shadows of satellites.
+struct NearSun {
+  NearSun(const std::array<double, 3>& near_km, double error_km);
+  std::array<double, 3> position_km;
+  double error_km;
+  double distance_km;  // |position_km|
+};
+
+// What SunlitFraction(satellite_km, sun_km) gives for every `sun_km` within the error of
+// `sun`, when that is surely 1 (the discs apart) or 0 (the satellite inside the Earth or
+// in the umbra): the same value, to the bit, with the Sun known only that well.
+// kUnclearSunlit (negative) when the satellite may be in the penumbra (or is so near the
+// ground that its rounding is not bounded here) and needs the exact Sun. The two tests of
+// SunlitFraction that decide 1 and 0, dot <= cosines - sines and dot >= cosines + sines, each move
+// by less than 2.2 |satellite| error_km when the Sun moves by error_km (dot is linear in it,
+// cosines grows no faster than |satellite| |toSun| / sqrt(|toSun|^2 - SunRadius^2) < 1.155
+// |satellite| times it while the Sun is two of its radii away); they are asked here with
+// that margin and a further one for the rounding of either evaluation.
+inline constexpr double kUnclearSunlit = -1;
+double ClearSunlitFraction(const std::array<double, 3>& satellite_km, const NearSun& sun);
+
 }  // namespace orbigon::orbit

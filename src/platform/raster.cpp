@@ -84,8 +84,66 @@ void Raster::Open() {
 }
 
 void Raster::ClearPixels() {
+  if (overdraw_ != Overdraw::Off) overdrawSpoiled_ = true;
   std::fill(frame_.begin(), frame_.end(), 0);
   ForgetDrawnGlyphs();
+}
+
+// ---- Drawing beneath what came later
+
+bool Raster::OverdrawAllows(std::size_t index, int cell) {
+  const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+  switch (overdraw_) {
+    case Overdraw::Off:
+      return true;
+    case Overdraw::Recording:
+      recordedPixels_->push_back(static_cast<std::uint32_t>(index));
+      return false;
+    case Overdraw::Noting:
+      if (watchedCell_[cell]) overdrawnPixel_[index / 64] |= bit;
+      return true;
+    case Overdraw::Under:
+      return (watchedPixel_[index / 64] & bit) != 0 && (overdrawnPixel_[index / 64] & bit) == 0 &&
+             !overdrawnCell_[cell];
+  }
+  return true;
+}
+
+void Raster::RecordPixels(std::vector<std::uint32_t>* pixels) {
+  EndOverdrawing();
+  recordedPixels_ = pixels;
+  if (pixels != nullptr) overdraw_ = Overdraw::Recording;
+}
+
+void Raster::NoteOverdrawing(std::span<const std::uint32_t> watched) {
+  EndOverdrawing();
+  overdraw_ = Overdraw::Noting;
+  watchedPixel_.assign(frame_.size() / 64, 0);
+  overdrawnPixel_.assign(frame_.size() / 64, 0);
+  for (const std::uint32_t index : watched) {
+    if (index >= frame_.size()) continue;
+    watchedPixel_[index / 64] |= std::uint64_t{1} << (index % 64);
+    watchedCell_[(index / kScreenWidth / kCellHeight) * kTextColumns +
+                 index % kScreenWidth / kCellWidth] = true;
+  }
+}
+
+void Raster::DrawUnder(bool under) {
+  if (under && overdrawingNoted()) {
+    overdraw_ = Overdraw::Under;
+  } else if (overdraw_ == Overdraw::Under) {
+    overdraw_ = Overdraw::Noting;
+  }
+}
+
+void Raster::EndOverdrawing() {
+  overdraw_ = Overdraw::Off;
+  overdrawSpoiled_ = false;
+  recordedPixels_ = nullptr;
+  watchedPixel_ = {};
+  overdrawnPixel_ = {};
+  watchedCell_.fill(false);
+  overdrawnCell_.fill(false);
 }
 
 // ---- The text grid's glyphs
@@ -101,6 +159,7 @@ void Raster::ScrollTextUp(int rows) {
             cellGlyph_.begin());
   std::fill(cellGlyph_.begin() + (rows - 1) * kTextColumns,
             cellGlyph_.begin() + rows * kTextColumns, kWhiteBlank);
+  if (overdraw_ != Overdraw::Off) overdrawSpoiled_ = true;
   const auto band = static_cast<std::ptrdiff_t>(kScreenWidth) * kCellHeight;
   std::move(frame_.begin() + band, frame_.end(), frame_.begin());
   std::fill(frame_.end() - band, frame_.end(), 0);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/host.hpp"
@@ -73,6 +74,27 @@ class Raster {
     DrawChangedCells();
     return frame_;
   }
+  // Sets the pixel (column, row) itself, 0-based, in palette index `colour` (0 to 15), as
+  // the drawing operations set each of theirs; off the screen nothing is drawn.
+  void SetScreenPixel(int column, int row, std::uint8_t colour) {
+    SetPixel(column, row, std::min<std::uint8_t>(colour, 15));
+    Changed();
+  }
+
+  // ---- Drawing beneath what came later. While RecordPixels(&pixels), drawing (points,
+  // lines, rings, crosses) sets no pixel and adds the index (row * kScreenWidth + column)
+  // of each one it would set to `pixels`; RecordPixels(nullptr) ends that. After
+  // NoteOverdrawing(watched), each of the `watched` pixels that is drawn on, or lies in a
+  // text cell printed on (a glyph covers its cell, even where it shows the character that
+  // was there), is noted. While DrawUnder(true), drawing sets only watched pixels not
+  // noted and notes nothing, so that what is drawn then, over watched pixels only, looks
+  // as if it had been drawn before everything noted. A clear of the pixels or a scroll of
+  // the text spoils the notes (overdrawingNoted() false); EndOverdrawing() forgets them.
+  void RecordPixels(std::vector<std::uint32_t>* pixels);
+  void NoteOverdrawing(std::span<const std::uint32_t> watched);
+  bool overdrawingNoted() const { return overdraw_ == Overdraw::Noting && !overdrawSpoiled_; }
+  void DrawUnder(bool under);
+  void EndOverdrawing();
 
  private:
   friend class Machine;
@@ -96,6 +118,7 @@ class Raster {
   // Cell `cell` (row-major) is to show `c` in `colour`; its glyph is drawn when the pixels
   // are next looked at, unless they show it already.
   void SetCellGlyph(int cell, unsigned char c, std::uint8_t colour) {
+    if (overdraw_ == Overdraw::Noting) overdrawnCell_[cell] = true;
     const std::uint16_t key = GlyphKey(c, colour);
     cellGlyph_[cell] = key;
     // A cell already marked is looked at when drawn; one whose pixels show it stays.
@@ -140,14 +163,26 @@ class Raster {
     // A glyph printed before the pixel must be under it, and is no longer the cell's alone.
     const int cell =
         static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
+    const std::size_t index =
+        static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+    if (overdraw_ != Overdraw::Off) [[unlikely]] {
+      if (overdraw_ == Overdraw::Noting) {
+        if (watchedCell_[cell]) overdrawnPixel_[index / 64] |= std::uint64_t{1} << (index % 64);
+      } else if (!OverdrawAllows(index, cell)) {
+        return;
+      }
+    }
     if (cellChanged_[cell]) DrawCellNow(cell);
     // A glyph's cell, once a pixel is set in it, no longer shows its text alone.
     if (drawnGlyph_[cell] != kNoGlyph) {
       drawnGlyph_[cell] = kNoGlyph;
       ++glyphRevision_;
     }
-    frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
+    frame_[index] = colour;
   }
+  // Whether SetPixel may set pixel `index` of `cell` while pixels are recorded or drawn
+  // under.
+  bool OverdrawAllows(std::size_t index, int cell);
   void Changed() { host_.ScreenChanged(machine_); }
 
   Machine& machine_;
@@ -165,6 +200,17 @@ class Raster {
   bool windowSet_ = false;
   // Counts the times a glyph's pixels stopped showing it alone (drawn over, cleared, moved).
   std::uint64_t glyphRevision_ = 0;
+  // What RecordPixels and NoteOverdrawing keep: the pixels recorded, and per pixel
+  // (row-major bits) and per cell whether it is watched and whether it was drawn or
+  // printed on since.
+  enum class Overdraw : std::uint8_t { Off, Recording, Noting, Under };
+  Overdraw overdraw_ = Overdraw::Off;
+  bool overdrawSpoiled_ = false;
+  std::vector<std::uint32_t>* recordedPixels_ = nullptr;
+  std::vector<std::uint64_t> watchedPixel_;
+  std::vector<std::uint64_t> overdrawnPixel_;
+  std::array<bool, kCells> watchedCell_{};
+  std::array<bool, kCells> overdrawnCell_{};
 };
 
 }  // namespace orbigon::platform

@@ -64,4 +64,21 @@ std::array<double, 3> SunPosition(const EquinoxTerms& terms) {
           r_km * sinLongitude * terms.sinObliquity};
 }
 
+std::array<double, 3> SunBetweenNodes::Node(double node) const {
+  return SunPosition(node * kSunNodeInterval_s / kSecondsPerDay + epochJd_);
+}
+
+std::array<double, 3> SunBetweenNodes::At(double time_s) {
+  const double node = std::floor(time_s / kSunNodeInterval_s);
+  if (!made_ || node != node_) {
+    before_ = made_ && node == node_ + 1 ? after_ : Node(node);
+    after_ = Node(node + 1);
+    node_ = node;
+    made_ = true;
+  }
+  const double f = time_s / kSunNodeInterval_s - node;
+  return {before_[0] + f * (after_[0] - before_[0]), before_[1] + f * (after_[1] - before_[1]),
+          before_[2] + f * (after_[2] - before_[2])};
+}
+
 }  // namespace orbigon::time

@@ -25,4 +25,30 @@ std::array<double, 3> SunPosition(double jd);
 // equinoxes of that instant shares.
 std::array<double, 3> SunPosition(const EquinoxTerms& terms);
 
+// The Sun between exact positions: SunPosition at the whole multiples of
+// kSunNodeInterval_s seconds after an epoch, joined by straight lines. Within
+// kSunNodeError_km of SunPosition at every instant: a chord of a curve h long in time
+// strays from it by at most h^2 / 8 times the curve's acceleration, which in this theory
+// stays below 7.5e-6 km/s^2 (the Sun's about the Earth 6.8e-6 at perihelion, the radius'
+// and the longitude's changes 3.4e-7, the Earth's turn about the Earth-Moon barycentre
+// and the nutation below 1e-8): 12.2 km for an hour, well within the 50 km declared.
+inline constexpr double kSunNodeInterval_s = 3600;
+inline constexpr double kSunNodeError_km = 50;
+
+class SunBetweenNodes {
+ public:
+  explicit SunBetweenNodes(double epochJd) : epochJd_(epochJd) {}
+  // Near the Sun `time_s` seconds after the epoch; the nodes it needs are made once each
+  // while time runs forward.
+  std::array<double, 3> At(double time_s);
+
+ private:
+  std::array<double, 3> Node(double node) const;
+
+  double epochJd_;
+  double node_ = 0;  // the node at or before the last time asked, once made_
+  bool made_ = false;
+  std::array<double, 3> before_{}, after_{};
+};
+
 }  // namespace orbigon::time

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +106,81 @@ TEST(SunlitFraction, FallsSteadilyThroughThePenumbra) {
     previous = fraction;
   }
   EXPECT_EQ(previous, 0);
+}
+
+TEST(ClearSunlitFraction, DecidesSunlightAndUmbraAndLeavesThePenumbra) {
+  const double edge = (180 - std::asin(EarthRadius / 7000) / kRadiansPerDegree) * kRadiansPerDegree;
+  struct Case {
+    std::string where;
+    Vector satellite;
+    double clear;
+  };
+  const std::vector<Case> cases = {
+      {"inside the Earth", {1000, 2000, 0}, 0},
+      {"beside the Earth", {0, 7000, 0}, 1},
+      {"toward the Sun", {42164, 0, 0}, 1},
+      {"geostationary, just out of the shadow",
+       {-42164 * std::cos(0.16), 42164 * std::sin(0.16), 0},
+       1},
+      {"directly behind the Earth", {-7000, 0, 0}, 0},
+      {"at the shadow's edge", {7000 * std::cos(edge), 7000 * std::sin(edge), 0}, kUnclearSunlit},
+      {"a metre above the ground", {0, EarthRadius + 0.001, 0}, kUnclearSunlit},
+      {"beyond the umbra's end", {-3.0e6, 0, 0}, kUnclearSunlit},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClearSunlitFraction(c.satellite, NearSun(kSun, 50)), c.clear) << c.where;
+  }
+}
+
+// Wherever it decides, it gives what SunlitFraction gives with the exact Sun, to the bit,
+// for every Sun within the error: satellites from low orbits to far beyond the Moon, most
+// of them within a few microradians of the penumbra's two edges, each against Suns moved
+// by the whole error in random directions.
+TEST(ClearSunlitFraction, AgreesToTheBitWithTheExactSunWhereverItDecides) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  constexpr double kError_km = 50;
+  int decided = 0, samples = 0;
+  for (int n = 0; n < 200000; ++n) {
+    const double u = unit(random);
+    const double radius = EarthRadius * std::pow(200.0, u * u) + 0.01;
+    // The angle from the anti-Sun direction at which the satellite's view of the Sun's
+    // disc begins or ends to meet the Earth's (a and b the two apparent radii).
+    const double a = std::asin(SunRadius / kSunDistance_km);
+    const double b = std::asin(EarthRadius / radius);
+    const double edges[] = {b + a, b - a};
+    const double offset = (unit(random) - 0.5) * (n % 4 == 0 ? 0.2 : 2e-6);
+    const double angle = std::numbers::pi - edges[n % 2] - offset;
+    const double tilt = (unit(random) - 0.5) * 2;
+    const Vector satellite = {radius * std::cos(angle), radius * std::sin(angle) * std::cos(tilt),
+                              radius * std::sin(angle) * std::sin(tilt)};
+    const Vector near = {kSun[0] + 3000 * (unit(random) - 0.5),
+                         kSun[1] + 1e6 * (unit(random) - 0.5),
+                         kSun[2] + 1e6 * (unit(random) - 0.5)};
+    const double clear = ClearSunlitFraction(satellite, NearSun(near, kError_km));
+    if (clear == kUnclearSunlit) continue;
+    ++decided;
+    // The whole error across the line of sight, where it turns the Sun's direction most,
+    // along it and in a random direction.
+    Vector across = {0, std::cos(tilt), std::sin(tilt)};
+    Vector random3 = {unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5};
+    const double length = std::sqrt(Dot(random3, random3));
+    for (double& v : random3) v /= length;
+    const Vector moves[] = {
+        across, {-across[0], -across[1], -across[2]}, {1, 0, 0}, {-1, 0, 0}, random3};
+    for (const Vector& move : moves) {
+      const Vector sun = {near[0] + move[0] * kError_km, near[1] + move[1] * kError_km,
+                          near[2] + move[2] * kError_km};
+      ++samples;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(clear),
+                std::bit_cast<std::uint64_t>(SunlitFraction(satellite, sun)))
+          << "radius " << radius << ", offset " << offset << ", clear " << clear;
+    }
+  }
+  // Most are decided: the undecided are those within the margins of the penumbra.
+  EXPECT_GT(decided, 60000);
+  RecordProperty("decided", std::to_string(decided));
+  RecordProperty("samples", std::to_string(samples));
 }
 
 }  // namespace

@@ -191,5 +191,57 @@ TEST(SunPicture, DayNightLineAtTheMarchEquinoxLiesOnItsMeridian) {
   EXPECT_TRUE(subsolarMarked) << "subsolar point near column " << subsolarX;
 }
 
+// The finished picture shows day and night at the final step where the first step's line
+// was drawn during the run: it must equal, pixel for pixel and row for row, the same
+// picture drawn again in full, which a turn away and back draws. The lines move by hours
+// between the first and the final step, under markers, captions, the map and the lines.
+TEST(SunPicture, TheFinishedPictureEqualsThePictureDrawnAgainInFull) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* arguments;
+    SelectionAnswers answers;
+  };
+  SelectionAnswers five;
+  five.worldMap = "y";
+  five.date = "9,30,2026";
+  five.time = "23,0,0";
+  five.initial = "120";  // captions before the display window
+  five.final = "1440";
+  five.step = "4";
+  five.zoom = "0.7";  // a globe larger than the screen: the line crosses the captions
+  five.file = "fivesat.dat";
+  five.viewpoint = "35\n0\n";
+  SelectionAnswers one;  // the epoch markers and a line that moves by ten hours
+  one.final = "600";
+  one.step = "3";
+  one.zoom = "1";
+  one.viewpoint = "10\n40\n";
+  const std::vector<Case> cases{
+      {"five, map, lines, now", "FIVESAT.DAT", "--sun --lines --now", five},
+      {"one, observer", "ONESAT.DAT", "--sun --observer 20,60", one},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    scenario.WithDataFile(c.file).WithWorldMap().WithArguments(c.arguments);
+    // The finished picture's wait, the two turns' and the end of the key script.
+    const RunResult run = scenario.Run(c.answers.Keys() + "{Drag 64,0}{Drag -64,0}");
+    ASSERT_EQ(run.exitStatus, 3) << run.standardError;
+    ASSERT_EQ(run.snapshots.size(), 16u);
+    const Snapshot& finished = run.snapshots[12];
+    const Snapshot& again = run.snapshots[14];
+    EXPECT_EQ(finished.rows, again.rows);
+    const Pixels a = ReadPng(finished.png), b = ReadPng(again.png);
+    ASSERT_EQ(a.width, 640);
+    ASSERT_EQ(b.width, 640);
+    int differing = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) differing += a.At(x, y) != b.At(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace
 }  // namespace orbigon::scenarios

@@ -4,8 +4,11 @@
 #include <erfam.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace orbigon::time {
 namespace {
@@ -68,6 +71,32 @@ TEST(SunPosition, AgreesWithErfaFrom1900To2100) {
   }
   RecordProperty("worst_angle_deg", std::to_string(worstAngle_deg));
   RecordProperty("worst_distance_au", std::to_string(worstDistance_au));
+}
+
+// The chords between the hourly nodes stay within the error they declare (their bound is
+// 12.2 km), at any epoch of the theory's span, forwards in small steps as the loop asks
+// and at times in random order, which makes nodes anew.
+TEST(SunBetweenNodes, StaysWithinItsErrorOfTheSun) {
+  std::mt19937_64 random(20261225);
+  std::uniform_real_distribution<double> epoch(2415020.5, 2488070.5);
+  std::uniform_real_distribution<double> within(0, 40 * 86400.0);
+  double worst_km = 0;
+  auto check = [&](SunBetweenNodes& nodes, double epochJd, double time_s) {
+    const std::array<double, 3> near = nodes.At(time_s);
+    const std::array<double, 3> exact = SunPosition(time_s / 86400 + epochJd);
+    const double off_km = std::hypot(near[0] - exact[0], near[1] - exact[1], near[2] - exact[2]);
+    worst_km = std::max(worst_km, off_km);
+    ASSERT_LT(off_km, 12.5) << "epoch " << epochJd << ", " << time_s << " s";
+  };
+  for (int run = 0; run < 40; ++run) {
+    const double epochJd = epoch(random);
+    SunBetweenNodes forwards(epochJd);
+    for (double t = 0; t < 3 * 86400; t += 47) check(forwards, epochJd, t);
+    SunBetweenNodes jumping(epochJd);
+    for (int n = 0; n < 500; ++n) check(jumping, epochJd, within(random));
+  }
+  EXPECT_LE(12.5, kSunNodeError_km);
+  RecordProperty("worst_km", std::to_string(worst_km));
 }
 
 }  // namespace
