@@ -16,6 +16,7 @@
 #include "fake_host.hpp"
 #include "frame_probe.hpp"
 #include "platform/program_end.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace orbigon::display {
 namespace {
@@ -54,15 +55,9 @@ std::string UnitPoint(double latitude, double longitude) {
 class WorldMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    directory_ = fs::temp_directory_path() /
-                 ("orbigon-world-map-" + std::to_string(::getpid()) + "-" + std::to_string(stamp));
-    fs::create_directories(directory_);
     machine.ShowGraphicsScreen();
     machine.raster().SetWindow(-4.0f / 3.0f, -1.0f, 4.0f / 3.0f, 1.0f);
   }
-  void TearDown() override { fs::remove_all(directory_); }
-
   void WriteMap(const std::string& contents) {
     std::ofstream(directory_ / "XYZMAP.DAT", std::ios::binary) << contents;
   }
@@ -97,7 +92,8 @@ class WorldMapTest : public ::testing::Test {
   Window window{-4.0 / 3.0, -1.0, 4.0 / 3.0, 1.0};
 
  private:
-  fs::path directory_;
+  orbigon::testing::TemporaryDirectory folder_{"orbigon-world-map"};
+  const fs::path& directory_ = folder_.path();
 };
 
 TEST_F(WorldMapTest, JoinsThePointsOfEachPolylineOnTheNearSide) {

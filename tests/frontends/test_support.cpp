@@ -9,19 +9,6 @@
 
 namespace orbigon::frontends::testing {
 
-TemporaryDirectory::TemporaryDirectory() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("orbigon-frontends-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 KeySequence KeysOf(const std::vector<std::string>& keys) {
   KeySequence sequence;
   for (const std::string& key : keys) sequence.Append(key);

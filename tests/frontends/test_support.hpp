@@ -8,20 +8,13 @@
 
 #include "frontends/startup/key_script.hpp"
 #include "support/scripted_host.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace orbigon::frontends::testing {
 
-// A fresh, empty directory under the system's temporary directory, removed on destruction.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+// A fresh, empty folder for a test, removed with all it holds.
+struct TemporaryDirectory : orbigon::testing::TemporaryDirectory {
+  TemporaryDirectory() : orbigon::testing::TemporaryDirectory("orbigon-frontends") {}
 };
 
 // A host that shows nothing and has no keys: for building screens in tests.

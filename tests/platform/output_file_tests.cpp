@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_directory.hpp"
+
 namespace orbigon::platform {
 namespace {
 
@@ -24,15 +26,6 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = fs::temp_directory_path() /
-                 ("orbigon-output-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   std::string Read(const fs::path& path) const {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream contents;
@@ -44,7 +37,8 @@ class OutputFileTest : public ::testing::Test {
         std::distance(fs::directory_iterator(directory_), fs::directory_iterator()));
   }
 
-  fs::path directory_;
+  orbigon::testing::TemporaryDirectory folder_{"orbigon-output"};
+  const fs::path& directory_ = folder_.path();
 };
 
 TEST_F(OutputFileTest, ReplaceChangesThePathOnlyWhenCommitted) {

@@ -14,6 +14,7 @@
 #include "fake_host.hpp"
 #include "platform/machine.hpp"
 #include "platform/text.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace orbigon::platform {
 namespace {
@@ -23,17 +24,10 @@ using testing::FakeHost;
 
 class SequentialFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = fs::temp_directory_path() /
-                 ("orbigon-files-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-  }
+  // A file a test made unreadable is made readable again, so that the folder goes.
   void TearDown() override {
     std::error_code ignored;
     fs::permissions(directory_ / "locked.dat", fs::perms::owner_all, ignored);
-    fs::remove_all(directory_);
   }
   std::string Write(const std::string& name, const std::string& content) {
     const fs::path path = directory_ / name;
@@ -51,7 +45,8 @@ class SequentialFileTest : public ::testing::Test {
         fresh, m, [&] { SequentialFile file(m, name); }, message, report);
   }
 
-  fs::path directory_;
+  orbigon::testing::TemporaryDirectory folder_{"orbigon-files"};
+  const fs::path& directory_ = folder_.path();
   FakeHost host;
   Machine machine{host};
 };

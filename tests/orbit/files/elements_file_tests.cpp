@@ -15,6 +15,7 @@
 #include "platform/item_scanner.hpp"
 #include "platform/machine.hpp"
 #include "platform/program_end.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace orbigon::orbit {
 namespace {
@@ -44,15 +45,6 @@ std::string LastPrintedRow(const platform::Machine& machine) {
 
 class ElementsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    directory_ = fs::temp_directory_path() / ("orbigon_elements_" + std::string(info->name()) +
-                                              "_" + std::to_string(::getpid()));
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   std::string Write(const std::string& name, const std::string& text) {
     std::ofstream(directory_ / name, std::ios::binary) << text;
     return (directory_ / name).string();
@@ -68,7 +60,8 @@ class ElementsFileTest : public ::testing::Test {
     }
   }
 
-  fs::path directory_;
+  orbigon::testing::TemporaryDirectory folder_{"orbigon-elements"};
+  const fs::path& directory_ = folder_.path();
   QuietHost host_;
   platform::Machine machine_{host_};
   SatelliteTable table_{};
