@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include "orbit/orbit_derivative.hpp"
 #include "orbit/rkf78_integrate.hpp"
 #include "orbit/rkf78_lane_kernel.hpp"
@@ -16,11 +20,42 @@
 
 namespace orbigon::orbit {
 
+#if defined(__x86_64__)
+namespace {
+
+// The vector instructions the processor has and the operating system keeps the registers
+// of (the states XCR0 enables: SSE and AVX for AVX2, and with them the opmasks and all 32
+// zmm registers for AVX-512F). Asked the first time a path is chosen, not at the
+// program's start, as __builtin_cpu_supports would have it.
+struct VectorFeatures {
+  bool avx2 = false;
+  bool avx512f = false;
+};
+
+VectorFeatures AskVectorFeatures() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return {};
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return {};
+  unsigned xcr0 = 0, xcr0High = 0;
+  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+  constexpr unsigned kAvxStates = 0x6;      // SSE, AVX
+  constexpr unsigned kAvx512States = 0xE6;  // SSE, AVX, opmask, ZMM_Hi256, Hi16_ZMM
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return {};
+  return {.avx2 = (xcr0 & kAvxStates) == kAvxStates && (b & bit_AVX2) != 0,
+          .avx512f = (xcr0 & kAvx512States) == kAvx512States && (b & bit_AVX512F) != 0};
+}
+
+const VectorFeatures& Features() {
+  static const VectorFeatures features = AskVectorFeatures();
+  return features;
+}
+
+}  // namespace
+#endif
+
 bool Avx2LanesSupported() {
 #if defined(__x86_64__)
-  // Checks the processor's feature bit and that the operating system saves the vector
-  // registers.
-  return __builtin_cpu_supports("avx2");
+  return Features().avx2;
 #else
   return false;
 #endif
@@ -28,7 +63,7 @@ bool Avx2LanesSupported() {
 
 bool Avx512LanesSupported() {
 #if defined(__x86_64__)
-  return __builtin_cpu_supports("avx512f");
+  return Features().avx512f;
 #else
   return false;
 #endif

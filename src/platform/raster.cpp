@@ -67,7 +67,7 @@ bool ClipToScreen(double& x0, double& y0, double& x1, double& y1) {
 Raster::Raster(Machine& machine, Host& host)
     : machine_(machine),
       host_(host),
-      frame_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0) {
+      frame_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
   changedCells_.reserve(kCells);
   cellGlyph_.fill(kWhiteBlank);
   ForgetDrawnGlyphs();

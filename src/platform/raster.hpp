@@ -7,8 +7,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/host.hpp"
@@ -27,8 +30,33 @@ inline constexpr int kGraphicsRows = kScreenHeight / kCellHeight;  // rows of it
 inline constexpr std::uint8_t kTextBackground = 0;
 inline constexpr std::uint8_t kGraphicsTextForeground = 15;
 
+// Memory for a buffer made at its size and zero at first: calloc's, whose large blocks are
+// pages the system gives zeroed, so that none of them is written (or even mapped) before
+// it is drawn on. An element made without a value is left as calloc made it; the buffer
+// must not shrink and grow again.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}  // NOLINT: converts as allocators do
+  T* allocate(std::size_t n) {
+    void* memory = std::calloc(n, sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, std::size_t) noexcept { std::free(memory); }
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Arguments>
+  void construct(U* at, Arguments&&... arguments) {
+    ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+  }
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+
 // Palette indices 0..15, row-major, kScreenWidth x kScreenHeight.
-using FrameBuffer = std::vector<std::uint8_t>;
+using FrameBuffer = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 // The palette index a colour is drawn in: the low 8 bits, anything above the palette drawn
 // in its last entry.

@@ -163,5 +163,14 @@ TEST(IntegrateRkf78Together, RefusesAToleranceThatIsNotPositiveOnEitherPath) {
   }
 }
 
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+// The processor's vector paths as the program asks for them, against the compiler's own
+// run-time test of the same features (processor bits and the states the system saves).
+TEST(VectorLanes, SupportedWhereTheCompilersRuntimeSaysSo) {
+  EXPECT_EQ(Avx2LanesSupported(), __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(Avx512LanesSupported(), __builtin_cpu_supports("avx512f") != 0);
+}
+#endif
+
 }  // namespace
 }  // namespace orbigon::orbit

@@ -3,10 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,16 +38,16 @@ ProgramEnd ScriptTooLarge(const std::string& name) {
 }
 
 // Reads `in` to its end; refused when it holds more than kMaxKeyScriptBytes.
-std::string ReadBounded(std::istream& in, const std::string& name) {
+std::string ReadBounded(std::FILE* in, const std::string& name) {
   std::string bytes;
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kMaxKeyScriptBytes) {
-      throw ScriptTooLarge(name);
-    }
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    const std::size_t count = std::fread(buffer, 1, sizeof buffer, in);
+    if (bytes.size() + count > kMaxKeyScriptBytes) throw ScriptTooLarge(name);
+    bytes.append(buffer, count);
+    if (count < sizeof buffer) break;
   }
-  if (in.bad()) throw ScriptUnreadable(name, "read error");
+  if (std::ferror(in) != 0) throw ScriptUnreadable(name, "read error");
   return bytes;
 }
 
@@ -56,7 +55,7 @@ std::string ReadBounded(std::istream& in, const std::string& name) {
 // (nothing that may never end, such as a device), at most kMaxKeyScriptBytes. Throws
 // ProgramEnd otherwise.
 std::string ReadScriptBytes(const std::string& name) {
-  if (name == "-") return ReadBounded(std::cin, name);
+  if (name == "-") return ReadBounded(stdin, name);
   struct stat status {};
   if (::stat(name.c_str(), &status) != 0) throw ScriptUnreadable(name, std::strerror(errno));
   if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
@@ -66,9 +65,10 @@ std::string ReadScriptBytes(const std::string& name) {
     throw ScriptTooLarge(name);
   }
   errno = 0;
-  std::ifstream in(name, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(name.c_str(), "rb"),
+                                                           &std::fclose);
   if (!in) throw ScriptUnreadable(name, errno != 0 ? std::strerror(errno) : "cannot open");
-  return ReadBounded(in, name);
+  return ReadBounded(in.get(), name);
 }
 
 KeySequence ReadKeyScript(const std::string& name) {
@@ -81,8 +81,10 @@ KeySequence ReadKeyScript(const std::string& name) {
 
 // Writes `text` to standard output: 0 when all of it went out, else 1 after the reason.
 int WriteStandardOutput(const std::string& text) {
-  std::cout << text << std::flush;
-  if (std::cout) return platform::kExitNormal;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return platform::kExitNormal;
+  }
   const int reason = errno;
   Report(std::string("cannot write standard output: ") +
          (reason != 0 ? std::strerror(reason) : "write error"));

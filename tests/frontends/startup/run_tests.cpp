@@ -2,6 +2,9 @@
 #include "frontends/window/native_host.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <iostream>
 #include <sstream>
@@ -117,10 +120,21 @@ TEST(RunProgram, KeyScriptFromAFileOrStandardInput) {
   EXPECT_EQ(RunWith({"--headless", "--keys", script.string()}, readAll).status, 3);
   EXPECT_EQ(typed, expected);
 
-  std::istringstream input("y\n{Up}");
-  std::streambuf* saved = std::cin.rdbuf(input.rdbuf());
+  // Standard input itself: a pipe holding the script in place of file descriptor 0.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string text = "y\n{Up}";
+  ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(ends[1]);
+  const int saved = ::dup(0);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(::dup2(ends[0], 0), 0);
+  ::close(ends[0]);
+  std::clearerr(stdin);
   const Outcome fromStdin = RunWith({"--headless", "--keys=-"}, readAll);
-  std::cin.rdbuf(saved);
+  ::dup2(saved, 0);
+  ::close(saved);
+  std::clearerr(stdin);
   EXPECT_EQ(fromStdin.status, 3);
   EXPECT_EQ(typed, expected);
 }
