@@ -43,16 +43,6 @@ Decoded Decode(const std::filesystem::path& gif) {
   return decoded;
 }
 
-int Differing(const std::filesystem::path& a, const std::filesystem::path& b) {
-  const Pixels p = ReadPng(a), q = ReadPng(b);
-  if (p.width != 640 || q.width != 640 || p.height != 480 || q.height != 480) return -1;
-  int differing = 0;
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) differing += p.At(x, y) != q.At(x, y);
-  }
-  return differing;
-}
-
 std::filesystem::path Frame(const Decoded& decoded, int n) {
   char name[16];
   std::snprintf(name, sizeof name, "%04d.png", n);
@@ -77,7 +67,8 @@ TEST(Animation, EveryFrameIsTheStepsSnapshotAndTheLastStaysThreeSeconds) {
   EXPECT_EQ(decoded.durations_ms, (std::vector<int>{40, 40, 40, 40, 40, 40, 3000}));
   ASSERT_GE(run.snapshots.size(), 12u + 7);
   for (int n = 0; n < decoded.frames; ++n) {
-    EXPECT_EQ(Differing(Frame(decoded, n), run.snapshots[12 + static_cast<std::size_t>(n)].png), 0)
+    EXPECT_EQ(
+        PixelsDiffering(Frame(decoded, n), run.snapshots[12 + static_cast<std::size_t>(n)].png), 0)
         << "frame " << n;
   }
 }
@@ -101,7 +92,7 @@ TEST(Animation, ALongRunKeepsToSixHundredFramesAndEndsOnTheFinishedPicture) {
   EXPECT_EQ(decoded.durations_ms[359], 40);
   EXPECT_EQ(decoded.durations_ms.back(), 3000);
   ASSERT_GE(run.snapshots.size(), 13u);
-  EXPECT_EQ(Differing(Frame(decoded, 360), run.snapshots[12].png), 0);
+  EXPECT_EQ(PixelsDiffering(Frame(decoded, 360), run.snapshots[12].png), 0);
   // Frames of only what changed: a day of five satellites in a few hundred kilobytes.
   EXPECT_LT(std::filesystem::file_size(run.directory / "day.gif"), 400u * 1024);
 }

@@ -76,14 +76,8 @@ int PixelsDifferingFromGolden(const std::string& keysFile, const std::string& el
   // The script ends at the wait after the picture.
   EXPECT_EQ(run.exitStatus, 3) << run.standardError;
   if (run.snapshots.size() < 2) return -1;
-  const Pixels shown = ReadPng(run.snapshots[run.snapshots.size() - 2].png);
-  const Pixels expected = ReadPng(std::string(ORBIGON_SOURCE_DIR) + "/docs/" + golden);
-  if (shown.width != 640 || expected.width != 640) return -1;
-  int differing = 0;
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) differing += shown.At(x, y) != expected.At(x, y);
-  }
-  return differing;
+  return PixelsDiffering(run.snapshots[run.snapshots.size() - 2].png,
+                         std::string(ORBIGON_SOURCE_DIR) + "/docs/" + golden);
 }
 
 TEST(Picture, DemoSelectionDrawsTheReadmePictureExactly) {

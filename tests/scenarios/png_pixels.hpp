@@ -38,4 +38,18 @@ inline Pixels ReadPng(const std::filesystem::path& path) {
   return pixels;
 }
 
+// How many pixels of two 640 x 480 pictures differ; -1 when either is not such a picture.
+inline int PixelsDiffering(const Pixels& a, const Pixels& b) {
+  if (a.width != 640 || b.width != 640 || a.height != 480 || b.height != 480) return -1;
+  int differing = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) differing += a.At(x, y) != b.At(x, y);
+  }
+  return differing;
+}
+
+inline int PixelsDiffering(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return PixelsDiffering(ReadPng(a), ReadPng(b));
+}
+
 }  // namespace orbigon::scenarios

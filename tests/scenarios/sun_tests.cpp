@@ -232,14 +232,7 @@ TEST(SunPicture, TheFinishedPictureEqualsThePictureDrawnAgainInFull) {
     const Snapshot& finished = run.snapshots[12];
     const Snapshot& again = run.snapshots[14];
     EXPECT_EQ(finished.rows, again.rows);
-    const Pixels a = ReadPng(finished.png), b = ReadPng(again.png);
-    ASSERT_EQ(a.width, 640);
-    ASSERT_EQ(b.width, 640);
-    int differing = 0;
-    for (int y = 0; y < 480; ++y) {
-      for (int x = 0; x < 640; ++x) differing += a.At(x, y) != b.At(x, y);
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(PixelsDiffering(finished.png, again.png), 0);
   }
 }
 

@@ -204,14 +204,7 @@ TEST(Turning, EveryTurnedPictureIsTheNewSelectionsPicture) {
       ASSERT_EQ(expected.exitStatus, 3) << expected.standardError;
       ASSERT_EQ(expected.snapshots.size(), kFinishedPicture + 2);
       EXPECT_EQ(shown.rows, expected.snapshots[kFinishedPicture].rows);
-      const Pixels a = ReadPng(shown.png), b = ReadPng(expected.snapshots[kFinishedPicture].png);
-      ASSERT_EQ(a.width, 640);
-      ASSERT_EQ(b.width, 640);
-      int differing = 0;
-      for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) differing += a.At(x, y) != b.At(x, y);
-      }
-      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(PixelsDiffering(shown.png, expected.snapshots[kFinishedPicture].png), 0);
     }
   }
 }
