@@ -168,6 +168,16 @@ TEST(OutputFaults, AnInputIsNeverWrittenWhateverItsNameOrHowItIsGiven) {
       {"the passes onto the elements file through a link",
        "--headless --keys keys.txt --observer 51,0 --passes sat-link",
        "orbigon: cannot write sat-link: it is also an input of this run\n"},
+      {"the passes onto the ephemeris",
+       "--headless --keys keys.txt --observer 51,0 "
+       "--ephemeris eph.csv --passes ./eph.csv",
+       "orbigon: cannot write ./eph.csv: it is also another output of this run\n"},
+      {"the animation onto the ephemeris through a link",
+       "--headless --keys keys.txt --ephemeris eph-link --animation eph.csv",
+       "orbigon: cannot write eph.csv: it is also another output of this run\n"},
+      {"the picture onto the ephemeris in a folder spelt twice",
+       "--headless --keys keys.txt --ephemeris sn/y.png --picture sn/../sn/y.png",
+       "orbigon: cannot write sn/../sn/y.png: it is also another output of this run\n"},
       {"snapshots into a folder holding the key script under a snapshot's name",
        "--headless --keys sn/0001.txt --snapshots sn",
        "orbigon: cannot write snapshots to sn: it holds 0001.txt, which no snapshot run wrote; "
@@ -181,6 +191,8 @@ TEST(OutputFaults, AnInputIsNeverWrittenWhateverItsNameOrHowItIsGiven) {
     std::ofstream(scenario.directory() / "sn" / "0001.txt") << DayOfOneSatellite();
     fs::create_symlink("keys.txt", scenario.directory() / "link.txt");
     fs::create_symlink("ONESAT.DAT", scenario.directory() / "sat-link");
+    std::ofstream(scenario.directory() / "eph.csv") << "an earlier run\n";
+    fs::create_symlink("eph.csv", scenario.directory() / "eph-link");
     const std::string elementsBefore = ReadWhole(scenario.directory() / "ONESAT.DAT");
     const std::string command = "cd '" + scenario.directory().string() + "' && timeout 600 '" +
                                 std::string(ORBIGON_BINARY) + "' " + c.arguments + " 2> stderr.txt";
@@ -190,6 +202,8 @@ TEST(OutputFaults, AnInputIsNeverWrittenWhateverItsNameOrHowItIsGiven) {
     EXPECT_EQ(ReadWhole(scenario.directory() / "keys.txt"), DayOfOneSatellite());
     EXPECT_EQ(ReadWhole(scenario.directory() / "sn" / "0001.txt"), DayOfOneSatellite());
     EXPECT_EQ(ReadWhole(scenario.directory() / "ONESAT.DAT"), elementsBefore);
+    EXPECT_EQ(ReadWhole(scenario.directory() / "eph.csv"), "an earlier run\n");
+    EXPECT_FALSE(fs::exists(scenario.directory() / "sn" / "y.png"));
     EXPECT_FALSE(fs::exists(scenario.directory() / "new")) << "nothing written before the refusal";
     EXPECT_EQ(std::distance(fs::directory_iterator(scenario.directory() / "sn"),
                             fs::directory_iterator()),

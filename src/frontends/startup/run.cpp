@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,19 +93,36 @@ int WriteStandardOutput(const std::string& text) {
   return platform::kExitFatal;
 }
 
+// Whether two paths name one file: one identity where it exists (links and other
+// spellings alike), else one place once their folders are resolved.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error)) return true;
+  const std::filesystem::path placeOfA = std::filesystem::weakly_canonical(a, error);
+  if (error) return false;
+  const std::filesystem::path placeOfB = std::filesystem::weakly_canonical(b, error);
+  return !error && placeOfA == placeOfB;
+}
+
 // Every file the run reads or writes, checked against each other before anything is
-// written: an input is never an output, and no output is one of the run's snapshots.
+// written: an input is never an output, no output is one of the run's snapshots, and no two
+// outputs are one file (the one put in place last would silently replace the other).
 void NoteRunFiles(const Options& options, const Frontend& frontend, platform::RunFiles& files) {
   if (options.keysFile == "-") {
     files.NoteInput(0, "standard input");
   } else if (options.keysFile) {
     files.NoteInput(*options.keysFile);
   }
-  for (const std::string& output : FileOutputs(options)) {
-    if (options.snapshotDir && frontend.IsSnapshotFile(*options.snapshotDir, output)) {
-      throw platform::CannotWrite(output, "it would be a snapshot of this run");
+  const std::vector<std::string> outputs = FileOutputs(options);
+  for (auto output = outputs.begin(); output != outputs.end(); ++output) {
+    if (options.snapshotDir && frontend.IsSnapshotFile(*options.snapshotDir, *output)) {
+      throw platform::CannotWrite(*output, "it would be a snapshot of this run");
     }
-    files.ProtectOutput(output);
+    if (std::any_of(outputs.begin(), output,
+                    [&](const std::string& earlier) { return SameFile(earlier, *output); })) {
+      throw platform::CannotWrite(*output, "it is also another output of this run");
+    }
+    files.ProtectOutput(*output);
   }
 }
 
