@@ -72,8 +72,9 @@ constexpr int kRuns = 5;
 constexpr char kPlain[] = "WeekOfSampleSatellites/Selection";
 constexpr char kObserver[] = "WeekOfSampleSatellites/SelectionWithObserver";
 
-using orbigon::bench::Best;
+using orbigon::bench::BestOfBoth;
 using orbigon::bench::RecordingReporter;
+using orbigon::bench::RunRecorded;
 
 }  // namespace
 
@@ -92,21 +93,18 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 64;
   RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!RunRecorded(argc, argv, reporter)) return 64;
 
-  const auto plain = reporter.seconds.find(kPlain);
-  const auto withObserver = reporter.seconds.find(kObserver);
-  if (plain == reporter.seconds.end() || withObserver == reporter.seconds.end()) {
+  const auto best = BestOfBoth(reporter, kPlain, kObserver);
+  if (!best) {
     std::printf("--observer cost: not measured (both benchmarks must run)\n");
     return 0;
   }
   std::printf(
       "\na whole selection, 10080 one-minute steps of the 5 sample satellites (processor time, "
       "best of %zu alternating runs): %.2f ms, with --observer (%d passes) %.2f ms\n",
-      plain->second.size(), Best(plain->second) * 1e3, passes, Best(withObserver->second) * 1e3);
-  std::printf("--observer / without: %.3f\n", Best(withObserver->second) / Best(plain->second));
+      best->runs, best->first * 1e3, passes, best->second * 1e3);
+  std::printf("--observer / without: %.3f\n", best->second / best->first);
   return 0;
 }

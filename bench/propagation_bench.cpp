@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "best_times.hpp"
 #include "orbit/elements_to_state.hpp"
 #include "orbit/files/elements_file.hpp"
 #include "orbit/orbit_derivative.hpp"
@@ -35,6 +36,9 @@
 namespace {
 
 namespace ode = boost::numeric::odeint;
+using orbigon::bench::Best;
+using orbigon::bench::RecordingReporter;
+using orbigon::bench::RunRecorded;
 using orbigon::orbit::StateVector;
 
 constexpr double kDisplayStep_s = 60.0;
@@ -179,25 +183,6 @@ constexpr char kAvx2Lanes[] = "DayOfSampleSatellites/Avx2Lanes";
 constexpr char kOurs[] = "DayOfSampleSatellites/IntegrateRkf78";
 constexpr char kOdeint[] = "DayOfSampleSatellites/Odeint";
 
-// Keeps the seconds per iteration of every run, next to the usual console output.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-        seconds[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                      static_cast<double>(run.iterations));
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::vector<double>> seconds;
-};
-
-double Best(const std::vector<double>& values) {
-  return *std::min_element(values.begin(), values.end());
-}
-
 double Distance(const StateVector& a, const StateVector& b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
                    (a[2] - b[2]) * (a[2] - b[2]));
@@ -235,10 +220,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.3);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 64;
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  RecordingReporter reporter(RecordingReporter::Clock::kWall);
+  if (!RunRecorded(argc, argv, reporter)) return 64;
 
   // Counts and end states, from untimed runs.
   const Satellites epoch = EpochStates();

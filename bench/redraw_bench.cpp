@@ -77,8 +77,9 @@ constexpr int kRuns = 5;
 constexpr char kSelectionName[] = "DayOfSampleSatellitesWithMap/Selection";
 constexpr char kRedrawName[] = "DayOfSampleSatellitesWithMap/RedrawnTurned";
 
-using orbigon::bench::Best;
+using orbigon::bench::BestOfBoth;
 using orbigon::bench::RecordingReporter;
+using orbigon::bench::RunRecorded;
 
 }  // namespace
 
@@ -96,13 +97,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.3);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 64;
   RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto selection = reporter.seconds.find(kSelectionName);
-  const auto redraw = reporter.seconds.find(kRedrawName);
-  if (selection == reporter.seconds.end() || redraw == reporter.seconds.end()) {
+  if (!RunRecorded(argc, argv, reporter)) return 64;
+  const auto best = BestOfBoth(reporter, kSelectionName, kRedrawName);
+  if (!best) {
     std::printf("redraw: not measured (both benchmarks must run)\n");
     return 0;
   }
@@ -110,7 +108,7 @@ int main(int argc, char** argv) {
       "\nthe finished picture of 1440 one-minute steps of the 5 sample satellites with the map "
       "(processor time, best of %zu alternating runs): the selection %.2f ms, drawn again "
       "turned %.2f ms\n",
-      redraw->second.size(), Best(selection->second) * 1e3, Best(redraw->second) * 1e3);
-  std::printf("redraw / selection: %.4f\n", Best(redraw->second) / Best(selection->second));
+      best->runs, best->first * 1e3, best->second * 1e3);
+  std::printf("redraw / selection: %.4f\n", best->second / best->first);
   return 0;
 }

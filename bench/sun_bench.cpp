@@ -95,6 +95,7 @@ constexpr char kSun[] = "MonthOfSampleSatellites/SelectionWithSun";
 constexpr char kSunWork[] = "MonthOfSampleSatellites/SunAndShadowsAlone";
 
 using orbigon::bench::Best;
+using orbigon::bench::BestOfBoth;
 using orbigon::bench::RecordingReporter;
 
 }  // namespace
@@ -130,21 +131,20 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::cerr.rdbuf(standardError);
 
-  const auto plain = reporter.seconds.find(kPlain);
-  const auto sun = reporter.seconds.find(kSun);
-  if (plain == reporter.seconds.end() || sun == reporter.seconds.end()) {
+  const auto best = BestOfBoth(reporter, kPlain, kSun);
+  if (!best) {
     std::printf("--sun cost: not measured (both benchmarks must run)\n");
     return 0;
   }
   std::printf(
       "\na whole selection, %d one-minute steps of the 5 sample satellites (processor time, "
       "best of %zu alternating runs): %.2f ms, with --sun %.2f ms\n",
-      kSteps, plain->second.size(), Best(plain->second) * 1e3, Best(sun->second) * 1e3);
+      kSteps, best->runs, best->first * 1e3, best->second * 1e3);
   const auto work = reporter.seconds.find(kSunWork);
   if (work != reporter.seconds.end()) {
     std::printf("the Sun and the shadows alone: %.3f ms, %.1f %% of the selection without --sun\n",
-                Best(work->second) * 1e3, 100 * Best(work->second) / Best(plain->second));
+                Best(work->second) * 1e3, 100 * Best(work->second) / best->first);
   }
-  std::printf("--sun / without: %.3f\n", Best(sun->second) / Best(plain->second));
+  std::printf("--sun / without: %.3f\n", best->second / best->first);
   return 0;
 }
