@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/matrix.hpp"
+#include "platform/large_pages.hpp"
 #include "platform/machine.hpp"
 
 namespace orbigon::display {
@@ -81,9 +82,12 @@ inline constexpr const char* kWorldMapFile = "XYZMAP.DAT";
 // kMaxKeptMapPoints points is not kept (memory stays flat with any map), only marked so.
 inline constexpr std::size_t kMaxKeptMapPoints = 65536;  // 1.5 MB; data/XYZMAP.DAT has 60365
 struct WorldMap {
-  std::vector<std::array<double, 3>> points;  // every polyline's points, one after another
-  std::vector<std::size_t> ends;              // where each polyline's points end
-  bool tooLarge = false;                      // more points than are kept
+  // Every polyline's points, one after another, at full precision, so that a redraw gives
+  // the bits of the first drawing; in huge pages, which the first drawing maps at a few
+  // faults instead of one every 170 points.
+  std::vector<std::array<double, 3>, platform::LargePageAllocator<std::array<double, 3>>> points;
+  std::vector<std::size_t> ends;  // where each polyline's points end
+  bool tooLarge = false;          // more points than are kept
 };
 void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const GlobeColours& colours,
                   const std::string& file = kWorldMapFile, WorldMap* keep = nullptr);

@@ -224,10 +224,6 @@ std::string_view ItemScanner::TakeNumberText() {
 }
 
 bool ItemScanner::TakePlainDecimal(double& value) {
-  // Powers of ten that are exact doubles.
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  constexpr int kMaxDigits = 15;  // below 2^53, so every such mantissa is an exact double
   const char* p = buffer_.data() + position_;
   const char* const filled = buffer_.data() + filled_;
   bool negative = false;
@@ -237,7 +233,7 @@ bool ItemScanner::TakePlainDecimal(double& value) {
   std::uint64_t mantissa = 0;
   const auto gather = [&mantissa, &p, filled] {
     const char* const first = p;
-    for (; p != filled && *p >= '0' && *p <= '9'; ++p) {
+    for (; p != filled && detail::IsDecimalDigit(*p); ++p) {
       mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
     }
     return static_cast<int>(p - first);
@@ -249,20 +245,17 @@ bool ItemScanner::TakePlainDecimal(double& value) {
     fractionDigits = gather();
     digits += fractionDigits;
   }
-  if (digits > kMaxDigits) return false;
+  if (digits > detail::kMaxExactDigits) return false;
   // The item must end here, inside the buffer, at its separator.
   if (digits == 0 || p == filled) return false;
   const char end = *p;
   if (!(end == ',' || IsBlank(end) || IsLineEnd(end) || end == kControlZ)) return false;
-  // Both operands are exact, and a division is correctly rounded: the nearest double to
-  // the decimal, as any correct reader gives.
-  const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
-  value = negative ? -magnitude : magnitude;
+  value = detail::ExactDecimal(negative, mantissa, fractionDigits);
   position_ = static_cast<std::size_t>(p - buffer_.data());
   return true;
 }
 
-NumberItem ItemScanner::ScanNumber() {
+NumberItem ItemScanner::ScanAnyNumber() {
   SkipSeparators();
   if (Peek() == kEnd) return {ScanStatus::PastEnd, 0.0};
 

@@ -182,9 +182,8 @@ ByteSource& SequentialFile::Bytes() {
   return *source_;
 }
 
-ItemScanner& SequentialFile::Items() {
-  if (!scanner_) machine_.Fatal("Bad file number");
-  return *scanner_;
+void SequentialFile::NotOpen() {
+  machine_.Fatal("Bad file number");
 }
 
 void SequentialFile::CheckReadError() {
@@ -214,12 +213,6 @@ void SequentialFile::CheckScan(ScanStatus status) {
     case ScanStatus::Ok:
       break;
   }
-}
-
-double SequentialFile::ReadReal() {
-  const NumberItem item = Items().ScanNumber();
-  CheckScan(item.status);
-  return item.value;
 }
 
 std::int16_t SequentialFile::ReadInteger() {

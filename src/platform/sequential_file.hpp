@@ -37,7 +37,11 @@ class SequentialFile {
   SequentialFile& operator=(const SequentialFile&) = delete;
 
   std::int16_t ReadInteger();  // a real rounded to the nearest whole number, half to even
-  double ReadReal();
+  double ReadReal() {
+    const NumberItem item = Items().ScanNumber();
+    if (item.status != ScanStatus::Ok || source_->failed()) CheckScan(item.status);
+    return item.value;
+  }
   std::string ReadText();
   // Nothing but blanks, tabs and line ends is left before the end of the file or a ^Z.
   bool AtEnd();
@@ -46,7 +50,10 @@ class SequentialFile {
   // The open file's items, for a reader that reports its own faults as values; a fatal
   // error once closed. Such a reader calls CheckReadError when it has done, before it
   // reports a fault: a failed read of the disk looks like the end of the file to it.
-  ItemScanner& Items();
+  ItemScanner& Items() {
+    if (!scanner_) NotOpen();
+    return *scanner_;
+  }
   // A failed read of the disk is fatal ("Device I/O error"), not an end of file.
   void CheckReadError();
 
@@ -59,6 +66,7 @@ class SequentialFile {
 
  private:
   void CheckScan(ScanStatus status);  // CheckReadError, then the item's own fault
+  [[noreturn]] void NotOpen();        // "Bad file number"
 
   Machine& machine_;
   std::FILE* file_ = nullptr;
