@@ -71,6 +71,25 @@ class CaptionPrinter {
     widestClock_ = std::max(widestClock_, clockWidth_);
   }
 
+  // A caption of `dateWidth` and `clockWidth` columns that was to be printed, and would have
+  // been printed over by the next before anything could see it: the next caption blanks
+  // what it would have covered, as if it had been printed.
+  void Passed(std::size_t dateWidth, std::size_t clockWidth, std::size_t minimumDateBlank) {
+    dateWidth_ = std::max(dateWidth_, dateWidth);
+    clockWidth_ = std::max(clockWidth_, clockWidth);
+    widestDate_ = std::max({widestDate_, dateWidth, minimumDateBlank});
+    widestClock_ = std::max(widestClock_, clockWidth);
+  }
+
+  // How many columns of rows 1 to 3, from column 1, printing a caption of these widths
+  // next may print on.
+  std::size_t columnsReached(std::size_t dateWidth, std::size_t clockWidth,
+                             std::size_t minimumDateBlank) const {
+    constexpr std::size_t kBehindEpoch = 10;  // "Epoch" from column 6
+    return std::max(
+        {dateWidth_, minimumDateBlank, dateWidth, clockWidth_, clockWidth, kBehindEpoch});
+  }
+
   // What the captions printed so far leave of themselves once a later caption blanks them:
   // "Epoch" and blanks as wide as the widest of them, for a picture drawn again.
   void PrintBlanked(platform::Machine& machine) const {

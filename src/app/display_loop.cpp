@@ -107,7 +107,87 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
   }
 }
 
+// The loop's caption of its latest step end. Printed only when the screen can show it
+// (TextScreen::Defer), so that a run of steps that nothing looks at between them makes and
+// prints the caption of the last alone; those before it count for the blanks only.
+class LoopCaption final : public platform::DeferredText {
+ public:
+  LoopCaption(Program& program, bool whenSeen) : program_(program), whenSeen_(whenSeen) {}
+  LoopCaption(const LoopCaption&) = delete;
+  LoopCaption& operator=(const LoopCaption&) = delete;
+  // Left as it would have been printed, however the loop ends. A caption that cannot be
+  // printed while the program ends for another reason is left out.
+  ~LoopCaption() {
+    try {
+      Settle();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the first reason for the end stands
+    }
+  }
+
+  // The caption of the step that ends at `stepEnd_s` is to stand over the corner.
+  void Show(double stepEnd_s) {
+    if (!whenSeen_) {
+      PrintStepCaption(program_, stepEnd_s, texts_);
+      return;
+    }
+    CaptionPrinter& printer = program_.selection.caption;
+    constexpr std::size_t kClockWidth = time::ClockCaptionWidth(time::ClockForm::Units);
+    const std::size_t dateWidth =
+        dates_.At(program_.startUp.monthNames, program_.selection.epoch.epochJd, stepEnd_s);
+    if (pending_) printer.Passed(pendingDateWidth_, kClockWidth, kLoopDateBlank);
+    pending_ = true;
+    pendingEnd_s_ = stepEnd_s;
+    pendingDateWidth_ = dateWidth;
+    const std::size_t columns = printer.columnsReached(dateWidth, kClockWidth, kLoopDateBlank);
+    // A caption that would reach the last column may wrap onto the next row: printed now.
+    if (columns >= static_cast<std::size_t>(platform::kTextColumns)) {
+      Settle();
+      return;
+    }
+    program_.machine.textScreen().Defer(*this, 3, static_cast<int>(columns));
+  }
+  // The caption printed now, if it waits.
+  void Settle() {
+    if (pending_) program_.machine.textScreen().Settle();
+  }
+
+ private:
+  void PrintDeferred(platform::TextScreen&) override {
+    pending_ = false;
+    PrintStepCaption(program_, pendingEnd_s_, texts_);
+  }
+
+  Program& program_;
+  const bool whenSeen_;
+  StepCaption texts_;
+  StepDateWidth dates_;
+  bool pending_ = false;
+  double pendingEnd_s_ = 0;
+  std::size_t pendingDateWidth_ = 0;
+};
+
 }  // namespace
+
+std::size_t StepDateWidth::At(const time::MonthNames& monthNames, double epochJd,
+                              double stepEnd_s) {
+  if (stepEnd_s >= from_s && stepEnd_s < until_s) return width;
+  const double jd = stepEnd_s / kSecondsPerDay + epochJd;
+  const time::CivilDay civilDay = time::CivilDayOf(jd);
+  const time::CalendarDate dayStart = time::CalendarDayStart(civilDay.number);
+  const double wholeDay = std::floor(dayStart.day + civilDay.fraction);
+  width = time::DateCaption(monthNames, dayStart.month, wholeDay, dayStart.year).size();
+  // A later step end has a Julian date and, in the same day, a fraction of the day no
+  // smaller. While that fraction stays short of 1 by more than the rounding of the Julian
+  // date and of the day of the month with its fraction (as MakeStepCaption holds back for
+  // the clock), neither the day nor the whole day of the month changes.
+  const double roundings_days =
+      (std::abs(jd) + std::abs(stepEnd_s) / kSecondsPerDay + 32) * 0x1p-52;
+  const double margin_s = 4 * 2 * roundings_days * kSecondsPerDay + 1e-6;
+  const double left_s = (1 - civilDay.fraction) * kSecondsPerDay;
+  from_s = stepEnd_s;
+  until_s = left_s > margin_s ? stepEnd_s + (left_s - margin_s) : stepEnd_s;
+  return width;
+}
 
 std::vector<DisplaySatellite> DisplaySatellitesOf(Selection& selection) {
   std::vector<DisplaySatellite> satellites;
@@ -213,7 +293,8 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   std::optional<time::SunBetweenNodes> sunNodes;
   if (needsSun && 4 * s.stepTime <= time::kSunNodeInterval_s) sunNodes.emplace(epoch.epochJd);
   const bool needsEquinox = (needsSun && !sunNodes) || sgp4AtEveryStep;
-  StepCaption caption;
+  LoopCaption caption(program, program.options.captionsWhenSeen);
+  bool displayedAny = false;
   std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
   std::array<DisplaySatellite*, orbit::MaxSatellites> satelliteOfJob{};
 
@@ -252,8 +333,13 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     // it leaves the screen as it was when each satellite was propagated in its turn.
     PropagateToStepEnd(program, stepStart, stepEnd, time::EquationOfEquinoxes(equinox), satellites,
                        jobs, satelliteOfJob);
-    if (inWindow) program.selection.picture.BeginStep(program, stepEnd, false);
-    if (!satellites.empty()) PrintStepCaption(program, stepEnd, caption);
+    if (inWindow) {
+      // The picture keeps the caption printer as it stands before its first displayed step.
+      if (!displayedAny) caption.Settle();
+      displayedAny = true;
+      program.selection.picture.BeginStep(program, stepEnd, false);
+    }
+    if (!satellites.empty()) caption.Show(stepEnd);
     for (DisplaySatellite& satellite : satellites) {
       if (!satellite.lost) ShowSatellite(program, satellite, instant);
     }
@@ -267,6 +353,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     }
     if (stepEnd == s.finalTime) break;
   }
+  caption.Settle();
   if (program.options.sun) {
     for (const DisplaySatellite& satellite : satellites) {
       machine.Notice(ShadowSummary(satellite.number, satellite.shadow));

@@ -83,6 +83,15 @@ struct StepCaption {
 void MakeStepCaption(const time::MonthNames& monthNames, double epochJd, double stepEnd_s,
                      StepCaption& caption);
 
+// The width of the date caption of each of a run of step ends in increasing order: the date
+// made once a day, and looked at only when a step end may be of another day.
+struct StepDateWidth {
+  double from_s = 0;  // the date is that of every step end from `from_s` up to `until_s`
+  double until_s = 0;
+  std::size_t width = 0;
+  std::size_t At(const time::MonthNames& monthNames, double epochJd, double stepEnd_s);
+};
+
 // PrintStepCaption for one of a run of steps that share `caption`.
 void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption);
 

@@ -37,6 +37,9 @@ struct RunOptions {
   std::optional<std::string> dataFolder{};
   // --observer: a place on the ground, its cross on the globe and its passes.
   std::optional<Observer> observer{};
+  // Not from the command line: each step's caption printed only when the screen can show
+  // it, or (false) at every step, which shows the same screens more slowly.
+  bool captionsWhenSeen = true;
 };
 
 // The run's output files, each open from before the first selection to the end of the run;

@@ -74,6 +74,7 @@ Raster::Raster(Machine& machine, Host& host)
 }
 
 void Raster::Open() {
+  SettleText();
   windowSet_ = false;
   windowX1_ = 0;
   windowY1_ = 0;
@@ -84,6 +85,7 @@ void Raster::Open() {
 }
 
 void Raster::ClearPixels() {
+  SettleText();
   if (overdraw_ != Overdraw::Off) overdrawSpoiled_ = true;
   std::fill(frame_.begin(), frame_.end(), 0);
   ForgetDrawnGlyphs();
@@ -110,12 +112,14 @@ bool Raster::OverdrawAllows(std::size_t index, int cell) {
 }
 
 void Raster::RecordPixels(std::vector<std::uint32_t>* pixels) {
+  SettleText();
   EndOverdrawing();
   recordedPixels_ = pixels;
   if (pixels != nullptr) overdraw_ = Overdraw::Recording;
 }
 
 void Raster::NoteOverdrawing(std::span<const std::uint32_t> watched) {
+  SettleText();
   EndOverdrawing();
   overdraw_ = Overdraw::Noting;
   watchedPixel_.assign(frame_.size() / 64, 0);
@@ -129,6 +133,7 @@ void Raster::NoteOverdrawing(std::span<const std::uint32_t> watched) {
 }
 
 void Raster::DrawUnder(bool under) {
+  SettleText();
   if (under && overdrawingNoted()) {
     overdraw_ = Overdraw::Under;
   } else if (overdraw_ == Overdraw::Under) {
@@ -137,6 +142,7 @@ void Raster::DrawUnder(bool under) {
 }
 
 void Raster::EndOverdrawing() {
+  SettleText();
   overdraw_ = Overdraw::Off;
   overdrawSpoiled_ = false;
   recordedPixels_ = nullptr;
@@ -153,6 +159,7 @@ void Raster::BlankCellGlyphs() {
 }
 
 void Raster::ScrollTextUp(int rows) {
+  SettleText();
   // The pixels move with the text, so the text printed so far must be on them first.
   DrawChangedCells();
   std::move(cellGlyph_.begin() + kTextColumns, cellGlyph_.begin() + rows * kTextColumns,
@@ -168,20 +175,38 @@ void Raster::ScrollTextUp(int rows) {
 
 void Raster::DrawChangedCells() const {
   for (const std::uint16_t cell : changedCells_) {
-    if (cellChanged_[cell]) DrawCellNow(cell);
+    if ((cellFlags_[cell] & kGlyphChanged) != 0) DrawCellNow(cell);
   }
   changedCells_.clear();
+}
+
+void Raster::MarkDeferredText(int rows, int columns, bool on) {
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      std::uint8_t& flags = cellFlags_[row * kTextColumns + column];
+      flags = static_cast<std::uint8_t>(on ? flags | kDeferredText : flags & ~kDeferredText);
+    }
+  }
+}
+
+void Raster::SettleText() const {
+  machine_.textScreen().Settle();
+}
+
+void Raster::LookAtCell(int cell) {
+  if ((cellFlags_[cell] & kDeferredText) != 0) SettleText();
+  if ((cellFlags_[cell] & kGlyphChanged) != 0) DrawCellNow(cell);
 }
 
 void Raster::ForgetDrawnGlyphs() {
   drawnGlyph_.fill(kNoGlyph);
   ++glyphRevision_;
-  for (const std::uint16_t cell : changedCells_) cellChanged_[cell] = false;
+  for (const std::uint16_t cell : changedCells_) cellFlags_[cell] &= ~kGlyphChanged;
   changedCells_.clear();
 }
 
 void Raster::DrawCellNow(int cell) const {
-  cellChanged_[cell] = false;
+  cellFlags_[cell] &= ~kGlyphChanged;
   const std::uint16_t key = cellGlyph_[cell];
   if (drawnGlyph_[cell] == key) return;
   drawnGlyph_[cell] = key;

@@ -99,6 +99,7 @@ class Raster {
   // The pixels. Text printed on the graphics screen reaches them here, when they are looked
   // at, so a cell printed over and over between two looks is drawn at most once.
   const FrameBuffer& frame() const {
+    SettleText();
     DrawChangedCells();
     return frame_;
   }
@@ -130,6 +131,10 @@ class Raster {
 
   static constexpr int kCells = kTextColumns * kGraphicsRows;
   static constexpr std::uint16_t kNoGlyph = 0xFFFF;  // the pixels are not a glyph's alone
+  // A cell's flags: its glyph is to be drawn when looked at; text put off until the screen
+  // is looked at may be printed on it (TextScreen::Defer).
+  static constexpr std::uint8_t kGlyphChanged = 1;
+  static constexpr std::uint8_t kDeferredText = 2;
   // What a cell's pixels show: its character in its colour.
   static constexpr std::uint16_t GlyphKey(unsigned char c, std::uint8_t colour) {
     return static_cast<std::uint16_t>(c | (colour << 8));
@@ -150,8 +155,8 @@ class Raster {
     const std::uint16_t key = GlyphKey(c, colour);
     cellGlyph_[cell] = key;
     // A cell already marked is looked at when drawn; one whose pixels show it stays.
-    if (!cellChanged_[cell] && drawnGlyph_[cell] != key) {
-      cellChanged_[cell] = true;
+    if ((cellFlags_[cell] & kGlyphChanged) == 0 && drawnGlyph_[cell] != key) {
+      cellFlags_[cell] |= kGlyphChanged;
       changedCells_.push_back(static_cast<std::uint16_t>(cell));
     }
   }
@@ -161,7 +166,8 @@ class Raster {
   // cell is drawn from its glyph key; otherwise its pixels must be the glyph's).
   bool ShowsGlyph(int cell, unsigned char c, std::uint8_t colour) const {
     const std::uint16_t key = GlyphKey(c, colour);
-    return cellGlyph_[cell] == key && (cellChanged_[cell] || drawnGlyph_[cell] == key);
+    return cellGlyph_[cell] == key &&
+           ((cellFlags_[cell] & kGlyphChanged) != 0 || drawnGlyph_[cell] == key);
   }
   // The first `rows` rows of cells and their pixels move up one row; the last of them is
   // blank, white on black.
@@ -169,6 +175,15 @@ class Raster {
   void DrawChangedCells() const;
   void DrawCellNow(int cell) const;  // the cell's glyph, if its pixels do not show it yet
   void ForgetDrawnGlyphs();          // after the frame was cleared or moved under the text
+  // The cells of the first `rows` rows and `columns` columns are (`on`) or are no longer
+  // where the text screen's deferred text may be printed.
+  void MarkDeferredText(int rows, int columns, bool on);
+  // The text screen's deferred text printed, if there is one: before the pixels are read or
+  // changed where it would show.
+  void SettleText() const;
+  // A pixel is to be set in a flagged cell: the text deferred over it printed first, then
+  // its glyph drawn, so that the pixel goes over both.
+  void LookAtCell(int cell);
 
   // World coordinates to unrounded pixel coordinates, and the pixel they round to.
   double PixelX(double x) const {
@@ -200,7 +215,9 @@ class Raster {
         return;
       }
     }
-    if (cellChanged_[cell]) DrawCellNow(cell);
+    if (cellFlags_[cell] != 0) [[unlikely]] {
+      LookAtCell(cell);
+    }
     // A glyph's cell, once a pixel is set in it, no longer shows its text alone.
     if (drawnGlyph_[cell] != kNoGlyph) {
       drawnGlyph_[cell] = kNoGlyph;
@@ -220,9 +237,10 @@ class Raster {
   // pixels do show, or kNoGlyph.
   std::array<std::uint16_t, kCells> cellGlyph_{};
   mutable std::array<std::uint16_t, kCells> drawnGlyph_{};
-  // Cells printed on since the last drawing, each once, and the flags that keep them so.
+  // Cells printed on since the last drawing, each once (kept so by kGlyphChanged), and the
+  // cells' flags.
   mutable std::vector<std::uint16_t> changedCells_;
-  mutable std::array<bool, kCells> cellChanged_{};
+  mutable std::array<std::uint8_t, kCells> cellFlags_{};
   // Window mapping: pixel = (world - origin) * scale, y flipped.
   double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;
   bool windowSet_ = false;

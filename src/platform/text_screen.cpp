@@ -23,10 +23,42 @@ TextScreen::TextScreen(Machine& machine, Host& host, Raster& raster)
 }
 
 void TextScreen::Changed() {
-  host_.ScreenChanged(machine_);
+  if (!settling_) host_.ScreenChanged(machine_);
+}
+
+void TextScreen::DeferNow(DeferredText& text, int rows, int columns) {
+  if (deferred_ != &text) Settle();
+  if (!onRaster_) {
+    text.PrintDeferred(*this);
+    return;
+  }
+  rows = std::clamp(rows, 0, kGraphicsRows);
+  columns = std::clamp(columns, 0, kTextColumns);
+  deferred_ = &text;
+  deferredRows_ = std::max(deferredRows_, rows);
+  deferredColumns_ = std::max(deferredColumns_, columns);
+  raster_.MarkDeferredText(deferredRows_, deferredColumns_, true);
+}
+
+void TextScreen::SettleNow() const {
+  auto& self = const_cast<TextScreen&>(*this);
+  DeferredText& text = *self.deferred_;
+  self.raster_.MarkDeferredText(deferredRows_, deferredColumns_, false);
+  self.deferred_ = nullptr;
+  self.deferredRows_ = 0;
+  self.deferredColumns_ = 0;
+  self.settling_ = true;
+  try {
+    text.PrintDeferred(self);
+  } catch (...) {
+    self.settling_ = false;
+    throw;
+  }
+  self.settling_ = false;
 }
 
 void TextScreen::ShowOnRaster(bool onRaster) {
+  Settle();
   onRaster_ = onRaster;
   if (onRaster) textColour_ = kGraphicsTextForeground;
 }
@@ -37,6 +69,7 @@ void TextScreen::BlankText() {
 }
 
 void TextScreen::Clear() {
+  Settle();
   BlankText();
   if (onRaster_) {
     raster_.BlankCellGlyphs();
@@ -51,6 +84,7 @@ void TextScreen::Clear() {
 }
 
 void TextScreen::Locate(int row, int column) {
+  Settle();
   if (row < 1 || row > rows() || column < 1 || column > kTextColumns) {
     machine_.Fatal(kIllegalFunctionCall);
   }
@@ -61,17 +95,20 @@ void TextScreen::Locate(int row, int column) {
 }
 
 void TextScreen::Print(std::string_view text) {
+  Settle();
   PutCharacters(text);
   Changed();
 }
 
 void TextScreen::PrintLine(std::string_view text) {
+  Settle();
   PutCharacters(text);
   EndLine();
   Changed();
 }
 
 void TextScreen::MoveToColumn(int column) {
+  Settle();
   if (column < 1 || column > kTextColumns) machine_.Fatal(kIllegalFunctionCall);
   if (LogicalColumn() > column) EndLine();
   while (cursorColumn_ < column) PutCharacter(kBlank);
@@ -79,6 +116,7 @@ void TextScreen::MoveToColumn(int column) {
 }
 
 void TextScreen::BlankRows(int first, int last) {
+  Settle();
   static constexpr std::string_view kBlankRow(
       "                                                                                ");
   static_assert(kBlankRow.size() == kTextColumns);
@@ -93,6 +131,7 @@ void TextScreen::PrintUsing(std::string_view picture, double value) {
 }
 
 void TextScreen::PutCharacter(unsigned char c) {
+  Settle();
   if (wrapPending_) EndLine();
   SetCells(cursorRow_ - 1, cursorColumn_ - 1,
            std::string_view(reinterpret_cast<const char*>(&c), 1));
@@ -104,6 +143,7 @@ void TextScreen::PutCharacter(unsigned char c) {
 }
 
 void TextScreen::PutCharacters(std::string_view text) {
+  Settle();
   // As PutCharacter for each, but a row's stretch at a time.
   while (!text.empty()) {
     if (wrapPending_) EndLine();
@@ -121,6 +161,7 @@ void TextScreen::PutCharacters(std::string_view text) {
 }
 
 void TextScreen::EndLine() {
+  Settle();
   wrapPending_ = false;
   cursorColumn_ = 1;
   if (cursorRow_ < rows()) {
@@ -139,6 +180,7 @@ void TextScreen::ScrollUp() {
 }
 
 void TextScreen::EraseBack() {
+  Settle();
   if (wrapPending_) {
     wrapPending_ = false;
   } else if (cursorColumn_ > 1) {

@@ -42,6 +42,11 @@ struct ClockText {
   std::string_view view() const { return {chars.data(), size}; }
 };
 
+// How wide every clock text of `form` is: two characters for each field, whatever the time.
+constexpr std::size_t ClockCaptionWidth(ClockForm form) {
+  return form == ClockForm::Units ? 16 : 8;
+}
+
 // ClockCaption's text, the same characters.
 ClockText ClockCaptionText(double hours, ClockForm form);
 

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/dialogue.hpp"
+#include "platform/picture_frames.hpp"
+#include "platform/program_end.hpp"
 #include "support/scripted_host.hpp"
+#include "support/temporary_directory.hpp"
 #include "time/captions.hpp"
 
 namespace orbigon::app {
@@ -53,6 +60,164 @@ TEST(DisplayLoop, RefreshPointsCarryTheShareOfTheRunAndWaitsAreSingleStepWaits) 
     EXPECT_EQ(host.waitPurposes, std::vector<std::optional<KeyWait>>(
                                      static_cast<std::size_t>(c.waits), KeyWait::NextStep))
         << c.name;
+  }
+}
+
+// A front end that looks at the screen at every wait, at the end, at the loop's refresh
+// points of every other selection (four looked at, four not, in turn, reading the pixels,
+// the text or the cursor first) and at every animation frame, and keeps a digest of each
+// look. It turns the first finished picture once by a drag.
+class WatchingHost : public platform::Host {
+ public:
+  explicit WatchingHost(std::string keys) {
+    for (const char c : keys) keys_.emplace_back(1, c == '\n' ? platform::kEnter : c);
+  }
+  void Look(const platform::Machine& machine, const std::string& what, int first) {
+    std::uint64_t digest = 14695981039346656037u;
+    const auto add = [&](std::uint64_t byte) { digest = (digest ^ byte) * 1099511628211u; };
+    const auto pixels = [&] {
+      for (const std::uint8_t pixel : machine.raster().frame()) add(pixel);
+    };
+    const auto text = [&] {
+      for (const auto& row : machine.textScreen().text()) {
+        for (const unsigned char c : row) add(c);
+      }
+    };
+    const auto cursor = [&] {
+      add(static_cast<std::uint64_t>(machine.textScreen().cursorRow()));
+      add(static_cast<std::uint64_t>(machine.textScreen().cursorColumn()));
+      add(machine.textScreen().wrapPending() ? 1 : 0);
+    };
+    if (first == 0) pixels();
+    if (first == 1) text();
+    if (first == 2) cursor();
+    pixels();
+    text();
+    cursor();
+    looks.push_back(what + " " + std::to_string(digest));
+  }
+  void WaitBegins(const platform::Machine& machine) override {
+    Look(machine, "wait", static_cast<int>(looks.size() % 3));
+    if (machine.keyWait() == platform::KeyWait::Picture) ++pictures_;
+  }
+  std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
+    if (keys_.empty()) {
+      if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted, {}};
+      return std::nullopt;
+    }
+    std::string key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  std::optional<platform::Input> NextInput(const platform::Machine& machine, bool wait) override {
+    if (pictures_ == 1 && !turned_) {
+      turned_ = true;
+      return platform::Input(platform::Gesture{.dx_px = 40, .dy_px = -30, .notches = 1});
+    }
+    return Host::NextInput(machine, wait);
+  }
+  void ScreenChanged(const platform::Machine& machine) override {
+    if (machine.progress() == progress_) return;
+    progress_ = machine.progress();
+    ++refreshes_;
+    if (pictures_ % 2 == 0 && (refreshes_ / 4) % 2 == 0) {
+      Look(machine, "refresh " + std::to_string(refreshes_), refreshes_ % 3);
+    }
+  }
+  void Notice(std::string_view) override {}
+  void ProgramEnds(const platform::Machine& machine, int status) override {
+    Look(machine, "end " + std::to_string(status), 0);
+  }
+
+  std::vector<std::string> looks;
+
+ private:
+  std::deque<std::string> keys_;
+  std::optional<double> progress_;
+  int refreshes_ = 0;
+  int pictures_ = 0;
+  bool turned_ = false;
+};
+
+// An animation that looks at each of its frames through the host.
+class WatchedAnimation : public platform::PictureFrames {
+ public:
+  explicit WatchedAnimation(WatchingHost& host) : host_(host) {}
+  void Begin(std::size_t) override {}
+  void Step(const platform::Machine& machine) override {
+    host_.Look(machine, "frame", frames_++ % 3);
+  }
+  void Finish(const platform::Machine& machine) override { host_.Look(machine, "last frame", 0); }
+
+ private:
+  WatchingHost& host_;
+  int frames_ = 0;
+};
+
+// The loop prints its caption only when something can see it. Every look at the screen
+// (the pixels, the text and the cursor at waits, refresh points, animation frames, the end
+// of the run) finds what printing every caption at once shows: with markers, lines and
+// rings over the caption's corner (a close view), the day-night line beneath them, a
+// turned picture drawn again, single steps, a display window that starts late, and a month
+// of unseen steps whose dates grow wider than the first and last.
+TEST(LoopCaption, EveryLookAtTheScreenSeesWhatPrintingEachCaptionAtOnceShows) {
+  testing::TemporaryDirectory directory;
+  std::filesystem::copy_file(std::filesystem::path(ORBIGON_SOURCE_DIR) / "data/FIVESAT.DAT",
+                             directory.path() / "FIVESAT.DAT");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory.path());
+  // The answers: map, date, time, initial, final, step (minutes), zoom, file, single step,
+  // viewpoint; then the key under the picture and the closing question.
+  const std::string keys =
+      " n\n6,15,1995\n23,50,0\n0\n1440\n10\n5\nfivesat.dat\nn\n40\n300\n y\n"
+      " n\n8,31,1995\n22,0,0\n30\n46080\n60\n7\nfivesat.dat\nn\n20\n10\n y\n"
+      " n\n12,31,1999\n23,58,0\n0\n4\n1\n9\nfivesat.dat\ny\n40\n300\n     y\n"
+      " n\n1,1,2000\n0,0,0\n45\n100\n0.5\n0.9\nfivesat.dat\nn\n0\n0\n n\n";
+  std::vector<std::string> looks[2];
+  for (const bool whenSeen : {false, true}) {
+    WatchingHost host(keys);
+    WatchedAnimation animation(host);
+    platform::Machine machine{host};
+    const RunOptions options{.sun = true, .lines = true, .now = true, .captionsWhenSeen = whenSeen};
+    const RunOutputs outputs{.animation = &animation};
+    int status = -1;
+    try {
+      StartUp(machine, options, outputs, std::nullopt);
+    } catch (const platform::ProgramEnd& end) {
+      status = end.status;
+    }
+    host.ProgramEnds(machine, status);
+    EXPECT_EQ(status, platform::kExitNormal);
+    looks[whenSeen ? 1 : 0] = host.looks;
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_GT(looks[0].size(), 200U);
+  ASSERT_EQ(looks[1].size(), looks[0].size());
+  for (std::size_t n = 0; n < looks[0].size(); ++n) {
+    EXPECT_EQ(looks[1][n], looks[0][n]) << "look " << n;
+  }
+}
+
+// Every date of a run of step ends is as wide as the date of each step end alone: across
+// days, months and years, at steps from a second to over a day.
+TEST(StepDateWidth, ARunOfStepsGetsTheWidthOfEachStepsOwnDate) {
+  const time::MonthNames names = time::StandardMonthNames();
+  for (const double epochJd : {2449961.5 - 1e-9, 2451544.5 - 0.4 / 86400, 2449990.75,
+                               9000000.5 + 12345.678 / 86400, 1000.75}) {
+    for (const double step_s : {1.0, 59.9999, 600.0, 3599.5, 86400.5}) {
+      StepDateWidth run;
+      int mismatches = 0;
+      for (int n = 1; n <= 20000 && mismatches < 3; ++n) {
+        const double stepEnd_s = n * step_s;
+        StepCaption alone;
+        MakeStepCaption(names, epochJd, stepEnd_s, alone);
+        if (run.At(names, epochJd, stepEnd_s) != alone.date.size()) {
+          ++mismatches;
+          ADD_FAILURE() << "epoch " << epochJd << ", step " << step_s << ", at " << stepEnd_s
+                        << " s: " << alone.date;
+        }
+      }
+    }
   }
 }
 
