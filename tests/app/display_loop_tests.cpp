@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,9 +65,9 @@ TEST(DisplayLoop, RefreshPointsCarryTheShareOfTheRunAndWaitsAreSingleStepWaits) 
 }
 
 // A front end that looks at the screen at every wait, at the end, at the loop's refresh
-// points of every other selection (four looked at, four not, in turn, reading the pixels,
-// the text or the cursor first) and at every animation frame, and keeps a digest of each
-// look. It turns the first finished picture once by a drag.
+// points and animation frames of the first, third and fifth selection (four looked at, four not, in
+// turn, reading the pixels, the text or the cursor first) and at every animation frame, and keeps a
+// digest of each look. It turns the first two finished pictures once each.
 class WatchingHost : public platform::Host {
  public:
   explicit WatchingHost(std::string keys) {
@@ -98,7 +99,10 @@ class WatchingHost : public platform::Host {
   }
   void WaitBegins(const platform::Machine& machine) override {
     Look(machine, "wait", static_cast<int>(looks.size() % 3));
-    if (machine.keyWait() == platform::KeyWait::Picture) ++pictures_;
+    // A picture turned waits again: the same picture.
+    const bool picture = machine.keyWait() == platform::KeyWait::Picture;
+    if (picture && !atPicture_) ++pictures_;
+    atPicture_ = picture;
   }
   std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
     if (keys_.empty()) {
@@ -110,17 +114,20 @@ class WatchingHost : public platform::Host {
     return key;
   }
   std::optional<platform::Input> NextInput(const platform::Machine& machine, bool wait) override {
-    if (pictures_ == 1 && !turned_) {
-      turned_ = true;
-      return platform::Input(platform::Gesture{.dx_px = 40, .dy_px = -30, .notches = 1});
+    if ((pictures_ == 1 || pictures_ == 2) && turned_ < pictures_) {
+      turned_ = pictures_;
+      // The second keeps its zoom, and so the limb where it was under the caption.
+      return platform::Input(
+          platform::Gesture{.dx_px = 40, .dy_px = -30, .notches = pictures_ == 1 ? 1 : 0});
     }
     return Host::NextInput(machine, wait);
   }
   void ScreenChanged(const platform::Machine& machine) override {
     if (machine.progress() == progress_) return;
     progress_ = machine.progress();
+    if (progress_ == 0.0) ++selection_;
     ++refreshes_;
-    if (pictures_ % 2 == 0 && (refreshes_ / 4) % 2 == 0) {
+    if (watching() && (refreshes_ / 4) % 2 == 0) {
       Look(machine, "refresh " + std::to_string(refreshes_), refreshes_ % 3);
     }
   }
@@ -129,6 +136,9 @@ class WatchingHost : public platform::Host {
     Look(machine, "end " + std::to_string(status), 0);
   }
 
+  // Whether the refresh points and animation frames of this selection are looked at.
+  bool watching() const { return selection_ % 2 == 1; }
+
   std::vector<std::string> looks;
 
  private:
@@ -136,16 +146,19 @@ class WatchingHost : public platform::Host {
   std::optional<double> progress_;
   int refreshes_ = 0;
   int pictures_ = 0;
-  bool turned_ = false;
+  int selection_ = 0;
+  int turned_ = 0;  // the last picture turned
+  bool atPicture_ = false;
 };
 
-// An animation that looks at each of its frames through the host.
+// An animation that looks at each of its frames through the host, in the selections that
+// it watches.
 class WatchedAnimation : public platform::PictureFrames {
  public:
   explicit WatchedAnimation(WatchingHost& host) : host_(host) {}
   void Begin(std::size_t) override {}
   void Step(const platform::Machine& machine) override {
-    host_.Look(machine, "frame", frames_++ % 3);
+    if (host_.watching()) host_.Look(machine, "frame", frames_++ % 3);
   }
   void Finish(const platform::Machine& machine) override { host_.Look(machine, "last frame", 0); }
 
@@ -164,14 +177,24 @@ TEST(LoopCaption, EveryLookAtTheScreenSeesWhatPrintingEachCaptionAtOnceShows) {
   testing::TemporaryDirectory directory;
   std::filesystem::copy_file(std::filesystem::path(ORBIGON_SOURCE_DIR) / "data/FIVESAT.DAT",
                              directory.path() / "FIVESAT.DAT");
+  // A geostationary satellite alone, off a close view: nothing is drawn near the caption.
+  std::ofstream(directory.path() / "GEO.DAT")
+      << "aspect ratio\n1.3333333333333333\nsatellites\n1\ncolour\n13\na (km)\n42164.17\n"
+         "e\n0.0002\ni (deg)\n0.05\nw (deg)\n0\nRAAN (deg)\n0\nv (deg)\n75\n";
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(directory.path());
   // The answers: map, date, time, initial, final, step (minutes), zoom, file, single step,
   // viewpoint; then the key under the picture and the closing question.
+  // 1: a day seen at refresh points, many markers and lines over the caption; turned.
+  // 2: unseen, the display window from the first step of a day after a wider date (the
+  // step before it); turned.
+  // 3: single steps over midnight, seen. 4: a month unseen, September's dates the widest.
+  // 5: half-minute steps in a close view, seen.
   const std::string keys =
-      " n\n6,15,1995\n23,50,0\n0\n1440\n10\n5\nfivesat.dat\nn\n40\n300\n y\n"
-      " n\n8,31,1995\n22,0,0\n30\n46080\n60\n7\nfivesat.dat\nn\n20\n10\n y\n"
-      " n\n12,31,1999\n23,58,0\n0\n4\n1\n9\nfivesat.dat\ny\n40\n300\n     y\n"
+      " n\n6,15,1995\n23,50,0\n0\n1440\n10\n3\nfivesat.dat\nn\n-30\n200\n  y\n"
+      " n\n9,30,1995\n22,30,0\n90\n600\n60\n0.854\ngeo.dat\nn\n20\n10\n  y\n"
+      " n\n12,31,1999\n23,58,0\n0\n4\n1\n3\nfivesat.dat\ny\n-30\n200\n     y\n"
+      " n\n8,31,1995\n22,0,0\n30\n46080\n60\n0.854\ngeo.dat\nn\n20\n10\n y\n"
       " n\n1,1,2000\n0,0,0\n45\n100\n0.5\n0.9\nfivesat.dat\nn\n0\n0\n n\n";
   std::vector<std::string> looks[2];
   for (const bool whenSeen : {false, true}) {
