@@ -1,5 +1,6 @@
 #include "app/display_loop.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -67,10 +68,12 @@ void ReportLostGpSatellite(platform::Machine& machine, int k, double time_s,
 // satellite that cannot be carried there is reported and marked lost.
 // `equinoxes` is the equation of the equinoxes at the step end (for SGP4).
 // `jobs` and `satelliteOfJob` are room for the integrator's jobs, reused from step to step.
+// With `ahead`, the integrated orbits' states are taken from it instead.
 void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, double equinoxes,
                         std::span<DisplaySatellite> satellites,
                         std::array<orbit::Rkf78Job, orbit::MaxSatellites>& jobs,
-                        std::array<DisplaySatellite*, orbit::MaxSatellites>& satelliteOfJob) {
+                        std::array<DisplaySatellite*, orbit::MaxSatellites>& satelliteOfJob,
+                        orbit::StatesAhead* ahead) {
   std::size_t count = 0;
   for (DisplaySatellite& satellite : satellites) {
     if (satellite.lost) continue;
@@ -87,7 +90,13 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
     jobs[count] = {stepStart, stepEnd, state, orbit::IntegrationOutcome::Reached};
     satelliteOfJob[count++] = &satellite;
   }
-  orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
+  if (ahead != nullptr) {
+    for (std::size_t n = 0; n < count; ++n) {
+      ahead->Take(static_cast<std::size_t>(satelliteOfJob[n]->orbitAhead), jobs[n]);
+    }
+  } else {
+    orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
+  }
   for (std::size_t n = 0; n < count; ++n) {
     DisplaySatellite& satellite = *satelliteOfJob[n];
     // Element by element: the integrator leaves the state one element at a time, and
@@ -166,6 +175,26 @@ class LoopCaption final : public platform::DeferredText {
   std::size_t pendingDateWidth_ = 0;
 };
 
+// Offers the integrated orbits to the front end's computation ahead of the loop; the
+// StatesAhead that will give their states, or null when the loop integrates them.
+orbit::StatesAhead* BeginStatesAhead(Program& program, std::span<DisplaySatellite> satellites) {
+  orbit::StatesAhead* ahead = program.options.statesAhead;
+  std::array<orbit::StateVector, orbit::MaxSatellites> orbits{};
+  std::size_t count = 0;
+  for (DisplaySatellite& satellite : satellites) {
+    satellite.orbitAhead = -1;
+    if (satellite.lost || (satellite.gp && program.options.sgp4AtEveryStep)) continue;
+    satellite.orbitAhead = static_cast<int>(count);
+    orbits[count++] = satellite.record->state;
+  }
+  const SelectionSettings& s = program.selection.settings;
+  if (ahead == nullptr || count == 0 ||
+      !ahead->Begin(std::span(orbits.data(), count), s.stepTime, s.finalTime)) {
+    return nullptr;
+  }
+  return ahead;
+}
+
 }  // namespace
 
 std::size_t StepDateWidth::At(const time::MonthNames& monthNames, double epochJd,
@@ -187,6 +216,45 @@ std::size_t StepDateWidth::At(const time::MonthNames& monthNames, double epochJd
   from_s = stepEnd_s;
   until_s = left_s > margin_s ? stepEnd_s + (left_s - margin_s) : stepEnd_s;
   return width;
+}
+
+std::size_t CarryOverSteps(const SelectionSettings& s, double firstStep, std::size_t count,
+                           std::span<CarriedOrbit> orbits, double* states) {
+  std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
+  std::array<std::size_t, orbit::MaxSatellites> orbitOfJob{};
+  const std::size_t n = std::min(orbits.size(), jobs.size());
+  std::size_t carried = 0;
+  double stepEnd = firstStep > 1 ? StepEnd(s, firstStep - 1) : 0;
+  // Past the last step there is nothing: every later step number would end at the final
+  // time again.
+  if (firstStep > 1 && stepEnd == s.finalTime) return 0;
+  while (carried < count) {
+    const double step = firstStep + static_cast<double>(carried);
+    const double stepStart = stepEnd;
+    stepEnd = StepEnd(s, step);
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      CarriedOrbit& orbit = orbits[i];
+      if (orbit.job.outcome != orbit::IntegrationOutcome::Reached) continue;
+      jobs[live] = {stepStart, stepEnd, orbit.job.x, orbit::IntegrationOutcome::Reached};
+      orbitOfJob[live++] = i;
+    }
+    if (live == 0) break;
+    // One orbit alone goes fastest on the scalar path (lanes step a whole block); the
+    // bits are the same on every path.
+    orbit::IntegrateRkf78Together(std::span(jobs.data(), live), kInitialStepGuess_s, kTolerance,
+                                  live == 1 ? orbit::Rkf78Path::Scalar : orbit::FastestRkf78Path());
+    for (std::size_t j = 0; j < live; ++j) {
+      CarriedOrbit& orbit = orbits[orbitOfJob[j]];
+      orbit.job = jobs[j];
+      if (orbit.job.outcome != orbit::IntegrationOutcome::Reached) orbit.lostStep = step;
+      double* out = states + (orbitOfJob[j] * count + carried) * 6;
+      for (std::size_t e = 0; e < 6; ++e) out[e] = orbit.job.x[e];
+    }
+    ++carried;
+    if (stepEnd == s.finalTime) break;
+  }
+  return carried;
 }
 
 std::vector<DisplaySatellite> DisplaySatellitesOf(Selection& selection) {
@@ -297,6 +365,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   bool displayedAny = false;
   std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
   std::array<DisplaySatellite*, orbit::MaxSatellites> satelliteOfJob{};
+  orbit::StatesAhead* ahead = BeginStatesAhead(program, satellites);
 
   // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
   // whole multiples of the step in the window, and the final time.
@@ -332,7 +401,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
     PropagateToStepEnd(program, stepStart, stepEnd, time::EquationOfEquinoxes(equinox), satellites,
-                       jobs, satelliteOfJob);
+                       jobs, satelliteOfJob, ahead);
     if (inWindow) {
       // The picture keeps the caption printer as it stands before its first displayed step.
       if (!displayedAny) caption.Settle();
@@ -354,6 +423,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     if (stepEnd == s.finalTime) break;
   }
   caption.Settle();
+  if (ahead != nullptr) ahead->End();
   if (program.options.sun) {
     for (const DisplaySatellite& satellite : satellites) {
       machine.Notice(ShadowSummary(satellite.number, satellite.shadow));

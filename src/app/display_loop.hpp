@@ -13,6 +13,7 @@
 #include "app/shadow_tally.hpp"
 #include "app/sunlight.hpp"
 #include "orbit/earth_fixed.hpp"
+#include "orbit/rkf78_lanes.hpp"
 #include "orbit/satellite_table.hpp"
 #include "time/julian_date.hpp"
 
@@ -25,7 +26,9 @@ struct DisplaySatellite {
   orbit::SatelliteRecord* record = nullptr;  // its elements, marker colour and state
   GpSatellite* gp = nullptr;                 // the element set it follows, if any
   bool lost = false;                         // no longer carried or marked in this display
-  ShadowTally shadow{};                      // its eclipses over the displayed steps (--sun)
+  // Its orbit's index among those whose states are computed ahead of the loop, or -1.
+  int orbitAhead = -1;
+  ShadowTally shadow{};  // its eclipses over the displayed steps (--sun)
 };
 
 // The records of the selection's satellites, in order.
@@ -98,5 +101,24 @@ void PrintStepCaption(Program& program, double stepEnd_s, StepCaption& caption);
 // The end of step `step` (1, 2, ...) of the loop, seconds after the epoch: `step` times
 // `stepTime`, or `finalTime` for the step that reaches it or comes within a sliver of it.
 double StepEnd(const SelectionSettings& s, double step);
+
+// An integrated orbit carried over the loop's steps apart from the loop, as RunDisplayLoop
+// carries it: `job.x` its state at the end of the step before, `job.outcome` Reached
+// while it can be carried; once it cannot, `job` as the integrator left it and
+// `lostStep` the step at which that happened.
+struct CarriedOrbit {
+  orbit::Rkf78Job job{};
+  double lostStep = 0;
+};
+
+// Carries `orbits` together over the steps `firstStep`, firstStep + 1, ... of the loop of
+// `s`, at most `count` of them and none after the step that ends at the final time, with
+// the integrator calls the loop makes, so that every state is the loop's to the bit. Orbit
+// i's state at the end of step firstStep + n goes to states[(i * count + n) * 6] on; an
+// orbit lost stops there (its last good state written for the step it was lost in).
+// Returns the number of steps carried: fewer than `count` once the last step is carried
+// or every orbit is lost (none when that was before `firstStep`).
+std::size_t CarryOverSteps(const SelectionSettings& s, double firstStep, std::size_t count,
+                           std::span<CarriedOrbit> orbits, double* states);
 
 }  // namespace orbigon::app

@@ -17,6 +17,7 @@
 #include "display/globe.hpp"
 #include "display/matrix.hpp"
 #include "orbit/satellite_table.hpp"
+#include "orbit/states_ahead.hpp"
 #include "platform/machine.hpp"
 #include "platform/picture_frames.hpp"
 #include "time/captions.hpp"
@@ -40,6 +41,9 @@ struct RunOptions {
   // Not from the command line: each step's caption printed only when the screen can show
   // it, or (false) at every step, which shows the same screens more slowly.
   bool captionsWhenSeen = true;
+  // Where the front end computes the integrated orbits' states ahead of the display loop
+  // (the web page's helper workers), or null: the loop integrates them itself.
+  orbit::StatesAhead* statesAhead = nullptr;
 };
 
 // The run's output files, each open from before the first selection to the end of the run;

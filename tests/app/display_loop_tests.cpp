@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/dialogue.hpp"
+#include "app/ephemeris.hpp"
 #include "platform/picture_frames.hpp"
 #include "platform/program_end.hpp"
 #include "support/scripted_host.hpp"
@@ -277,6 +282,131 @@ TEST(MakeStepCaption, ARunOfStepsGetsTheTextsOfEachStepAlone) {
         }
       }
     }
+  }
+}
+
+// States computed ahead of the loop by CarryOverSteps, in chunks of a few steps and with
+// the orbits split between two groups (as helpers of the page split them), handed out one
+// step at a time.
+class ChunkedStatesAhead : public orbit::StatesAhead {
+ public:
+  ChunkedStatesAhead(const SelectionSettings& settings, std::size_t chunk)
+      : settings_(settings), chunk_(chunk) {}
+
+  bool Begin(std::span<const orbit::StateVector> orbits, double stepTime_s,
+             double finalTime_s) override {
+    EXPECT_EQ(stepTime_s, settings_.stepTime);
+    EXPECT_EQ(finalTime_s, settings_.finalTime);
+    queues_.assign(orbits.size(), {});
+    // The first orbit alone, the others together.
+    const std::size_t groups[][2] = {{0, 1}, {1, orbits.size()}};
+    for (const auto& [first, end] : groups) {
+      std::vector<CarriedOrbit> group;
+      for (std::size_t i = first; i < end; ++i) group.push_back({.job = {.x = orbits[i]}});
+      std::vector<double> states(group.size() * chunk_ * 6);
+      for (double step = 1;;) {
+        const std::size_t n = CarryOverSteps(settings_, step, chunk_, group, states.data());
+        for (std::size_t g = 0; g < group.size(); ++g) {
+          for (std::size_t k = 0; k < n; ++k) {
+            const double stepHere = step + static_cast<double>(k);
+            if (group[g].lostStep != 0 && stepHere > group[g].lostStep) break;
+            orbit::Rkf78Job job{};
+            for (std::size_t e = 0; e < 6; ++e) job.x[e] = states[(g * chunk_ + k) * 6 + e];
+            if (stepHere == group[g].lostStep) job = group[g].job;
+            queues_[first + g].push_back(job);
+          }
+        }
+        step += static_cast<double>(n);
+        if (n == 0) break;
+      }
+    }
+    return true;
+  }
+  void Take(std::size_t i, orbit::Rkf78Job& job) override {
+    ASSERT_FALSE(queues_.at(i).empty()) << "orbit " << i << " asked for past its last state";
+    job = queues_[i].front();
+    queues_[i].pop_front();
+    ++taken;
+  }
+  void End() override { ++ends; }
+
+  int taken = 0;
+  int ends = 0;
+
+ private:
+  const SelectionSettings& settings_;
+  std::size_t chunk_;
+  std::vector<std::deque<orbit::Rkf78Job>> queues_;
+};
+
+// The loop with the integrated orbits' states computed ahead writes the ephemeris it writes
+// integrating them itself, byte for byte, and reports the same lost satellite: three
+// orbits (a low circle, an eccentric one, one falling straight at the Earth's centre that
+// is lost within minutes) over three hours in one-minute steps, the last cut short, at
+// chunks of 1, 7 and more steps than the run has; and a single-step run stopped by X.
+TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
+  struct Case {
+    std::size_t chunk;
+    bool singleStep;
+    std::string keys;
+  };
+  const Case cases[] = {{7, false, ""}, {1, false, ""}, {1000, false, ""}, {7, true, "   x"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("chunk " + std::to_string(c.chunk) + (c.singleStep ? ", single step" : ""));
+    struct Run {
+      std::string ephemeris;
+      std::vector<std::string> notices;
+      std::array<orbit::StateVector, 3> states;
+    };
+    const auto run = [&](ChunkedStatesAhead* ahead) {
+      testing::TemporaryDirectory folder;
+      const std::string path = (folder.path() / "e.csv").string();
+      testing::ScriptedHost host;
+      platform::Machine machine{host};
+      RunOptions options;
+      options.statesAhead = ahead;
+      std::optional<EphemerisLog> log(std::in_place, path);
+      const RunOutputs outputs{.ephemeris = &*log};
+      const StartUpData startUp = MakeStartUpData();
+      Selection selection;
+      selection.epoch.epochJd = 2461031.5;
+      selection.settings.singleStep = c.singleStep;
+      selection.settings.finalTime = 60 * 180.5;
+      selection.settings.stepTime = 60;
+      selection.satellites.count = 3;
+      selection.satellites.record(1).state = {7000, 0, 0, 0, 7.546, 0};
+      selection.satellites.record(2).state = {0, -6900, 1000, 9.1, 0, 2.2};
+      selection.satellites.record(3).state = {0, 8000, 0, 0, -1.0, 0};
+      Program program{machine, options, outputs, startUp, selection};
+      machine.ShowGraphicsScreen();
+      host.Type(c.keys);
+      std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
+      RunDisplayLoop(program, satellites);
+      log->Finish(machine);
+      std::ifstream in(path, std::ios::binary);
+      Run result{std::string(std::istreambuf_iterator<char>(in), {}), host.notices, {}};
+      for (int k = 1; k <= 3; ++k) {
+        result.states[static_cast<std::size_t>(k - 1)] = selection.satellites.record(k).state;
+      }
+      return result;
+    };
+    const Run own = run(nullptr);
+    Selection settingsOnly;
+    settingsOnly.settings.finalTime = 60 * 180.5;
+    settingsOnly.settings.stepTime = 60;
+    ChunkedStatesAhead ahead(settingsOnly.settings, c.chunk);
+    const Run taken = run(&ahead);
+    EXPECT_GT(std::count(own.ephemeris.begin(), own.ephemeris.end(), '\n'), c.singleStep ? 6 : 300);
+    // Stopped after four steps, the falling orbit has not reached the Earth yet.
+    ASSERT_EQ(own.notices.size(), c.singleStep ? 0u : 1u);
+    if (!c.singleStep) {
+      EXPECT_NE(own.notices[0].find("satellite 3 cannot be propagated"), std::string::npos);
+    }
+    EXPECT_EQ(taken.ephemeris, own.ephemeris);
+    EXPECT_EQ(taken.notices, own.notices);
+    EXPECT_EQ(std::memcmp(taken.states.data(), own.states.data(), sizeof own.states), 0);
+    EXPECT_EQ(ahead.ends, 1);
+    EXPECT_GT(ahead.taken, 0);
   }
 }
 
