@@ -1,9 +1,12 @@
 // ORBIGON: a wire-frame Earth seen from a chosen direction in space, with the motion of
 // up to five satellites over a chosen span of time.
+#include <cstddef>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/dialogue.hpp"
+#include "app/display_loop.hpp"
 #include "app/ephemeris.hpp"
 #include "app/program.hpp"
 #if !defined(__EMSCRIPTEN__)
@@ -13,6 +16,7 @@
 #include "frontends/startup/run.hpp"
 #if defined(__EMSCRIPTEN__)
 #include "frontends/web/web_host.hpp"
+#include "frontends/web/web_states_ahead.hpp"
 #else
 #include "frontends/window/native_host.hpp"
 #endif
@@ -54,7 +58,54 @@ app::TypedSelection TypedFrom(const frontends::Options& options) {
   return typed;
 }
 
+// Where the front end computes the integrated orbits ahead of the display loop: the web
+// page's helper workers, where the page has them; natively nowhere.
+orbit::StatesAhead* FrontEndStatesAhead() {
+#if defined(__EMSCRIPTEN__)
+  static frontends::WebStatesAhead ahead;
+  return &ahead;
+#else
+  return nullptr;
+#endif
+}
+
 }  // namespace
+
+#if defined(__EMSCRIPTEN__)
+// For the page's helper workers, which carry a run's orbits ahead of the program (the
+// program's own instance never calls it): carries `orbits` orbits together over at most
+// `count` steps of the loop whose steps are `stepTime_s` long up to `finalTime_s`, from
+// step `firstStep`. `states` holds each orbit's six state values at the end of the step
+// before (updated), `lost` three values per orbit ([the step it was lost in or 0, the
+// time and outcome the integrator left]: an orbit lost is not carried on), `out` room for
+// `count` steps of six values per orbit (orbit i's from out + i * count * 6). Returns the
+// number of steps carried, fewer than `count` after the last step.
+extern "C" __attribute__((used)) int orbigon_carry_ahead(double stepTime_s, double finalTime_s,
+                                                         double firstStep, int count, int orbits,
+                                                         double* states, double* lost,
+                                                         double* out) {
+  app::SelectionSettings settings;
+  settings.stepTime = stepTime_s;
+  settings.finalTime = finalTime_s;
+  std::vector<app::CarriedOrbit> carried(static_cast<std::size_t>(orbits));
+  for (std::size_t i = 0; i < carried.size(); ++i) {
+    app::CarriedOrbit& orbit = carried[i];
+    for (std::size_t e = 0; e < 6; ++e) orbit.job.x[e] = states[i * 6 + e];
+    orbit.lostStep = lost[i * 3];
+    if (orbit.lostStep != 0) orbit.job.outcome = orbit::IntegrationOutcome::StepUnderflow;
+  }
+  const std::size_t steps =
+      app::CarryOverSteps(settings, firstStep, static_cast<std::size_t>(count), carried, out);
+  for (std::size_t i = 0; i < carried.size(); ++i) {
+    const app::CarriedOrbit& orbit = carried[i];
+    for (std::size_t e = 0; e < 6; ++e) states[i * 6 + e] = orbit.job.x[e];
+    lost[i * 3] = orbit.lostStep;
+    lost[i * 3 + 1] = orbit.job.t_s;
+    lost[i * 3 + 2] = static_cast<double>(static_cast<int>(orbit.job.outcome));
+  }
+  return static_cast<int>(steps);
+}
+#endif
 
 int main(int argc, char** argv) {
 #if defined(__EMSCRIPTEN__)
@@ -89,7 +140,8 @@ int main(int argc, char** argv) {
                             ? std::optional(app::MakeObserver(
                                   options.observer->latitude_deg, options.observer->longitude_deg,
                                   options.observer->height_m, options.minElevation_deg))
-                            : std::nullopt};
+                            : std::nullopt,
+            .statesAhead = FrontEndStatesAhead()};
         platform::PictureFrames* frames = nullptr;
 #if !defined(__EMSCRIPTEN__)
         if (animation) frames = &*animation;

@@ -241,6 +241,39 @@ try {
     await context.close();
   }
 
+  // ---- A week of the five samples in minute steps with the ephemeris: the orbits carried
+  // by the page's helpers and by the program alone (?helpers=0) give the same ephemeris
+  // byte for byte, and the native program's picture.
+  {
+    const script = ' n\n12,22,2026\n0,0,0\n0\n10080\n1\n1\nFIVESAT.DAT\nn\n35\n330\n';
+    const dataCopy = path.join(options.work, 'data-week');
+    cpSync(options.data, dataCopy, { recursive: true });
+    const reference = native(script, ['--ephemeris', 'EPHEMERIS.CSV'], dataCopy);
+    const ephemerides = [];
+    for (const helpers of ['', '0']) {
+      const { context, page } = await open({ viewport: { width: 1280, height: 900 } },
+                                           `?ephemeris=1${helpers ? `&helpers=${helpers}` : ''}`);
+      await waitsReached(page, 1);
+      if (!helpers) await page.waitForFunction(() => window.orbigon.helpers > 0);
+      await typeScript(page, script);
+      await waitsReached(page, reference.count - 1);
+      const carried = await page.evaluate(() => window.orbigon.carriedAhead);
+      check(`the week's orbits are carried by ${helpers ? 'the program alone' : 'the helpers'}`,
+            carried === (helpers ? 0 : 1), `${carried} loops carried by helpers`);
+      await samePicture(`the week, helpers=${helpers || 'all'}`, page, reference);
+      // The ephemeris is written at the run's end.
+      await typeScript(page, ' n\n');
+      await page.waitForFunction(() => window.orbigon.ended !== null);
+      await page.click('#downloads [data-file="EPHEMERIS.CSV"]');
+      await page.waitForFunction(() => window.orbigon.downloaded !== undefined);
+      ephemerides.push(await page.evaluate(() => window.orbigon.downloaded));
+      await context.close();
+    }
+    const rows = ephemerides[0].split('\n').length;
+    check('the week\'s ephemeris has a row for every satellite and step', rows > 5 * 10080, rows);
+    check('the helpers\' ephemeris is the program\'s own', ephemerides[0] === ephemerides[1]);
+  }
+
   // ---- A whole selection on the touch screen's keys and the phone's keyboard.
   {
     const { context, page } = await open({ viewport: { width: 390, height: 844 },

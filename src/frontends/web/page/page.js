@@ -5,7 +5,8 @@
 // window.orbigon tells a test what the run did: the last wait's screen text, the number
 // of waits so far and when each began, when the first frame was drawn (performance.now()
 // times), the exit status once the program has ended (null before), the answers typed so
-// far as a key script, and the last screen saved.
+// far as a key script, the last screen saved, how many helpers are ready and how many
+// loops had their orbits carried by them.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
@@ -19,7 +20,7 @@ const logList = $('log');
 
 const orbigon = {
   waits: 0, waitTimes: [], text: '', firstFrameMs: null, ended: null, starts: 0,
-  script: '', saved: null, offline: false,
+  script: '', saved: null, offline: false, helpers: 0, carriedAhead: 0,
 };
 window.orbigon = orbigon;
 
@@ -572,7 +573,8 @@ function offerDownloads(instance) {
 // In a worker the program computes and draws while the page shows its frames and takes
 // the keys; on the page's thread it gives the page the turn now and then (ASYNCIFY).
 //
-// Either kind of instance offers: started (its files can be written), writeFile(name,
+// Either kind of instance offers: addHelper(port) (a helper that carries its long runs'
+// orbits, see "Helpers" below), started (its files can be written), writeFile(name,
 // bytes), mapFetching(), mapLoaded(bytes), mapFailed(), run(args), key(event) (true when
 // the key is the program's, which the browser then does not get), save(), stop(),
 // written(name) (whether the run wrote that file, as of its last wait), readFile(name)
@@ -708,6 +710,7 @@ function pageThreadInstance(script) {
   const module = {
     // The program runs once the files it needs are there (launch).
     noInitialRun: true,
+    ahead: new StatesAhead(() => { orbigon.carriedAhead += 1; }),
     onRuntimeInitialized() {
       instance.started = true;
       const names = module.FS.readdir('/')
@@ -763,6 +766,7 @@ function pageThreadInstance(script) {
     },
     // The program takes it, at once if it sleeps.
     gesture() { module.wake?.(); },
+    addHelper: (port) => module.ahead.add(port),
   });
   compiledProgram().then((code) => {
     if (code) module.instantiateWasm = instantiateFrom(code);
@@ -796,6 +800,7 @@ function workerInstance(script) {
         break;
       case 'frame': tell.frameLater(data.indices, data.width, data.height, data.palette); break;
       case 'title': tell.title(data.title); break;
+      case 'ahead': orbigon.carriedAhead += 1; break;
       case 'state':
         state.keysWanted = data.keysWanted;
         state.readingLine = data.readingLine;
@@ -877,6 +882,7 @@ function workerInstance(script) {
       const [dx, dy, notches] = takeGesture();
       if (dx !== 0 || dy !== 0 || notches !== 0) post({ type: 'gesture', dx, dy, notches });
     },
+    addHelper: (port) => worker.postMessage({ type: 'helper', port }, [port]),
   });
   return instance;
 }
@@ -900,6 +906,43 @@ function start() {
     if (/y/i.test(script)) fetchMap();
   }
   program = inWorker ? workerInstance(script) : pageThreadInstance(script);
+  for (const helper of helpers) if (helper.ready) connectHelper(helper);
+}
+
+// ---- Helpers: workers that carry the orbits of a long run ahead of the program, one or
+// more orbits each, with the program's own code (helper.js, ahead.js), so that the
+// program only draws. One fewer than the processors, at most one for each of the five
+// satellites; none with ?helpers=0 or where there are no workers, and the program then
+// integrates the orbits itself. Each program instance gets a port to every helper that
+// is ready.
+
+const helpers = [];
+
+function connectHelper(helper) {
+  const channel = new MessageChannel();
+  helper.worker.postMessage({ type: 'connect', port: channel.port1 }, [channel.port1]);
+  program.addHelper(channel.port2);
+}
+
+function startHelpers() {
+  const count = Math.min(5, (navigator.hardwareConcurrency || 1) - 1);
+  if (typeof Worker !== 'function' || query.get('helpers') === '0' || count < 1) return;
+  compiledProgram().then((module) => {
+    if (!module) return;
+    for (let i = 0; i < count; ++i) {
+      const helper = { worker: new Worker('helper.js'), ready: false };
+      helper.worker.onmessage = ({ data }) => {
+        if (data.type !== 'ready') return;
+        helper.ready = true;
+        orbigon.helpers += 1;
+        if (program) connectHelper(helper);
+      };
+      // A helper that cannot start is never given to a program.
+      helper.worker.onerror = () => helper.worker.terminate();
+      helper.worker.postMessage({ type: 'program', module });
+      helpers.push(helper);
+    }
+  });
 }
 
 // The page's keys go to the program, in the bubbling phase: the page's controls keep
@@ -944,3 +987,4 @@ async function launch(instance) {
 showFiles();
 fitScreen();
 start();
+startHelpers();

@@ -5,8 +5,10 @@
 // page -> worker: program { module } (first: the compiled program, or null to fetch and
 //   compile it here), run { args, script, watch }, key { key } (already judged the program's),
 //   file { name, bytes }, map-fetching, map { bytes }, map-failed, save,
-//   gesture { dx, dy, notches }, read { id, name }
-// worker -> page: ready { names, keys }, frame { indices, width, height, palette },
+//   gesture { dx, dy, notches }, read { id, name }, helper { port } (a helper worker that
+//   carries long runs' orbits, see ahead.js)
+// worker -> page: ready { names, keys }, ahead (a loop's orbits went to the helpers),
+//   frame { indices, width, height, palette },
 //   wait { text, written }, end { status, text, written }, key { key }, state { keysWanted, readingLine }, title { title },
 //   gestures { wanted }, save / final { indices, width, height, palette }, err { line },
 //   read { id, bytes }
@@ -15,7 +17,7 @@
 // every few milliseconds while it waits: the page's messages are handled then.
 'use strict';
 
-importScripts('orbigon.js');
+importScripts('orbigon.js', 'ahead.js');
 
 const post = (message, transfer = []) => self.postMessage(message, transfer);
 const gesture = { dx: 0, dy: 0, notches: 0 };
@@ -31,6 +33,7 @@ function written() {
 
 const instance = {
   noInitialRun: true,
+  ahead: new StatesAhead(() => post({ type: 'ahead' })),
   // The turn, for the page's messages, at most this often while the program draws.
   yieldInterval_ms: 100,
   onRuntimeInitialized() {
@@ -83,6 +86,9 @@ function handle(message) {
       break;
     case 'file':
       instance.FS.writeFile(`/${message.name}`, message.bytes);
+      break;
+    case 'helper':
+      instance.ahead.add(message.port);
       break;
     case 'map-fetching':
       mapArrived ??= new Promise((resolve) => { arriveMap = resolve; });

@@ -1,0 +1,96 @@
+// The program's side of its helper workers (helper.js): where the page has them, the
+// orbits of a long run are carried there, ahead of the program, and their states come
+// here in chunks as transferable buffers, which the program takes in order (see
+// web_states_ahead.hpp). Loaded by worker.js, and by the page for a program on its own
+// thread, which adds a MessagePort to each helper as the helper becomes ready.
+//
+// program -> helper: carry { run, indices, states, stepTime, finalTime } (the orbits to
+//   carry, their states at time 0), taken { run, index, steps } (the program is done with
+//   so many more of an orbit's steps), end { run }
+// helper -> program: states { run, index, first, states, lost } (six values a step from
+//   step `first` on; `lost` { time, outcome } when the last of them is the step the orbit
+//   was lost in), done { run, index } (its last step has been sent)
+'use strict';
+
+// eslint-disable-next-line no-unused-vars
+class StatesAhead {
+  // `begun` is told of every loop whose orbits go to the helpers.
+  constructor(begun = () => {}) {
+    this.begun = begun;
+    this.ports = [];
+    this.run = 0;       // the loop's number: what a helper sends for an earlier one is dropped
+    this.orbits = [];   // per orbit: its chunks as they came, where its next step is in the first
+    this.woken = null;
+  }
+
+  // A helper that is ready, for the loops that begin from now on.
+  add(port) {
+    port.onmessage = ({ data }) => this.receive(data);
+    this.ports.push(port);
+  }
+
+  // The loop's orbits (six values each) go to the helpers, one orbit after the other to
+  // each in turn.
+  begin(states, stepTime, finalTime) {
+    if (this.ports.length === 0) return false;
+    this.run += 1;
+    const count = states.length / 6;
+    const helpers = Math.min(count, this.ports.length);
+    this.orbits = Array.from({ length: count }, (_, i) => ({ chunks: [], next: 0, helper: i % helpers }));
+    for (let h = 0; h < helpers; ++h) {
+      const indices = [];
+      for (let i = h; i < count; i += helpers) indices.push(i);
+      const mine = new Float64Array(indices.length * 6);
+      indices.forEach((i, j) => mine.set(states.subarray(6 * i, 6 * i + 6), 6 * j));
+      this.ports[h].postMessage({ type: 'carry', run: this.run, indices, states: mine,
+                                  stepTime, finalTime }, [mine.buffer]);
+    }
+    this.begun();
+    return true;
+  }
+
+  receive(message) {
+    if (message.run !== this.run || message.type !== 'states') return;
+    this.orbits[message.index].chunks.push(message);
+    const woken = this.woken;
+    this.woken = null;
+    woken?.();
+  }
+
+  // Copies up to `capacity` steps of orbit i into `heap` (a Float64Array) from `at`; the
+  // steps copied. heap[lost] to heap[lost + 2] get [1, time, outcome] when the last of
+  // them is the step the orbit was lost in.
+  take(i, heap, at, capacity, lost) {
+    const orbit = this.orbits[i];
+    let copied = 0;
+    while (copied < capacity && orbit.chunks.length > 0) {
+      const chunk = orbit.chunks[0];
+      const steps = chunk.states.length / 6;
+      const n = Math.min(steps - orbit.next, capacity - copied);
+      heap.set(chunk.states.subarray(6 * orbit.next, 6 * (orbit.next + n)), at + 6 * copied);
+      copied += n;
+      orbit.next += n;
+      if (orbit.next < steps) break;
+      orbit.chunks.shift();
+      orbit.next = 0;
+      this.ports[orbit.helper].postMessage({ type: 'taken', run: this.run, index: i, steps });
+      if (chunk.lost) {
+        heap[lost] = 1;
+        heap[lost + 1] = chunk.lost.time;
+        heap[lost + 2] = chunk.lost.outcome;
+        break;
+      }
+    }
+    return copied;
+  }
+
+  wait() {
+    return new Promise((resolve) => { this.woken = resolve; });
+  }
+
+  end() {
+    for (const port of this.ports) port.postMessage({ type: 'end', run: this.run });
+    this.run += 1;
+    this.orbits = [];
+  }
+}
