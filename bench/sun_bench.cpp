@@ -64,9 +64,10 @@ void BM_Selection(benchmark::State& state, bool sun) {
   }
 }
 
-// What --sun adds to each step, alone, as the loop does it: the Sun between its hourly
-// nodes, then the shadow of each of the five sample satellites (at their epoch positions),
-// the exact Sun made only where a shadow needs it.
+// What --sun adds to each step at most, alone: the Sun between its hourly nodes, then the
+// shadow of each of the five sample satellites (at their epoch positions) looked at every
+// step, the exact Sun made only where a shadow needs it. (The loop looks again only at a
+// satellite not yet shown to stay in full sunlight.)
 void BM_SunWork(benchmark::State& state) {
   ScriptHost host("");
   Machine machine(host);
@@ -81,8 +82,7 @@ void BM_SunWork(benchmark::State& state) {
     orbigon::time::SunBetweenNodes nodes(kEpochJd);
     for (int step = 1; step <= kSteps; ++step) {
       const double time_s = 60.0 * step;
-      const orbigon::app::InstantSun sun(time_s / 86400 + kEpochJd, nodes.At(time_s),
-                                         orbigon::time::kSunNodeError_km);
+      const orbigon::app::InstantSun sun(time_s / 86400 + kEpochJd, nodes, time_s);
       for (const auto& s : states) sum += sun.SunlitFraction(s);
     }
     benchmark::DoNotOptimize(sum);

@@ -272,7 +272,16 @@ void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayI
   const bool followsSgp4 = satellite.gp && program.options.sgp4AtEveryStep;
   const orbit::EarthTurn& turn = followsSgp4 && instant.sgp4Turn ? *instant.sgp4Turn : instant.turn;
   const auto position = orbit::EarthFixedPosition(state, turn);
-  const double sunlit = program.needsSun() ? instant.sun.SunlitFraction(state) : 1;
+  // A satellite that follows the integrated orbit high enough above the ground for a few
+  // steps at orbital speed is shown to keep its full sunlight or umbra for as long as it
+  // surely does, and not looked at meanwhile; the proof for a lower one would seldom cover
+  // more than the next step or two, which cost less than it to look at.
+  constexpr double kProofSpeed_km_s = 4 * 7.9;
+  const double sunlit = !program.needsSun() ? 1
+                        : followsSgp4
+                            ? instant.sun.SunlitFraction(state)
+                            : instant.sun.SunlitFraction(state, satellite.settled,
+                                                         kProofSpeed_km_s * instant.stride_s);
   const bool drawn =
       instant.inWindow && program.selection.picture.Mark(
                               program, satellite.number, position,
@@ -393,10 +402,11 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
                 ? std::optional(orbit::EarthTurnBy(time::GreenwichSiderealTime(jd, equinox)))
                 : std::nullopt,
         .sun = !needsSun  ? InstantSun{}
-               : sunNodes ? InstantSun(jd, sunNodes->At(stepEnd), time::kSunNodeError_km)
-                          : InstantSun(time::SunPosition(equinox)),
+               : sunNodes ? InstantSun(jd, *sunNodes, stepEnd)
+                          : InstantSun(stepEnd, time::SunPosition(equinox)),
         .inWindow = inWindow,
-        .step_s = inWindow ? std::optional<double>(stepEnd - stepStart) : std::nullopt};
+        .step_s = inWindow ? std::optional<double>(stepEnd - stepStart) : std::nullopt,
+        .stride_s = std::abs(stepEnd - stepStart)};
 
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.

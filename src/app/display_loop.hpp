@@ -28,7 +28,8 @@ struct DisplaySatellite {
   bool lost = false;                         // no longer carried or marked in this display
   // Its orbit's index among those whose states are computed ahead of the loop, or -1.
   int orbitAhead = -1;
-  ShadowTally shadow{};  // its eclipses over the displayed steps (--sun)
+  ShadowTally shadow{};     // its eclipses over the displayed steps (--sun)
+  SettledShadow settled{};  // its share of the Sun, shown to stay a while
 };
 
 // The records of the selection's satellites, in order.
@@ -45,6 +46,7 @@ struct DisplayInstant {
   InstantSun sun;                // the Sun, when the run needs it
   bool inWindow = false;         // the satellites are marked on the picture
   std::optional<double> step_s;  // the displayed step that ends here, for the eclipses
+  double stride_s = 0;           // the time since the instant before, if any
 };
 
 // Shows `satellite` at `instant`: its position in the frame that turns with the Earth, how

@@ -142,7 +142,7 @@ void RunSelectionDisplay(Program& program, const TypedSelection* typed) {
                              .turn = orbit::EarthTurnBy(selection.epoch.epochSiderealAngle),
                              .sgp4Turn = std::nullopt,  // the same angle for SGP4 at the epoch
                              .sun = program.needsSun()
-                                        ? InstantSun(time::SunPosition(selection.epoch.epochJd))
+                                        ? InstantSun(0, time::SunPosition(selection.epoch.epochJd))
                                         : InstantSun{},
                              .inWindow = startsAtEpoch,
                              .step_s = std::nullopt};

@@ -45,4 +45,20 @@ inline void OrbitDerivative(double /*t_s*/, const StateVector& y, StateVector& d
   dydt = {y[3], y[4], y[5], acceleration[0], acceleration[1], acceleration[2]};
 }
 
+// A bound of the speed (km/s) that a satellite in `state` can reach under this model while
+// it stays above the Earth's surface (r >= EarthRadius). The model keeps the energy
+//   v^2 / 2 + Phi,  Phi = -mu / r (1 - J2 (Re/r)^2 (3 sin^2(latitude) - 1) / 2),
+// and |Phi + mu / r| <= mu J2 Re^2 / r^3, so at any later or earlier position above the
+// ground v^2 <= v0^2 - 2 mu / r0 + 2 mu J2 Re^2 / r0^3 + 2 mu (1 + J2) / Re. One per cent
+// more covers the integrator's departure from the energy. Not finite for a state that is not.
+inline double SpeedBound(const StateVector& state) {
+  const double r2 = state[0] * state[0] + state[1] * state[1] + state[2] * state[2];
+  const double v2 = state[3] * state[3] + state[4] * state[4] + state[5] * state[5];
+  const double r = std::sqrt(r2);
+  const double bound2 = v2 - 2 * EarthGravParameter / r +
+                        2 * EarthGravParameter * J2 * EarthRadius * EarthRadius / (r2 * r) +
+                        2 * EarthGravParameter * (1 + J2) / EarthRadius;
+  return 1.01 * std::sqrt(bound2);
+}
+
 }  // namespace orbigon::orbit

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "common/constants.hpp"
+#include "orbit/orbit_derivative.hpp"
 
 namespace orbigon::orbit {
 
@@ -48,6 +49,44 @@ double SunlitFraction(const std::array<double, 3>& satellite_km,
   const double covered = a * a * std::acos(std::clamp(x / a, -1.0, 1.0)) +
                          b * b * std::acos(std::clamp((c - x) / b, -1.0, 1.0)) - c * y;
   return std::clamp(1 - covered / sunArea, 0.0, 1.0);
+}
+
+double ShadowCones::SettledSpan_s(const StateVector& state, double fraction) const {
+  const double r2 = state[0] * state[0] + state[1] * state[1] + state[2] * state[2];
+  const double r = std::sqrt(r2);
+  const double z = state[0] * axis_[0] + state[1] * axis_[1] + state[2] * axis_[2];
+  const ShadowConeSizes& c = sizes_;
+  const double rho = std::sqrt(std::max(r2 - z * z, 0.0));
+  // In full sunlight: the near part of the widened cone lies within the half-space z >=
+  // sunwardLimit, and within the half-space bounded by the cone's tangent plane on the
+  // satellite's side, whose distance is (rho - radius) cos(half-angle), cos > 1 - tan^2.
+  // In the umbra: the narrowed cone's part beyond its plane is convex, and the distance to
+  // its surface is the least of those to the plane and to the cone (its apex lies far
+  // beyond reach).
+  const double toEdge =
+      fraction == 1
+          ? std::max(c.sunwardLimit_km - z, (rho - (c.penumbraRadius_km + z * c.penumbraSlope)) *
+                                                (1 - c.penumbraSlope * c.penumbraSlope))
+          : std::min(z - c.umbraStart_km, (c.umbraRadius_km - z * c.umbraSlope - rho) *
+                                              (1 - c.umbraSlope * c.umbraSlope));
+  // Less the rounding of the above, below 1e-7 r.
+  const double clearance =
+      std::min(toEdge, 0.5 * (ShadowConeSizes::kConeReach_km - r)) - (1e-3 + 1e-7 * r);
+  // The change of the cones' size with the Sun's distance moves them also near the Earth's
+  // centre, by less than 1e-6 km/s.
+  const double closing = SpeedBound(state) + kSunTurnRate_rad_s * (r + 2 * clearance) + 1e-6;
+  // How long the satellite surely stays above the Earth's sphere grown by the margin:
+  // there r'' = (v^2 - r'^2) / r + a . r / r >= -|a| >= -G, G = mu (1 + 3 J2) / floor^2
+  // (the J2 term of the acceleration is at most 3 J2 mu Re^2 / r^4), so r(t) >= r - |r'| t
+  // - G t^2 / 2, before or after.
+  const double floor = c.clearOfEarth_km;
+  const double g = EarthGravParameter * (1 + 3 * J2) / (floor * floor);
+  const double radialSpeed =
+      std::abs(state[0] * state[3] + state[1] * state[4] + state[2] * state[5]) / r;
+  const double aboveGround =
+      (std::sqrt(radialSpeed * radialSpeed + 2 * g * (r - floor)) - radialSpeed) / g;
+  const double span = std::min(clearance / closing, aboveGround);
+  return c.usable && (fraction == 1 || fraction == 0) && span > 0 ? span : 0;
 }
 
 }  // namespace orbigon::orbit

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/constants.hpp"
+#include "orbit/state_vector.hpp"
 
 namespace orbigon::orbit {
 
@@ -106,6 +107,135 @@ inline double ClearSunlitFraction(const std::array<double, 3>& satellite_km, con
   const bool umbra = bounded & earthLooksLarger & (umbraSide >= 0) &
                      (umbraSide * umbraSide >= cosines2 * (1 + 3e-9));
   return sunlit ? 1.0 : umbra ? 0.0 : kUnclearSunlit;
+}
+
+// The Earth's shadow about a Sun known to within its error, as the cones of its two edges
+// about the line from the Sun through the Earth's centre, for satellites within
+// kConeReach_km of that centre. With z a position's distance along that line (positive
+// away from the Sun) and rho its distance from it, the penumbra lies within the cone
+// rho <= Re / cos f + z tan f, sin f = (SunRadius + Re) / |sun|, and no nearer the Sun than
+// the plane z = -Re tan f where that cone touches the Earth; the umbra is within the cone
+// rho <= Re / cos g - z tan g, sin g = (SunRadius - Re) / |sun|, beyond the plane z = Re
+// sin g where it touches the Earth. A satellite clear of the Earth and outside the first
+// cone, or sunward of its plane, sees the whole Sun; one inside the Earth, or inside the
+// second cone beyond its plane, none of it.
+//
+// Fraction asks that with the first cone widened and the second narrowed by a margin, for
+// every Sun within the error: the error turns the line by at most error / (|sun| - error),
+// which moves a point within reach by at most reach times that across and along it, and the
+// cones' half-angles are taken for the nearest such Sun; kRounding_km more covers the
+// rounding of both this test and SunlitFraction's (rho loses less than 1e-7 km to it near
+// either cone, and SunlitFraction's two tests are decided to better than a metre wherever
+// the margins leave the satellite that far from both cones and the Earth's surface). The
+// bounds hold for Suns between kNearestSun_km and kFarthestSun_km from the Earth's centre
+// (the theory's Sun stays within 1.471e8 and 1.521e8 km), known to 1e-4 of that.
+struct ShadowConeSizes {
+  static constexpr double kConeReach_km = 1e6;
+  static constexpr double kNearestSun_km = 1.46e8;
+  static constexpr double kFarthestSun_km = 1.53e8;
+  static constexpr double kRounding_km = 0.05;
+
+  explicit ShadowConeSizes(const NearSun& sun);
+
+  bool usable;
+  double margin_km;
+  double sunwardLimit_km;  // the plane's z, widened
+  double penumbraRadius_km, penumbraSlope;
+  double umbraStart_km, umbraRadius_km, umbraSlope;
+  double clearOfEarth_km;
+};
+
+inline ShadowConeSizes::ShadowConeSizes(const NearSun& sun) {
+  const double d = sun.distance_km;
+  const double e = sun.error_km;
+  usable = (d >= kNearestSun_km) & (d <= kFarthestSun_km) & (e >= 0) & (e <= 1e-4 * d);
+  // At least 1 / (d - e): (1 / d) / (1 - e / d) < (1 / d)(1 + 2 e / d) here.
+  const double inverse = 1 / d;
+  const double inverseNearest = inverse * (1 + 2 * e * inverse);
+  // The angle the error can turn the line by: asin(e / d) < e / (d - e).
+  const double turn = e * inverseNearest;
+  // sin, and tan = sin / sqrt(1 - sin^2) < sin (1 + sin^2), of each cone's half-angle for
+  // the nearest Sun within the error: the widest penumbra and the narrowest umbra.
+  const double sinF = (SunRadius + EarthRadius) * inverseNearest;
+  const double tanF = sinF * (1 + sinF * sinF);
+  const double sinG = (SunRadius - EarthRadius) * inverseNearest;
+  const double tanG = sinG * (1 + sinG * sinG);
+  margin_km = kRounding_km + kConeReach_km * turn * (1 + 3 * tanF);
+  // A point of the penumbra inside the cone sees the Sun past the Earth's sphere: its
+  // distance along the line is at least -rho tan(b), b the angle its rays to the Sun make
+  // with the line, and rho there is below Re (1 + sin^2 f); with the cone's apex 1.4e6 km
+  // from the Earth's centre, tan(b) < 1.023 sin f.
+  sunwardLimit_km = -(1.05 * EarthRadius * sinF + margin_km);
+  // 1 / cos f < 1 + sin^2 f.
+  penumbraRadius_km = EarthRadius * (1 + sinF * sinF) + margin_km;
+  penumbraSlope = tanF;
+  umbraStart_km = 1.01 * EarthRadius * sinG + margin_km;
+  umbraRadius_km = EarthRadius - margin_km;
+  umbraSlope = tanG;
+  clearOfEarth_km = EarthRadius + margin_km;
+}
+
+// The cones about one Sun.
+class ShadowCones {
+ public:
+  // How fast the Sun's direction from the Earth's centre can turn, rad/s: the Earth's orbit
+  // at perihelion turns it by 2.1e-7 rad/s, the rest of the theory (the Moon's pull on the
+  // Earth, the nutation, the aberration) by less than 1e-10; with room to spare, which also
+  // covers the cones' change in size as the Sun's distance changes.
+  static constexpr double kSunTurnRate_rad_s = 4e-7;
+
+  // The cones about `sun`; they decide nothing for a Sun outside the sizes' distances or
+  // known less well.
+  explicit ShadowCones(const NearSun& sun);
+
+  const ShadowConeSizes& sizes() const { return sizes_; }
+
+  // 1 or 0 when that is what SunlitFraction gives for every Sun within the error, to the
+  // bit; kUnclearSunlit where the satellite may be near either cone, is beyond reach, or the
+  // Sun is not one the cones are for.
+  double Fraction(const std::array<double, 3>& satellite_km) const;
+
+  // For a satellite in `state` that follows the force model of orbit_derivative.hpp, where
+  // Fraction finds `fraction` (1 or 0): how long before or after it surely keeps that
+  // share, seconds (0 when that is not shown). A lower bound D of its distance from the
+  // edge of the widened cone's outside or the narrowed cone's inside (each the complement
+  // of a convex set or a convex set: the distance is at least that to a half-space holding
+  // the set, or the least of those to the sides of the set), against the fastest the
+  // satellite can close on it: its SpeedBound while it stays clear of the ground, plus the
+  // speed at which the exact Sun's cones turn at the points within r + 2 D of the Earth's
+  // centre, the only ones the satellite can reach meanwhile; and no longer than it surely
+  // stays above the Earth's sphere grown by the margin. D is kept below (reach - r) / 2 so
+  // that all of those points stay within reach.
+  double SettledSpan_s(const StateVector& state, double fraction) const;
+
+ private:
+  ShadowConeSizes sizes_;
+  std::array<double, 3> axis_{};  // unit, from the Sun through the Earth's centre
+};
+
+inline ShadowCones::ShadowCones(const NearSun& sun) : sizes_(sun) {
+  const double inverse = 1 / sun.distance_km;
+  axis_ = {-sun.position_km[0] * inverse, -sun.position_km[1] * inverse,
+           -sun.position_km[2] * inverse};
+}
+
+inline double ShadowCones::Fraction(const std::array<double, 3>& satellite_km) const {
+  // The same expression as SunlitFraction's, so the same answer inside the Earth.
+  const double r2 = satellite_km[0] * satellite_km[0] + satellite_km[1] * satellite_km[1] +
+                    satellite_km[2] * satellite_km[2];
+  if (r2 <= EarthRadius * EarthRadius) return 0;
+  const ShadowConeSizes& c = sizes_;
+  const double z =
+      satellite_km[0] * axis_[0] + satellite_km[1] * axis_[1] + satellite_km[2] * axis_[2];
+  const double rho2 = r2 - z * z;
+  constexpr double kReach2 = ShadowConeSizes::kConeReach_km * ShadowConeSizes::kConeReach_km;
+  const bool within = c.usable & (r2 <= kReach2);
+  const double penumbra = c.penumbraRadius_km + z * c.penumbraSlope;
+  const bool sunlit = within & (r2 >= c.clearOfEarth_km * c.clearOfEarth_km) &
+                      ((z <= c.sunwardLimit_km) | (rho2 >= penumbra * penumbra));
+  const double umbra = c.umbraRadius_km - z * c.umbraSlope;
+  const bool dark = within & (z >= c.umbraStart_km) & (umbra >= 0) & (rho2 <= umbra * umbra);
+  return sunlit ? 1.0 : dark ? 0.0 : kUnclearSunlit;
 }
 
 }  // namespace orbigon::orbit

@@ -69,14 +69,16 @@ std::array<double, 3> SunBetweenNodes::Node(double node) const {
 }
 
 std::array<double, 3> SunBetweenNodes::At(double time_s) {
-  const double node = std::floor(time_s / kSunNodeInterval_s);
+  const double nodes = time_s / kSunNodeInterval_s;
+  // The floor of `nodes` is the last node while it lies before the next one.
+  const double node = made_ && node_ <= nodes && nodes < node_ + 1 ? node_ : std::floor(nodes);
   if (!made_ || node != node_) {
     before_ = made_ && node == node_ + 1 ? after_ : Node(node);
     after_ = Node(node + 1);
     node_ = node;
     made_ = true;
   }
-  const double f = time_s / kSunNodeInterval_s - node;
+  const double f = nodes - node;
   return {before_[0] + f * (after_[0] - before_[0]), before_[1] + f * (after_[1] - before_[1]),
           before_[2] + f * (after_[2] - before_[2])};
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "common/constants.hpp"
+#include "orbit/orbit_derivative.hpp"
+#include "orbit/rkf78.hpp"
 
 namespace orbigon::orbit {
 namespace {
@@ -181,6 +184,184 @@ TEST(ClearSunlitFraction, AgreesToTheBitWithTheExactSunWhereverItDecides) {
   EXPECT_GT(decided, 60000);
   RecordProperty("decided", std::to_string(decided));
   RecordProperty("samples", std::to_string(samples));
+}
+
+// How many positions the cones decide, and how many of those differ from SunlitFraction
+// with the Sun moved by `moved_km` from the one the cones are aimed by, when the cones
+// are sized for an error of `sizedFor_km`. The positions lie within a few kilometres of
+// either cone, of the plane where the penumbra begins and of the ground, from low orbits to
+// the cones' reach.
+struct Tally {
+  int decided = 0;
+  int differ = 0;
+};
+
+Tally CompareWithExactSun(double sizedFor_km, double moved_km, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  Tally tally;
+  for (int n = 0; n < 120000; ++n) {
+    // Suns at the distances of the year, on the x axis.
+    const double d = 1.471e8 + 0.05e8 * unit(random);
+    const Vector near = {d, 0, 0};
+    const double sinF = (SunRadius + EarthRadius) / d;
+    const double sinG = (SunRadius - EarthRadius) / d;
+    const double cosF = std::sqrt(1 - sinF * sinF);
+    const double cosG = std::sqrt(1 - sinG * sinG);
+    // Along the line from the Sun (z, away from it) and across it (rho).
+    double z = 0, rho = 0;
+    const double offset_km = 3 * (unit(random) - 0.5);
+    const double far = std::pow(unit(random), 2);
+    switch (n % 4) {
+      case 0:  // the penumbra's cone
+        z = -30 + (ShadowConeSizes::kConeReach_km * 0.99 + 30) * far;
+        rho = EarthRadius / cosF + z * sinF / cosF + offset_km;
+        break;
+      case 1:  // the umbra's cone
+        z = 29 + (ShadowConeSizes::kConeReach_km * 0.99 - 29) * far;
+        rho = EarthRadius / cosG - z * sinG / cosG + offset_km;
+        if (rho < 0) continue;
+        break;
+      case 2:  // the plane where the penumbra begins, beside the Earth
+        z = -EarthRadius * sinF + offset_km;
+        rho = EarthRadius * (1 + 2 * unit(random));
+        break;
+      default: {  // just above the ground, anywhere
+        const double r = EarthRadius + 2 * unit(random);
+        const double angle = std::numbers::pi * unit(random);
+        z = r * std::cos(angle);
+        rho = r * std::sin(angle);
+      }
+    }
+    const double tilt = 2 * std::numbers::pi * unit(random);
+    const Vector satellite = {-z, rho * std::cos(tilt), rho * std::sin(tilt)};
+    const double fraction = ShadowCones(NearSun(near, sizedFor_km)).Fraction(satellite);
+    if (fraction == kUnclearSunlit) continue;
+    ++tally.decided;
+    // The Sun moved across the line, toward and away from the satellite's side, where it
+    // turns the cones most, along the line, and in a random direction.
+    const Vector across = {0, std::cos(tilt), std::sin(tilt)};
+    Vector random3 = {unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5};
+    const double length = std::sqrt(Dot(random3, random3));
+    for (double& v : random3) v /= length;
+    const Vector moves[] = {
+        across, {-across[0], -across[1], -across[2]}, {1, 0, 0}, {-1, 0, 0}, random3};
+    for (const Vector& move : moves) {
+      const Vector sun = {near[0] + move[0] * moved_km, near[1] + move[1] * moved_km,
+                          near[2] + move[2] * moved_km};
+      if (std::bit_cast<std::uint64_t>(fraction) !=
+          std::bit_cast<std::uint64_t>(SunlitFraction(satellite, sun))) {
+        ++tally.differ;
+      }
+    }
+  }
+  return tally;
+}
+
+// Wherever the cones decide, SunlitFraction gives the same share to the bit for every Sun
+// within the error they are sized for; sized for a quarter of the error that the Sun is
+// moved by, they are wrong somewhere, so the margin for the Sun's error is not idle.
+TEST(ShadowCones, AgreeToTheBitWithTheExactSunWhereverTheyDecide) {
+  for (const double error_km : {50.0, 0.0}) {
+    const Tally tally = CompareWithExactSun(error_km, error_km, 11);
+    EXPECT_EQ(tally.differ, 0) << "sized for " << error_km << " km";
+    EXPECT_GT(tally.decided, 50000) << "sized for " << error_km << " km";
+  }
+  EXPECT_GT(CompareWithExactSun(12.5, 50, 11).differ, 0);
+}
+
+TEST(ShadowCones, DecideNothingBeyondTheirBounds) {
+  const Vector behind = {-7000, 0, 0};
+  EXPECT_EQ(ShadowCones(NearSun(kSun, 50)).Fraction(behind), 0);
+  EXPECT_EQ(ShadowCones(NearSun(kSun, 2e4)).Fraction(behind), kUnclearSunlit);
+  EXPECT_EQ(ShadowCones(NearSun({1e8, 0, 0}, 50)).Fraction(behind), kUnclearSunlit);
+  EXPECT_EQ(ShadowCones(NearSun(kSun, 50)).Fraction({-2e6, 0, 0}), kUnclearSunlit);
+  const double nan = std::nan("");
+  EXPECT_EQ(ShadowCones(NearSun(kSun, 50)).Fraction({nan, 0, 0}), kUnclearSunlit);
+  EXPECT_EQ(ShadowCones(NearSun({nan, 0, 0}, 50)).Fraction(behind), kUnclearSunlit);
+}
+
+StateVector Moved(const StateVector& state, const Vector& direction, double distance_km) {
+  StateVector moved = state;
+  for (int k = 0; k < 3; ++k) moved[k] += direction[k] * distance_km;
+  return moved;
+}
+
+// The stretch over which a share is settled against its worst case: the satellite flying
+// at the speed bound straight at the cone's surface. It is still outside at the stretch's
+// end, and inside the shadow or out of it had the stretch been 1.3 times longer.
+TEST(ShadowCones, SettledStretchHoldsAtTheSpeedLimitStraightAtTheCone) {
+  const ShadowCones cones(NearSun(kSun, 0));
+  const ShadowConeSizes& sizes = cones.sizes();
+  const double k = sizes.penumbraSlope;
+  const double norm = std::sqrt(1 + k * k);
+  struct Case {
+    std::string where;
+    double z, rho;  // along the line away from the Sun, and across it
+    double fraction;
+    double sign;  // +1 toward the cone's axis, -1 away from it
+  };
+  const std::vector<Case> cases = {
+      {"geostationary, beside the shadow", 40000, 12000, 1, 1},
+      {"a low orbit near the terminator", 500, 7500, 1, 1},
+      {"deep in the umbra", 20000, 500, 0, -1},
+  };
+  for (const Case& c : cases) {
+    const StateVector state = {-c.z, c.rho, 0, 0.5, -1.0, 2.0};
+    ASSERT_EQ(cones.Fraction({state[0], state[1], state[2]}), c.fraction) << c.where;
+    const double span = cones.SettledSpan_s(state, c.fraction);
+    ASSERT_GT(span, 60) << c.where;
+    // Straight at the cone's surface, at right angles to it.
+    const double slope = c.fraction == 1 ? k : -sizes.umbraSlope;
+    const Vector toward = {-slope / norm * c.sign, -c.sign / norm, 0};
+    const double reach = SpeedBound(state) * span;
+    EXPECT_EQ(SunlitFraction({state[0] + toward[0] * reach, state[1] + toward[1] * reach, 0}, kSun),
+              c.fraction)
+        << c.where;
+    const StateVector beyond = Moved(state, toward, 1.3 * reach);
+    EXPECT_NE(SunlitFraction({beyond[0], beyond[1], beyond[2]}, kSun), c.fraction) << c.where;
+  }
+}
+
+// A satellite falling straight down from rest, 500 km up: it stays above the Earth's sphere
+// grown by the margin for the stretch, and has fallen below it 1.3 times as long after.
+TEST(ShadowCones, SettledStretchHoldsInAFallToTheGround) {
+  const ShadowCones cones(NearSun(kSun, 0));
+  const ShadowConeSizes& sizes = cones.sizes();
+  StateVector state = {EarthRadius + 500, 0, 0, 0, 0, 0};
+  ASSERT_EQ(cones.Fraction({state[0], state[1], state[2]}), 1);
+  const double span = cones.SettledSpan_s(state, 1);
+  ASSERT_GT(span, 200);
+  for (const double until : {span, 1.3 * span}) {
+    StateVector x = state;
+    double t = 0;
+    ASSERT_EQ(IntegrateRkf78(t, until, 10, 1e-12, x), IntegrationOutcome::Reached);
+    const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    if (until == span) {
+      EXPECT_GT(r, sizes.clearOfEarth_km);
+    } else {
+      EXPECT_LT(r, sizes.clearOfEarth_km);
+    }
+  }
+}
+
+// Over an orbit whose perigee grazes the ground, no speed exceeds the bound made at apogee,
+// and the fastest comes within 2 % of it.
+TEST(SpeedBound, HoldsAndIsCloseForAnOrbitGrazingTheGround) {
+  const double perigee = EarthRadius + 1;
+  const double apogee = 20000;
+  const double a = (perigee + apogee) / 2;
+  const double apogeeSpeed = std::sqrt(EarthGravParameter * (2 / apogee - 1 / a));
+  StateVector x = {apogee, 0, 0, 0, apogeeSpeed * std::cos(0.9), apogeeSpeed * std::sin(0.9)};
+  const double bound = SpeedBound(x);
+  double fastest = 0;
+  double t = 0;
+  for (int n = 1; n <= 1600; ++n) {
+    ASSERT_EQ(IntegrateRkf78(t, 10.0 * n, 10, 1e-12, x), IntegrationOutcome::Reached);
+    fastest = std::max(fastest, std::sqrt(x[3] * x[3] + x[4] * x[4] + x[5] * x[5]));
+  }
+  EXPECT_LE(fastest, bound);
+  EXPECT_GT(fastest, bound / 1.02);
 }
 
 }  // namespace
