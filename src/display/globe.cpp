@@ -115,10 +115,9 @@ void DrawWorldMap(platform::Machine& machine, const ViewMatrix& view, const Glob
     const int last = file.ReadInteger();
     ViewPoint previous;
     for (int j = first; j <= last; ++j) {
-      RealVector point;
-      point(1) = file.ReadReal();
-      point(2) = file.ReadReal();
-      point(3) = file.ReadReal();
+      std::array<double, 3> xyz;
+      file.ReadReals(xyz.data(), 3);
+      const RealVector point(xyz);
       if (keep != nullptr && !keep->tooLarge) {
         if (keep->points.size() == kMaxKeptMapPoints) {
           *keep = WorldMap{};

@@ -63,6 +63,63 @@ struct WholeNumberItem {
   std::int16_t value = 0;
 };
 
+namespace detail {
+
+// Powers of ten that are exact doubles.
+inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+inline constexpr int kMaxExactDigits = 15;  // below 2^53: every such mantissa is an exact double
+
+// The nearest double to `mantissa` / 10^fractionDigits (at most kMaxExactDigits digits in
+// all), negated when `negative`. Both operands are exact doubles and a division is
+// correctly rounded: the nearest double to the decimal, as any correct reader gives.
+inline double ExactDecimal(bool negative, std::uint64_t mantissa, int fractionDigits) {
+  const double magnitude =
+      static_cast<double>(static_cast<std::int64_t>(mantissa)) / kExactPowersOfTen[fractionDigits];
+  return negative ? -magnitude : magnitude;
+}
+
+inline bool IsDecimalDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The usual item of a file of numbers: a plain decimal of at most kMaxExactDigits digits
+// without an exponent that begins at `at` and ends at a comma or a line feed before
+// `filled`. Converted into `value` with `at` moved past that separator; false, with
+// nothing changed, for any other item.
+inline bool TakeShortNumberAt(const char*& at, const char* filled, double& value) {
+  const char* p = at;
+  if (p == filled) return false;
+  // The sign without a branch: in a file of coordinates it is as likely as not.
+  const bool negative = *p == '-';
+  p += (*p == '-' || *p == '+') ? 1 : 0;
+  // The digits before and after the point, gathered into one whole number; a longer run
+  // wraps around, harmlessly, as it is refused below. An item that begins with a blank or
+  // a line end has no digits here, so the separators before an item need no skipping.
+  std::uint64_t mantissa = 0;
+  const char* const first = p;
+  for (; p != filled && IsDecimalDigit(*p); ++p) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  int digits = static_cast<int>(p - first);
+  int fractionDigits = 0;
+  if (p != filled && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p != filled && IsDecimalDigit(*p); ++p) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    fractionDigits = static_cast<int>(p - fraction);
+    digits += fractionDigits;
+  }
+  if (digits == 0 || digits > kMaxExactDigits || p == filled) return false;
+  if (*p != ',' && *p != '\n') return false;
+  value = ExactDecimal(negative, mantissa, fractionDigits);
+  at = p + 1;
+  return true;
+}
+
+}  // namespace detail
+
 class ItemScanner {
  public:
   // Text items keep at most this many characters; the rest of a longer one is dropped.
@@ -81,6 +138,9 @@ class ItemScanner {
     if (TakeShortNumber(value)) return {ScanStatus::Ok, value};
     return ScanAnyNumber();
   }
+  // The next `count` number items into `values`, read as ScanNumber reads them one after
+  // another: Ok, or the status of the first that is not (the rest are then not read).
+  ScanStatus ScanNumbers(double* values, int count);
   // The next number item rounded to the nearest whole number, a half to the even one;
   // Overflow also when that lies outside -32768 to 32767.
   WholeNumberItem ScanWholeNumber();
@@ -112,7 +172,12 @@ class ItemScanner {
   // takes it that begins at the read position and ends at a comma or a line feed inside
   // the buffer, converted and consumed with that separator. False, with nothing consumed,
   // for any other item (ScanAnyNumber reads it).
-  bool TakeShortNumber(double& value);
+  bool TakeShortNumber(double& value) {
+    const char* p = buffer_.data() + position_;
+    if (!detail::TakeShortNumberAt(p, buffer_.data() + filled_, value)) return false;
+    position_ = static_cast<std::size_t>(p - buffer_.data());
+    return true;
+  }
   NumberItem ScanAnyNumber();
 
   ByteSource& source_;
@@ -123,58 +188,19 @@ class ItemScanner {
   std::string numberText_;  // a number item that crosses the end of the buffer
 };
 
-namespace detail {
-
-// Powers of ten that are exact doubles.
-inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-inline constexpr int kMaxExactDigits = 15;  // below 2^53: every such mantissa is an exact double
-
-// The nearest double to `mantissa` / 10^fractionDigits (at most kMaxExactDigits digits in
-// all), negated when `negative`. Both operands are exact doubles and a division is
-// correctly rounded: the nearest double to the decimal, as any correct reader gives.
-inline double ExactDecimal(bool negative, std::uint64_t mantissa, int fractionDigits) {
-  const double magnitude =
-      static_cast<double>(static_cast<std::int64_t>(mantissa)) / kExactPowersOfTen[fractionDigits];
-  return negative ? -magnitude : magnitude;
-}
-
-inline bool IsDecimalDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-}  // namespace detail
-
-inline bool ItemScanner::TakeShortNumber(double& value) {
+inline ScanStatus ItemScanner::ScanNumbers(double* values, int count) {
+  // The read position kept in a register while the items are short ones.
   const char* p = buffer_.data() + position_;
   const char* const filled = buffer_.data() + filled_;
-  if (p == filled) return false;
-  // The sign without a branch: in a file of coordinates it is as likely as not.
-  const bool negative = *p == '-';
-  p += (*p == '-' || *p == '+') ? 1 : 0;
-  // The digits before and after the point, gathered into one whole number; a longer run
-  // wraps around, harmlessly, as it is refused below. An item that begins with a blank or
-  // a line end has no digits here, so the separators before an item need no skipping.
-  std::uint64_t mantissa = 0;
-  const char* const first = p;
-  for (; p != filled && detail::IsDecimalDigit(*p); ++p) {
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+  int k = 0;
+  while (k < count && detail::TakeShortNumberAt(p, filled, values[k])) ++k;
+  position_ = static_cast<std::size_t>(p - buffer_.data());
+  for (; k < count; ++k) {
+    const NumberItem item = ScanNumber();
+    if (item.status != ScanStatus::Ok) return item.status;
+    values[k] = item.value;
   }
-  int digits = static_cast<int>(p - first);
-  int fractionDigits = 0;
-  if (p != filled && *p == '.') {
-    const char* const fraction = ++p;
-    for (; p != filled && detail::IsDecimalDigit(*p); ++p) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    fractionDigits = static_cast<int>(p - fraction);
-    digits += fractionDigits;
-  }
-  if (digits == 0 || digits > detail::kMaxExactDigits || p == filled) return false;
-  if (*p != ',' && *p != '\n') return false;
-  value = detail::ExactDecimal(negative, mantissa, fractionDigits);
-  position_ = static_cast<std::size_t>(p + 1 - buffer_.data());
-  return true;
+  return ScanStatus::Ok;
 }
 
 }  // namespace orbigon::platform

@@ -42,6 +42,11 @@ class SequentialFile {
     if (item.status != ScanStatus::Ok || source_->failed()) CheckScan(item.status);
     return item.value;
   }
+  // `count` reals into `values`, read as ReadReal reads them one after another.
+  void ReadReals(double* values, int count) {
+    const ScanStatus status = Items().ScanNumbers(values, count);
+    if (status != ScanStatus::Ok || source_->failed()) CheckScan(status);
+  }
   std::string ReadText();
   // Nothing but blanks, tabs and line ends is left before the end of the file or a ^Z.
   bool AtEnd();
