@@ -21,6 +21,7 @@
 #include "display/view.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
+#include "timed_run.hpp"
 
 extern char** environ;
 
@@ -31,32 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Seconds from starting `arguments` (standard input, output and error on /dev/null) in
-// `directory` to its end; nullopt when it could not be started.
-std::optional<double> TimeRun(const std::vector<std::string>& arguments,
-                              const fs::path& directory) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const fs::path here = fs::current_path();
-  fs::current_path(directory);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  int status = 0;
-  if (failed == 0) waitpid(pid, &status, 0);
-  const double seconds = Since(start);
-  fs::current_path(here);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0 || !WIFEXITED(status)) return std::nullopt;
-  return seconds;
 }
 
 // A host that shows nothing and has no keys.
@@ -141,7 +116,7 @@ int main() {
   constexpr int kStarts = 60;
   for (int n = 0; n < kStarts; ++n) {
     for (Start& start : starts) {
-      const std::optional<double> seconds = TimeRun(start.arguments, directory);
+      const std::optional<double> seconds = orbigon::bench::TimeRun(start.arguments, directory);
       if (!seconds) {
         std::fprintf(stderr, "%s could not be run\n", start.what);
         return 1;

@@ -1,12 +1,12 @@
 #include "whole_runs.hpp"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include "timed_run.hpp"
 
 namespace orbigon::bench {
 namespace fs = std::filesystem;
@@ -24,14 +24,16 @@ double TimeWholeRun(const Selection& selection, bool ephemeris) {
       << ' ' << (selection.worldMap ? 'y' : 'n') << "\n1,1,2000\n0,0,0\n0\n"
       << selection.finalMinutes << '\n'
       << selection.stepMinutes << "\n2\nfivesat.dat\nn\n35\n330\n n\n";
-  const std::string command =
-      "cd '" + directory.string() + "' && '" ORBIGON_BINARY "' --headless --keys keys.txt" +
-      std::string(ephemeris ? " --ephemeris ephemeris.csv" : "") + " > /dev/null 2>&1";
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system(command.c_str());
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  // The program alone is timed: started by itself, without a shell before it.
+  std::vector<std::string> arguments = {ORBIGON_BINARY, "--headless", "--keys", "keys.txt"};
+  if (ephemeris) {
+    arguments.emplace_back("--ephemeris");
+    arguments.emplace_back("ephemeris.csv");
+  }
+  int status = -1;
+  const std::optional<double> seconds = TimeRun(arguments, directory, &status);
   fs::remove_all(directory);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed.count() : -1.0;
+  return seconds && status == 0 ? *seconds : -1.0;
 }
 
 }  // namespace orbigon::bench

@@ -14,10 +14,10 @@ struct Selection {
   bool worldMap = false;
 };
 
-// Wall-clock seconds of one run of build/orbigon --headless through `selection` and back
-// to the end, in a fresh directory holding data/FIVESAT.DAT (and data/XYZMAP.DAT when
-// the map is drawn), with `--ephemeris` when `ephemeris`; negative when the run did not
-// end normally.
+// Wall-clock seconds of one run of build/orbigon --headless, started by itself (no shell),
+// through `selection` and back to the end, in a fresh directory holding data/FIVESAT.DAT
+// (and data/XYZMAP.DAT when the map is drawn), with `--ephemeris` when `ephemeris`;
+// negative when the run did not end normally.
 double TimeWholeRun(const Selection& selection, bool ephemeris);
 
 }  // namespace orbigon::bench
