@@ -9,9 +9,11 @@
 // A ^Z byte ends the text, as on the systems such files come from.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +85,39 @@ inline bool IsDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Eight bytes from `p`, the first in the lowest byte.
+inline std::uint64_t LoadEight(const char* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// A coordinate of one whole digit and six decimals ("0.960447"), the shape of every number
+// of a world map of unit vectors, at `p` with its separator (a comma or a line feed) right
+// after it: converted into `value` with `p` moved past the separator. All eight bytes are
+// tested at once, so the next item's place is known without waiting for them.
+inline bool TakeSixDecimals(const char*& p, bool negative, double& value) {
+  // Each digit becomes 0..9 and the point 0 when the shape is right; any other byte becomes
+  // 10 or more, which a sum of 0x76 carries into the byte's high bit (a byte whose high bit
+  // is set already makes the test fail whatever it carries).
+  constexpr std::uint64_t kShape = 0x3030303030302E30ull;  // "0.000000", first byte lowest
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const std::uint64_t t = LoadEight(p) ^ kShape;
+  if ((((t + 0x7676767676767676ull) | t) & kHighBits) != 0 || (t & 0xFF00) != 0) return false;
+  if (p[8] != ',' && p[8] != '\n') return false;
+  // The six decimals as one number: each product adds to every lane ten (a hundred, ten
+  // thousand) times the lane below it, which holds the digits of higher order, and no lane
+  // overflows (99, 9999, 99999999); the shifts move the odd lanes down.
+  std::uint64_t v = t & ~std::uint64_t{0xFFFF};
+  v = ((v * (1 + (10ull << 8))) >> 8) & 0x00FF00FF00FF00FFull;
+  v = ((v * (1 + (100ull << 16))) >> 16) & 0x0000FFFF0000FFFFull;
+  const std::uint64_t decimals = (v * (1 + (10000ull << 32))) >> 32;
+  value = ExactDecimal(negative, (t & 0xF) * 1000000 + decimals, 6);
+  p += 9;
+  return true;
+}
+
 // The usual item of a file of numbers: a plain decimal of at most kMaxExactDigits digits
 // without an exponent that begins at `at` and ends at a comma or a line feed before
 // `filled`. Converted into `value` with `at` moved past that separator; false, with
@@ -93,6 +128,10 @@ inline bool TakeShortNumberAt(const char*& at, const char* filled, double& value
   // The sign without a branch: in a file of coordinates it is as likely as not.
   const bool negative = *p == '-';
   p += (*p == '-' || *p == '+') ? 1 : 0;
+  if (filled - p >= 9 && TakeSixDecimals(p, negative, value)) {
+    at = p;
+    return true;
+  }
   // The digits before and after the point, gathered into one whole number; a longer run
   // wraps around, harmlessly, as it is refused below. An item that begins with a blank or
   // a line end has no digits here, so the separators before an item need no skipping.

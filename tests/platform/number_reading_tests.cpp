@@ -188,5 +188,47 @@ TEST(ScanNumber, RandomItemsOfAFileReadAsStrtodReadsThem) {
   }
 }
 
+// The world map's shape, one whole digit and six decimals, is read eight bytes at a time:
+// items a byte away from it (one replaced or put in, a sign or none, any separator) read
+// as the general reader reads them, and the next item is found where it begins.
+TEST(ScanNumber, ItemsNearTheMapsShapeReadAsTheGeneralReaderReadsThem) {
+  const std::string others = std::string("0123456789.-+eEdD/:x\0\x80\xB0\xB9", 23);
+  std::vector<std::string> items;
+  for (const std::string base : {"0.960447", "-0.000000", "+1.000000", "-9.999999"}) {
+    items.push_back(base);
+    for (std::size_t at = 0; at <= base.size(); ++at) {
+      for (const char c : others) {
+        if (at < base.size()) items.push_back(base.substr(0, at) + c + base.substr(at + 1));
+        items.push_back(base.substr(0, at) + c + base.substr(at));
+      }
+    }
+  }
+  std::size_t differing = 0;
+  for (const std::string& item : items) {
+    const std::size_t length = NumberPrefixLength(item);
+    const std::optional<double> expected =
+        length == 0 ? std::optional<double>(0.0) : ConvertNumber(item.substr(0, length));
+    for (const std::string separator : {",", "\n", "\r\n", " ,", "\t"}) {
+      // After a first item, as in a file: the buffer is filled when the item is read.
+      const std::string file = "1," + item + separator + "7\n";
+      StringSource source(file);
+      ItemScanner scanner(source);
+      scanner.ScanNumber();
+      const NumberItem n = scanner.ScanNumber();
+      const std::optional<double> value =
+          n.status == ScanStatus::Ok ? std::optional<double>(n.value) : std::nullopt;
+      const bool same = value.has_value() == expected.has_value() &&
+                        (!value || std::bit_cast<std::uint64_t>(*value) ==
+                                       std::bit_cast<std::uint64_t>(*expected));
+      const NumberItem next = scanner.ScanNumber();
+      if ((!same || next.status != ScanStatus::Ok || next.value != 7.0) && ++differing <= 10) {
+        ADD_FAILURE() << "item \"" << item << "\": " << Bits(value) << ", expected "
+                      << Bits(expected) << "; next " << next.value;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "of " << items.size() << " items";
+}
+
 }  // namespace
 }  // namespace orbigon::platform
