@@ -11,17 +11,22 @@
 // With --upload FILE:NAME the page is given FILE through its file picker as NAME before
 // the keys are typed, and the native program finds it as NAME beside the data files.
 // The program runs in the page's worker, or with --thread page on the page's own thread
-// (the page's fallback, asked for by ?worker=0).
+// (the page's fallback, asked for by ?worker=0). --query Q adds Q to the page's address
+// (helpers=0: the program carries its orbits alone).
 //
-// The speed: a selection that ends at a wait is typed four times, each time after a
+// The speed: a selection that ends at a wait is typed six times, each time after a
 // native run of the same keys, so that both meet the machine's load alike; the best of
 // each is compared (the page from the last answer's Enter to the picture's wait, the
-// native program's whole headless run, its start and the dialogue included). The loads
-// share one browser profile, as a returning visitor's do: the first compiles the program
-// (its time is printed apart), the others find the compiled code the browser kept.
+// native program's whole headless run, its start and the dialogue included), with the
+// machine's load average before and after. The loads share one browser profile, as a
+// returning visitor's do: the first compiles the program (its time is printed apart, and
+// left out of the best), the others find the compiled code the browser kept. For the best
+// run in a worker it prints where the time went: the worker's drawing and the frames it
+// sent, the page's showing of the last, and the messages' way between them.
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { loadavg } from 'node:os';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -35,6 +40,8 @@ import { comparePngs, keyActions, pngKind, savedScreen } from './page_support.mj
 const kAllowedPixelDifferences = 16;
 const kSizeLimitBytes = 1024 * 1024;  // .wasm + .js, gzip-compressed
 const kStepTimeout_ms = 120_000;
+// Page loads of a selection that ends at a wait, each after a native run of it.
+const kSpeedRuns = 6;
 
 function parseArguments(argv) {
   const options = { thread: 'worker' };
@@ -144,11 +151,15 @@ async function typeSelection(waits, scriptEndsAtWait, log) {
   page.on('pageerror', (error) => log.push(`page error: ${error.message}`));
   page.setDefaultTimeout(kStepTimeout_ms);
 
-  await page.goto(options.thread === 'page' ? `${url}?worker=0` : url);
+  const query = new URLSearchParams(options.query ?? '');
+  if (options.thread === 'page') query.set('worker', '0');
+  await page.goto(query.size > 0 ? `${url}?${query}` : url);
   const thread = await page.evaluate(() => window.orbigon.thread);
   if (thread !== options.thread) failures.push(`the program ran on the ${thread} thread`);
-  // The title screen waits for a key: the program's first wait.
-  await page.waitForFunction(() => window.orbigon.waits >= 1);
+  // The title screen waits for a key: the program's first wait. The helpers are ready
+  // before the first key, as they are for a user who reads the title screen.
+  await page.waitForFunction(() => window.orbigon.waits >= 1 &&
+                                   window.orbigon.helpers === window.orbigon.helpersStarted);
   const firstFrame_ms = await page.evaluate(() => window.orbigon.firstFrameMs);
   if (options.upload) {
     await page.setInputFiles('#file', { name: options.upload.name, mimeType: 'text/plain',
@@ -167,10 +178,22 @@ async function typeSelection(waits, scriptEndsAtWait, log) {
   const state = await page.evaluate(() => ({
     waits: window.orbigon.waits, ended: window.orbigon.ended, text: window.orbigon.text,
     times: window.orbigon.waitTimes, lastKey: window.lastKeyDownMs,
+    stamps: window.orbigon.waitStamps, helpers: window.orbigon.helpers,
+    carried: window.orbigon.carriedAhead,
   }));
   // From the last answer's Enter (or its wait, if that began later) to the next wait.
   const last_ms = state.times[waits - 1] - Math.max(state.lastKey, state.times[waits - 2]);
-  return { page, state, firstFrame_ms, last_ms };
+  // Where a worker ran it, each measured on one thread's clock: the worker's time from the
+  // key to its wait, the page's from the wait's message to its picture shown, and the
+  // rest, the messages' way between them.
+  const stamp = state.stamps[waits - 1];
+  const parts = stamp?.keyAt == null ? null : {
+    worker_ms: stamp.sentAt - stamp.keyAt,
+    shown_ms: stamp.shownAt - stamp.receivedAt,
+    frames: stamp.frames,
+  };
+  if (parts) parts.messages_ms = last_ms - parts.worker_ms - parts.shown_ms;
+  return { page, state, firstFrame_ms, last_ms, parts };
 }
 
 try {
@@ -184,13 +207,17 @@ try {
   let run;
   const firstFrames = [];
   const lasts = [];
-  for (let i = 0; i < (scriptEndsAtWait ? 4 : 1); ++i) {
+  const runs = [];
+  const loadBefore = loadavg();
+  for (let i = 0; i < (scriptEndsAtWait ? kSpeedRuns : 1); ++i) {
     if (run) await run.page.close();
     nativeTimes.push(runNative(options, null));
     run = await typeSelection(waits, scriptEndsAtWait, log);
     firstFrames.push(run.firstFrame_ms);
     lasts.push(run.last_ms);
+    runs.push(run);
   }
+  const loadAfter = loadavg();
   const { page, state } = run;
   const shown = (times) => times.map((t) => t.toFixed(0)).join(', ');
   console.log(`first frame: ${Math.min(...firstFrames).toFixed(0)} ms after the page began ` +
@@ -204,7 +231,19 @@ try {
     console.log(`selection (${options.thread} thread): page ${page_ms.toFixed(0)} ms ` +
                 `(runs: ${shown(lasts)}; the first compiled the program), native ` +
                 `${native_ms.toFixed(0)} ms (whole headless run; runs: ${shown(nativeTimes)}), ` +
-                `ratio ${(page_ms / native_ms).toFixed(2)}`);
+                `ratio ${(page_ms / native_ms).toFixed(2)}; load average ` +
+                `${loadBefore.map((l) => l.toFixed(1)).join(' ')} before, ` +
+                `${loadAfter.map((l) => l.toFixed(1)).join(' ')} after`);
+    const best = runs[1 + lasts.slice(1).indexOf(page_ms)];
+    console.log(`  helpers: ${best.state.helpers} ready, ${best.state.carried ? '' : 'not '}` +
+                'used for the orbits');
+    if (best.parts) {
+      const p = best.parts;
+      console.log(`  in the best run: the worker drew for ${p.worker_ms.toFixed(1)} ms from ` +
+                  `the key to its wait and sent ${p.frames} frames; the page showed the ` +
+                  `wait's picture ${p.shown_ms.toFixed(1)} ms after the wait came; the ` +
+                  `messages' way took the other ${p.messages_ms.toFixed(1)} ms`);
+    }
   }
 
   const textRows = compareTexts(state.text, native.text);

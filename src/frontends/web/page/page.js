@@ -3,10 +3,12 @@
 // again, and working offline.
 //
 // window.orbigon tells a test what the run did: the last wait's screen text, the number
-// of waits so far and when each began, when the first frame was drawn (performance.now()
+// of waits so far and when each began (and, from a worker, when its last key reached the
+// worker, when the worker told the wait, when the page heard of it and had shown it, in ms
+// since the epoch, and the frames the worker sent since that key), when the first frame was drawn (performance.now()
 // times), the exit status once the program has ended (null before), the answers typed so
-// far as a key script, the last screen saved, how many helpers are ready and how many
-// loops had their orbits carried by them.
+// far as a key script, the last screen saved, how many helpers were started and are ready
+// and how many loops had their orbits carried by them.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
@@ -19,8 +21,8 @@ const statusLine = $('status');
 const logList = $('log');
 
 const orbigon = {
-  waits: 0, waitTimes: [], text: '', firstFrameMs: null, ended: null, starts: 0,
-  script: '', saved: null, offline: false, helpers: 0, carriedAhead: 0,
+  waits: 0, waitTimes: [], waitStamps: [], text: '', firstFrameMs: null, ended: null, starts: 0,
+  script: '', saved: null, offline: false, helpersStarted: 0, helpers: 0, carriedAhead: 0,
 };
 window.orbigon = orbigon;
 
@@ -670,10 +672,11 @@ function pageSide(instance) {
       orbigon.script += scriptOf(key);
       if ((key === 'y' || key === 'Y') && !mapBytes) fetchMap();
     }),
-    wait: current((text) => {
+    wait: current((text, stamps = {}) => {
       drawLater();
       orbigon.waits += 1;
       orbigon.waitTimes.push(performance.now());
+      orbigon.waitStamps.push({ ...stamps, shownAt: performance.timeOrigin + performance.now() });
       orbigon.text = text;
       offerDownloads(instance);
     }),
@@ -809,7 +812,8 @@ function workerInstance(script) {
       case 'key': tell.key(data.key); break;
       case 'wait':
         written = new Set(data.written);
-        tell.wait(data.text);
+        tell.wait(data.text, { keyAt: data.keyAt, sentAt: data.sentAt, frames: data.frames,
+                               receivedAt: performance.timeOrigin + performance.now() });
         break;
       case 'end':
         written = new Set(data.written);
@@ -891,6 +895,7 @@ function start() {
   restartWanted = false;
   orbigon.waits = 0;
   orbigon.waitTimes = [];
+  orbigon.waitStamps = [];
   orbigon.ended = null;
   orbigon.script = '';
   orbigon.starts += 1;
@@ -929,6 +934,7 @@ function startHelpers() {
   if (typeof Worker !== 'function' || query.get('helpers') === '0' || count < 1) return;
   compiledProgram().then((module) => {
     if (!module) return;
+    orbigon.helpersStarted = count;
     for (let i = 0; i < count; ++i) {
       const helper = { worker: new Worker('helper.js'), ready: false };
       helper.worker.onmessage = ({ data }) => {

@@ -9,7 +9,7 @@
 //   carries long runs' orbits, see ahead.js)
 // worker -> page: ready { names, keys }, ahead (a loop's orbits went to the helpers),
 //   frame { indices, width, height, palette },
-//   wait { text, written }, end { status, text, written }, key { key }, state { keysWanted, readingLine }, title { title },
+//   wait { text, written, keyAt, sentAt, frames }, end { status, text, written }, key { key }, state { keysWanted, readingLine }, title { title },
 //   gestures { wanted }, save / final { indices, width, height, palette }, err { line },
 //   read { id, bytes }
 //
@@ -26,6 +26,9 @@ let arriveMap = null;
 let module = null;
 let watched = [];        // files the run may write, which the page offers once written
 const queued = [];       // messages before the program was ready
+const clock = () => performance.timeOrigin + performance.now();
+let lastKeyAt = null;
+let framesSent = 0;
 
 function written() {
   return watched.filter((name) => instance.FS.analyzePath(`/${name}`).exists);
@@ -44,12 +47,18 @@ const instance = {
     post({ type: 'ready', names, keys });
   },
   showScreen(indices, width, height, palette) {
+    framesSent += 1;
     const copy = indices.slice();
     post({ type: 'frame', indices: copy, width, height, palette: palette.slice() }, [copy.buffer]);
   },
   setTitle(title) { post({ type: 'title', title }); },
   onState(keysWanted, readingLine) { post({ type: 'state', keysWanted, readingLine }); },
-  onWait(text) { post({ type: 'wait', text, written: written() }); },
+  // With the times (ms since the epoch) of the last key's arrival and of this message, and
+  // the frames sent since that key, for the page's measurement of what it adds.
+  onWait(text) {
+    post({ type: 'wait', text, written: written(), keyAt: lastKeyAt, sentAt: clock(),
+           frames: framesSent });
+  },
   onEnd(status, text) { post({ type: 'end', status, text, written: written() }); },
   onKey(key) { post({ type: 'key', key }); },
   wantGestures(wanted) {
@@ -80,6 +89,8 @@ function handle(message) {
       instance.callMain(message.args);
       break;
     case 'key':
+      lastKeyAt = clock();
+      framesSent = 0;
       instance.stringToUTF8(message.key, instance._orbigon_key_buffer(),
                             instance._orbigon_key_buffer_size());
       instance._orbigon_key_typed();
