@@ -16,7 +16,7 @@
 //
 // The speed: a selection that ends at a wait is typed six times, each time after a
 // native run of the same keys, so that both meet the machine's load alike; the best of
-// each is compared (the page from the last answer's Enter to the picture's wait, the
+// each is compared (the page from the last answer's Enter key to the picture's wait, the
 // native program's whole headless run, its start and the dialogue included), with the
 // machine's load average before and after. The loads share one browser profile, as a
 // returning visitor's do: the first compiles the program (its time is printed apart, and
@@ -181,8 +181,9 @@ async function typeSelection(waits, scriptEndsAtWait, log) {
     stamps: window.orbigon.waitStamps, helpers: window.orbigon.helpers,
     carried: window.orbigon.carriedAhead,
   }));
-  // From the last answer's Enter (or its wait, if that began later) to the next wait.
-  const last_ms = state.times[waits - 1] - Math.max(state.lastKey, state.times[waits - 2]);
+  // From the last answer's Enter to the next wait (the program may still be busy with the
+  // keys before it when the Enter is typed).
+  const last_ms = state.times[waits - 1] - state.lastKey;
   // Where a worker ran it, each measured on one thread's clock: the worker's time from the
   // key to its wait, the page's from the wait's message to its picture shown, and the
   // rest, the messages' way between them.

@@ -317,6 +317,9 @@ void WebHost::ScreenChanged(const platform::Machine& machine) {
       graphicsOpen_ = true;
       orbigon_before_picture();
       changesUntilClock_ = 0;
+      // The page fits its screen to the picture's size (some milliseconds) while the
+      // worker draws the picture, instead of after it, at its first frame.
+      if (inWorker_) Present(machine, emscripten_get_now());
     }
   } else {
     graphicsOpen_ = false;

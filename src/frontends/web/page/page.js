@@ -663,6 +663,14 @@ function pageSide(instance) {
       }
     }),
     frameLater: current((...frame) => {
+      // A frame of another size (the picture after the text screen) is shown at once: the
+      // screen is fitted to it while the worker draws on.
+      const [, width, height] = frame;
+      if (source.width !== width || source.height !== height) {
+        later = null;
+        side.frame(...frame);
+        return;
+      }
       if (!later) requestAnimationFrame(drawLater);
       later = frame;
     }),
