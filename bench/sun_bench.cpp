@@ -79,7 +79,7 @@ void BM_SunWork(benchmark::State& state) {
   }
   for (auto _ : state) {
     double sum = 0;
-    orbigon::time::SunBetweenNodes nodes(kEpochJd);
+    orbigon::app::ShadowsBetweenNodes nodes(kEpochJd);
     for (int step = 1; step <= kSteps; ++step) {
       const double time_s = 60.0 * step;
       const orbigon::app::InstantSun sun(time_s / 86400 + kEpochJd, nodes, time_s);

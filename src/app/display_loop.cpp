@@ -367,7 +367,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   const bool needsSun = program.needsSun();
   // Steps well inside the Sun's node interval take the Sun between its nodes, and its
   // exact position only where a shadow needs it; longer ones the exact Sun at every step.
-  std::optional<time::SunBetweenNodes> sunNodes;
+  std::optional<ShadowsBetweenNodes> sunNodes;
   if (needsSun && 4 * s.stepTime <= time::kSunNodeInterval_s) sunNodes.emplace(epoch.epochJd);
   const bool needsEquinox = (needsSun && !sunNodes) || sgp4AtEveryStep;
   LoopCaption caption(program, program.options.captionsWhenSeen);

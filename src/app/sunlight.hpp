@@ -1,9 +1,11 @@
 // Sunlight on the satellites: the shadow of each position and the colour it is marked in.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -23,6 +25,26 @@ struct SettledShadow {
   bool Covers(double time_s) const { return std::abs(time_s - from_s) <= span_s; }
 };
 
+// The Sun between its nodes and the shadow cones about it: the cones' sizes and the nodes'
+// directions are made once a node; at each instant only the line from the Sun, the
+// straight line between the nodes' directions, brought back to unit length.
+class ShadowsBetweenNodes {
+ public:
+  explicit ShadowsBetweenNodes(double epochJd) : nodes_(epochJd) {}
+
+  time::SunBetweenNodes& nodes() { return nodes_; }
+
+  // The cones at `time_s` after the epoch, for the Sun within kSunNodeError_km of the
+  // near one; kept until the next call.
+  const orbit::ShadowCones& ConesAt(double time_s);
+
+ private:
+  time::SunBetweenNodes nodes_;
+  double node_ = std::numeric_limits<double>::quiet_NaN();  // the node made for
+  std::array<double, 3> before_{}, after_{};                // unit, away from the Sun
+  orbit::ShadowCones cones_{{1, 0, 0}, orbit::ShadowConeSizes(0, 0, 0, 0)};
+};
+
 // The Sun of one instant as the satellites' shadows need it: its exact position, or one
 // near it (within `error_km`) with the exact one made only when a satellite's shadow
 // cannot be told without it, once for all the satellites. Either way each share that
@@ -36,12 +58,12 @@ class InstantSun {
   InstantSun(double time_s, const std::array<double, 3>& exact_km)
       : time_s_(time_s),
         near_(std::in_place, exact_km, 0.0),
-        cones_(std::in_place, *near_),
+        exactCones_(std::in_place, *near_),
         exact_km_(exact_km) {}
-  // The Sun `time_s` after the epoch of `nodes`, at Julian date `jd`, taken between the
-  // nodes; the instant must not outlive `nodes`.
-  InstantSun(double jd, time::SunBetweenNodes& nodes, double time_s)
-      : jd_(jd), time_s_(time_s), nodes_(&nodes) {}
+  // The Sun `time_s` after the epoch of `shadows`, at Julian date `jd`, taken between the
+  // nodes; the instant must not outlive `shadows` or its next instant.
+  InstantSun(double jd, ShadowsBetweenNodes& shadows, double time_s)
+      : jd_(jd), time_s_(time_s), shadows_(&shadows) {}
 
   double SunlitFraction(const orbit::StateVector& state) const {
     const std::array<double, 3> position = {state[0], state[1], state[2]};
@@ -70,16 +92,15 @@ class InstantSun {
 
  private:
   const orbit::ShadowCones& Cones() const {
-    if (!cones_) {
-      near_.emplace(nodes_->At(time_s_), time::kSunNodeError_km);
-      cones_.emplace(*near_);
-    }
+    if (exactCones_) return *exactCones_;
+    if (!cones_) cones_ = &shadows_->ConesAt(time_s_);
     return *cones_;
   }
 
   // Near either cone: the near Sun's tighter test, then the exact Sun.
   double Undecided(const std::array<double, 3>& position) const {
     if (!exact_km_) {
+      if (!near_) near_.emplace(shadows_->nodes().At(time_s_), time::kSunNodeError_km);
       const double clear = orbit::ClearSunlitFraction(position, *near_);
       if (clear >= 0) return clear;
       exact_km_ = time::SunPosition(jd_);
@@ -89,9 +110,10 @@ class InstantSun {
 
   double jd_ = 0;
   double time_s_ = 0;
-  time::SunBetweenNodes* nodes_ = nullptr;
+  ShadowsBetweenNodes* shadows_ = nullptr;
   mutable std::optional<orbit::NearSun> near_;
-  mutable std::optional<orbit::ShadowCones> cones_;
+  std::optional<orbit::ShadowCones> exactCones_;
+  mutable const orbit::ShadowCones* cones_ = nullptr;
   mutable std::optional<std::array<double, 3>> exact_km_;
 };
 
@@ -99,6 +121,49 @@ class InstantSun {
 // colour while the Earth hides any of the Sun from it.
 inline std::int16_t MarkerColour(bool showSun, std::int16_t colour, double sunlit) {
   return showSun && sunlit < 1 ? display::EclipsedColour(colour) : colour;
+}
+
+}  // namespace orbigon::app
+
+namespace orbigon::app {
+
+inline const orbit::ShadowCones& ShadowsBetweenNodes::ConesAt(double time_s) {
+  const double f = nodes_.Between(time_s);
+  if (!(nodes_.node() == node_)) {
+    const std::array<double, 3>& b = nodes_.before();
+    const std::array<double, 3>& a = nodes_.after();
+    const double bDistance = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    const double aDistance = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    before_ = {-b[0] / bDistance, -b[1] / bDistance, -b[2] / bDistance};
+    after_ = {-a[0] / aDistance, -a[1] / aDistance, -a[2] / aDistance};
+    const double apart2 = (after_[0] - before_[0]) * (after_[0] - before_[0]) +
+                          (after_[1] - before_[1]) * (after_[1] - before_[1]) +
+                          (after_[2] - before_[2]) * (after_[2] - before_[2]);
+    const double nearer = std::min(bDistance, aDistance);
+    // The straight line between the nodes comes no nearer the Earth than cos(angle / 2) =
+    // sqrt(1 - apart^2 / 4) > 1 - apart^2 / 4 of the nearer node. The straight line between
+    // their directions turns from the direction of the point at the same fraction of the
+    // line between the nodes by less than |distance ratio - 1| apart; and the direction
+    // brought back to unit length by one Newton step stays within 1e-12 of it for nodes
+    // less than 3e-3 rad apart (the Sun's are 7e-4 rad an hour), else the cones decide
+    // nothing.
+    const double turn = apart2 <= 1e-5
+                            ? std::abs(aDistance - bDistance) / nearer * std::sqrt(apart2)
+                            : std::numeric_limits<double>::infinity();
+    cones_ =
+        orbit::ShadowCones(cones_.axis(), orbit::ShadowConeSizes(nearer * (1 - apart2 / 4),
+                                                                 std::max(bDistance, aDistance),
+                                                                 time::kSunNodeError_km, turn));
+    node_ = nodes_.node();
+  }
+  std::array<double, 3> axis = {before_[0] + f * (after_[0] - before_[0]),
+                                before_[1] + f * (after_[1] - before_[1]),
+                                before_[2] + f * (after_[2] - before_[2])};
+  const double length2 = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
+  const double scale = 0.5 * (3 - length2);
+  axis = {axis[0] * scale, axis[1] * scale, axis[2] * scale};
+  cones_.Aim(axis);
+  return cones_;
 }
 
 }  // namespace orbigon::app

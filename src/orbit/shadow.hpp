@@ -136,6 +136,10 @@ struct ShadowConeSizes {
   static constexpr double kRounding_km = 0.05;
 
   explicit ShadowConeSizes(const NearSun& sun);
+  // For a Sun known to within `error_km` of a point between `nearest_km` and `farthest_km`
+  // from the Earth's centre, the cones' line known to within `turn_rad` of that point's
+  // direction.
+  ShadowConeSizes(double nearest_km, double farthest_km, double error_km, double turn_rad);
 
   bool usable;
   double margin_km;
@@ -145,15 +149,17 @@ struct ShadowConeSizes {
   double clearOfEarth_km;
 };
 
-inline ShadowConeSizes::ShadowConeSizes(const NearSun& sun) {
-  const double d = sun.distance_km;
-  const double e = sun.error_km;
-  usable = (d >= kNearestSun_km) & (d <= kFarthestSun_km) & (e >= 0) & (e <= 1e-4 * d);
-  // At least 1 / (d - e): (1 / d) / (1 - e / d) < (1 / d)(1 + 2 e / d) here.
-  const double inverse = 1 / d;
-  const double inverseNearest = inverse * (1 + 2 * e * inverse);
-  // The angle the error can turn the line by: asin(e / d) < e / (d - e).
-  const double turn = e * inverseNearest;
+inline ShadowConeSizes::ShadowConeSizes(const NearSun& sun)
+    : ShadowConeSizes(sun.distance_km, sun.distance_km, sun.error_km, 0) {}
+
+inline ShadowConeSizes::ShadowConeSizes(double nearest, double farthest, double e,
+                                        double turnOfLine) {
+  usable = (nearest >= kNearestSun_km) & (farthest <= kFarthestSun_km) & (e >= 0) &
+           (e <= 1e-4 * nearest) & (turnOfLine >= 0) & (turnOfLine <= 1e-6);
+  // At least 1 / (nearest - e), whatever the rounding of the division.
+  const double inverseNearest = (1 + 1e-12) / (nearest - e);
+  // The angle the error can turn the line by, asin(e / d) < e / (d - e), and more.
+  const double turn = e * inverseNearest + turnOfLine;
   // sin, and tan = sin / sqrt(1 - sin^2) < sin (1 + sin^2), of each cone's half-angle for
   // the nearest Sun within the error: the widest penumbra and the narrowest umbra.
   const double sinF = (SunRadius + EarthRadius) * inverseNearest;
@@ -187,8 +193,15 @@ class ShadowCones {
   // The cones about `sun`; they decide nothing for a Sun outside the sizes' distances or
   // known less well.
   explicit ShadowCones(const NearSun& sun);
+  // The cones of `sizes` about the line along `axis` (a unit vector to within 1e-12, from
+  // the Sun through the Earth's centre).
+  ShadowCones(const std::array<double, 3>& axis, const ShadowConeSizes& sizes)
+      : sizes_(sizes), axis_(axis) {}
 
   const ShadowConeSizes& sizes() const { return sizes_; }
+  const std::array<double, 3>& axis() const { return axis_; }
+  // Turns the cones to the line along `axis`, as the constructor takes it.
+  void Aim(const std::array<double, 3>& axis) { axis_ = axis; }
 
   // 1 or 0 when that is what SunlitFraction gives for every Sun within the error, to the
   // bit; kUnclearSunlit where the satellite may be near either cone, is beyond reach, or the

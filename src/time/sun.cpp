@@ -68,7 +68,7 @@ std::array<double, 3> SunBetweenNodes::Node(double node) const {
   return SunPosition(node * kSunNodeInterval_s / kSecondsPerDay + epochJd_);
 }
 
-std::array<double, 3> SunBetweenNodes::At(double time_s) {
+double SunBetweenNodes::Between(double time_s) {
   const double nodes = time_s / kSunNodeInterval_s;
   // The floor of `nodes` is the last node while it lies before the next one.
   const double node = made_ && node_ <= nodes && nodes < node_ + 1 ? node_ : std::floor(nodes);
@@ -78,9 +78,7 @@ std::array<double, 3> SunBetweenNodes::At(double time_s) {
     node_ = node;
     made_ = true;
   }
-  const double f = nodes - node;
-  return {before_[0] + f * (after_[0] - before_[0]), before_[1] + f * (after_[1] - before_[1]),
-          before_[2] + f * (after_[2] - before_[2])};
+  return nodes - node;
 }
 
 }  // namespace orbigon::time

@@ -40,7 +40,18 @@ class SunBetweenNodes {
   explicit SunBetweenNodes(double epochJd) : epochJd_(epochJd) {}
   // Near the Sun `time_s` seconds after the epoch; the nodes it needs are made once each
   // while time runs forward.
-  std::array<double, 3> At(double time_s);
+  std::array<double, 3> At(double time_s) {
+    const double f = Between(time_s);
+    return {before_[0] + f * (after_[0] - before_[0]), before_[1] + f * (after_[1] - before_[1]),
+            before_[2] + f * (after_[2] - before_[2])};
+  }
+
+  // The nodes about `time_s` made `before` and `after` it, and its fraction of the way
+  // from one to the other, by which At takes the straight line between them.
+  double Between(double time_s);
+  const std::array<double, 3>& before() const { return before_; }
+  const std::array<double, 3>& after() const { return after_; }
+  double node() const { return node_; }  // the whole intervals from the epoch to `before`
 
  private:
   std::array<double, 3> Node(double node) const;

@@ -59,7 +59,7 @@ TEST(InstantSun, SettledSharesAreThoseOfTheExactSun) {
   for (const Run& run : runs) {
     for (const Orbit& o : Orbits()) {
       orbit::StateVector state = orbit::ElementsToState(o.elements).value();
-      time::SunBetweenNodes nodes(run.epochJd);
+      ShadowsBetweenNodes nodes(run.epochJd);
       SettledShadow settled;
       int spared = 0, shadowed = 0;
       double t = 0;
