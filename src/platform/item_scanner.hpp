@@ -67,6 +67,14 @@ struct WholeNumberItem {
 
 namespace detail {
 
+// The readers below are made part of the loop that reads a file's numbers: called apart,
+// each number would pass through memory, and its user would wait for the stores to land.
+#if defined(__GNUC__)
+#define ORBIGON_IN_LINE [[gnu::always_inline]] inline
+#else
+#define ORBIGON_IN_LINE inline
+#endif
+
 // Powers of ten that are exact doubles.
 inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -97,7 +105,7 @@ inline std::uint64_t LoadEight(const char* p) {
 // of a world map of unit vectors, at `p` with its separator (a comma or a line feed) right
 // after it: converted into `value` with `p` moved past the separator. All eight bytes are
 // tested at once, so the next item's place is known without waiting for them.
-inline bool TakeSixDecimals(const char*& p, bool negative, double& value) {
+ORBIGON_IN_LINE bool TakeSixDecimals(const char*& p, bool negative, double& value) {
   // Each digit becomes 0..9 and the point 0 when the shape is right; any other byte becomes
   // 10 or more, which a sum of 0x76 carries into the byte's high bit (a byte whose high bit
   // is set already makes the test fail whatever it carries).
@@ -122,7 +130,7 @@ inline bool TakeSixDecimals(const char*& p, bool negative, double& value) {
 // without an exponent that begins at `at` and ends at a comma or a line feed before
 // `filled`. Converted into `value` with `at` moved past that separator; false, with
 // nothing changed, for any other item.
-inline bool TakeShortNumberAt(const char*& at, const char* filled, double& value) {
+ORBIGON_IN_LINE bool TakeShortNumberAt(const char*& at, const char* filled, double& value) {
   const char* p = at;
   if (p == filled) return false;
   // The sign without a branch: in a file of coordinates it is as likely as not.
