@@ -39,6 +39,8 @@ class ShadowsBetweenNodes {
   const orbit::ShadowCones& ConesAt(double time_s);
 
  private:
+  void MakeSizes();
+
   time::SunBetweenNodes nodes_;
   double node_ = std::numeric_limits<double>::quiet_NaN();  // the node made for
   std::array<double, 3> before_{}, after_{};                // unit, away from the Sun
@@ -129,33 +131,7 @@ namespace orbigon::app {
 
 inline const orbit::ShadowCones& ShadowsBetweenNodes::ConesAt(double time_s) {
   const double f = nodes_.Between(time_s);
-  if (!(nodes_.node() == node_)) {
-    const std::array<double, 3>& b = nodes_.before();
-    const std::array<double, 3>& a = nodes_.after();
-    const double bDistance = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-    const double aDistance = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    before_ = {-b[0] / bDistance, -b[1] / bDistance, -b[2] / bDistance};
-    after_ = {-a[0] / aDistance, -a[1] / aDistance, -a[2] / aDistance};
-    const double apart2 = (after_[0] - before_[0]) * (after_[0] - before_[0]) +
-                          (after_[1] - before_[1]) * (after_[1] - before_[1]) +
-                          (after_[2] - before_[2]) * (after_[2] - before_[2]);
-    const double nearer = std::min(bDistance, aDistance);
-    // The straight line between the nodes comes no nearer the Earth than cos(angle / 2) =
-    // sqrt(1 - apart^2 / 4) > 1 - apart^2 / 4 of the nearer node. The straight line between
-    // their directions turns from the direction of the point at the same fraction of the
-    // line between the nodes by less than |distance ratio - 1| apart; and the direction
-    // brought back to unit length by one Newton step stays within 1e-12 of it for nodes
-    // less than 3e-3 rad apart (the Sun's are 7e-4 rad an hour), else the cones decide
-    // nothing.
-    const double turn = apart2 <= 1e-5
-                            ? std::abs(aDistance - bDistance) / nearer * std::sqrt(apart2)
-                            : std::numeric_limits<double>::infinity();
-    cones_ =
-        orbit::ShadowCones(cones_.axis(), orbit::ShadowConeSizes(nearer * (1 - apart2 / 4),
-                                                                 std::max(bDistance, aDistance),
-                                                                 time::kSunNodeError_km, turn));
-    node_ = nodes_.node();
-  }
+  if (!(nodes_.node() == node_)) MakeSizes();
   std::array<double, 3> axis = {before_[0] + f * (after_[0] - before_[0]),
                                 before_[1] + f * (after_[1] - before_[1]),
                                 before_[2] + f * (after_[2] - before_[2])};
@@ -164,6 +140,33 @@ inline const orbit::ShadowCones& ShadowsBetweenNodes::ConesAt(double time_s) {
   axis = {axis[0] * scale, axis[1] * scale, axis[2] * scale};
   cones_.Aim(axis);
   return cones_;
+}
+
+// The nodes' directions and the cones' sizes, once a node.
+[[gnu::noinline]] inline void ShadowsBetweenNodes::MakeSizes() {
+  const std::array<double, 3>& b = nodes_.before();
+  const std::array<double, 3>& a = nodes_.after();
+  const double bDistance = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+  const double aDistance = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  before_ = {-b[0] / bDistance, -b[1] / bDistance, -b[2] / bDistance};
+  after_ = {-a[0] / aDistance, -a[1] / aDistance, -a[2] / aDistance};
+  const double apart2 = (after_[0] - before_[0]) * (after_[0] - before_[0]) +
+                        (after_[1] - before_[1]) * (after_[1] - before_[1]) +
+                        (after_[2] - before_[2]) * (after_[2] - before_[2]);
+  const double nearer = std::min(bDistance, aDistance);
+  // The straight line between the nodes comes no nearer the Earth than cos(angle / 2) =
+  // sqrt(1 - apart^2 / 4) > 1 - apart^2 / 4 of the nearer node. The straight line between
+  // their directions turns from the direction of the point at the same fraction of the
+  // line between the nodes by less than |distance ratio - 1| apart; and the direction
+  // brought back to unit length by one Newton step stays within 1e-12 of it for nodes
+  // less than 3e-3 rad apart (the Sun's are 7e-4 rad an hour), else the cones decide
+  // nothing.
+  const double turn = apart2 <= 1e-5 ? std::abs(aDistance - bDistance) / nearer * std::sqrt(apart2)
+                                     : std::numeric_limits<double>::infinity();
+  cones_ = orbit::ShadowCones(cones_.axis(), orbit::ShadowConeSizes(nearer * (1 - apart2 / 4),
+                                                                    std::max(bDistance, aDistance),
+                                                                    time::kSunNodeError_km, turn));
+  node_ = nodes_.node();
 }
 
 }  // namespace orbigon::app

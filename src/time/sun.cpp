@@ -68,17 +68,11 @@ std::array<double, 3> SunBetweenNodes::Node(double node) const {
   return SunPosition(node * kSunNodeInterval_s / kSecondsPerDay + epochJd_);
 }
 
-double SunBetweenNodes::Between(double time_s) {
-  const double nodes = time_s / kSunNodeInterval_s;
-  // The floor of `nodes` is the last node while it lies before the next one.
-  const double node = made_ && node_ <= nodes && nodes < node_ + 1 ? node_ : std::floor(nodes);
-  if (!made_ || node != node_) {
-    before_ = made_ && node == node_ + 1 ? after_ : Node(node);
-    after_ = Node(node + 1);
-    node_ = node;
-    made_ = true;
-  }
-  return nodes - node;
+void SunBetweenNodes::MakeNodes(double node) {
+  before_ = made_ && node == node_ + 1 ? after_ : Node(node);
+  after_ = Node(node + 1);
+  node_ = node;
+  made_ = true;
 }
 
 }  // namespace orbigon::time

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "time/sidereal_time.hpp"
 
@@ -48,13 +49,19 @@ class SunBetweenNodes {
 
   // The nodes about `time_s` made `before` and `after` it, and its fraction of the way
   // from one to the other, by which At takes the straight line between them.
-  double Between(double time_s);
+  double Between(double time_s) {
+    const double nodes = time_s / kSunNodeInterval_s;
+    // The floor of `nodes` is the last node while it lies before the next one.
+    if (!(made_ && node_ <= nodes && nodes < node_ + 1)) MakeNodes(std::floor(nodes));
+    return nodes - node_;
+  }
   const std::array<double, 3>& before() const { return before_; }
   const std::array<double, 3>& after() const { return after_; }
   double node() const { return node_; }  // the whole intervals from the epoch to `before`
 
  private:
   std::array<double, 3> Node(double node) const;
+  void MakeNodes(double node);
 
   double epochJd_;
   double node_ = 0;  // the node at or before the last time asked, once made_
