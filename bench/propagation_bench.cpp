@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <boost/numeric/odeint.hpp>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <variant>
@@ -183,6 +183,13 @@ constexpr char kAvx2Lanes[] = "DayOfSampleSatellites/Avx2Lanes";
 constexpr char kOurs[] = "DayOfSampleSatellites/IntegrateRkf78";
 constexpr char kOdeint[] = "DayOfSampleSatellites/Odeint";
 
+// The processor seconds this thread has taken so far.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double Distance(const StateVector& a, const StateVector& b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
                    (a[2] - b[2]) * (a[2] - b[2]));
@@ -303,12 +310,12 @@ int main(int argc, char** argv) {
   };
   const WholeRun wholeRuns[] = {
       {"a day, 1-minute steps, world map", {"1440", "1", true}, 60.0, 1440, 15},
-      {"a year, 1-minute steps", {"525600", "1", false}, 60.0, 525600, 5},
-      {"a day, 0.001-minute steps", {"1440", "0.001", false}, 0.06, 1440000, 5},
+      {"a year, 1-minute steps", {"525600", "1", false}, 60.0, 525600, 7},
+      {"a day, 0.001-minute steps", {"1440", "0.001", false}, 0.06, 1440000, 7},
   };
   std::printf(
-      "\nwhole headless runs of the five samples against their propagation (best of the\n"
-      "runs of each, alternating):\n");
+      "\nwhole headless runs of the five samples against their propagation (processor time,\n"
+      "best of the runs of each, alternating):\n");
   const orbigon::orbit::Rkf78Path path = orbigon::orbit::FastestRkf78Path();
   for (const WholeRun& run : wholeRuns) {
     double whole_s = 1e300, propagation_s = 1e300;
@@ -320,10 +327,10 @@ int main(int argc, char** argv) {
       }
       whole_s = std::min(whole_s, seconds);
       Satellites states = epoch;
-      const auto start = std::chrono::steady_clock::now();
+      // Processor time, as the whole run's.
+      const double start_s = ThreadSeconds();
       PropagateTogether(states, path, run.displayStep_s, run.steps);
-      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-      propagation_s = std::min(propagation_s, elapsed.count());
+      propagation_s = std::min(propagation_s, ThreadSeconds() - start_s);
     }
     std::printf(
         "  %-34s whole %9.1f ms, propagation %8.1f ms, ratio %5.2f, outside %5.0f ns a step "

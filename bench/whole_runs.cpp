@@ -31,9 +31,10 @@ double TimeWholeRun(const Selection& selection, bool ephemeris) {
     arguments.emplace_back("ephemeris.csv");
   }
   int status = -1;
-  const std::optional<double> seconds = TimeRun(arguments, directory, &status);
+  double processor_s = 0;
+  const std::optional<double> seconds = TimeRun(arguments, directory, &status, &processor_s);
   fs::remove_all(directory);
-  return seconds && status == 0 ? *seconds : -1.0;
+  return seconds && status == 0 ? processor_s : -1.0;
 }
 
 }  // namespace orbigon::bench
