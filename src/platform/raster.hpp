@@ -65,7 +65,7 @@ inline std::uint8_t PaletteIndex(int colour) {
 }
 
 // Owned by the machine, which clears it when the graphics screen opens. Every drawing call
-// tells the host that the screen changed.
+// tells the host that the screen changed (a point that changed nothing, now and then).
 class Raster {
  public:
   Raster(const Raster&) = delete;
@@ -76,6 +76,8 @@ class Raster {
   void SetWindow(float x1, float y1, float x2, float y2);
   // Colours are drawn as PaletteIndex has them. What falls outside the window is not drawn.
   void Line(float x1, float y1, float x2, float y2, int colour);
+  // A point that sets no pixel, or sets one to the colour it has, tells the host only now and
+  // then.
   void SetPoint(float x, float y, int colour);
   // A ring of `radius` pixels (midpoint circle) about the pixel that SetPoint would set for
   // (x, y); what falls outside the screen is not drawn.
@@ -228,6 +230,32 @@ class Raster {
   // Whether SetPixel may set pixel `index` of `cell` while pixels are recorded or drawn
   // under.
   bool OverdrawAllows(std::size_t index, int cell);
+  // SetPixel for a point on the screen, and the host told, unless the pixel has the colour
+  // already and setting it would change nothing else: no glyph waits to be drawn in its
+  // cell or shows there, nothing is recorded or drawn beneath, and no overdrawing is noted
+  // in its cell. Such a point is quiet (QuietPoint).
+  void SetPointPixel(long long x, long long y, std::uint8_t colour) {
+    const int cell =
+        static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
+    if (frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] ==
+            colour &&
+        (overdraw_ == Overdraw::Off || (overdraw_ == Overdraw::Noting && !watchedCell_[cell])) &&
+        cellFlags_[cell] == 0 && drawnGlyph_[cell] == kNoGlyph) {
+      QuietPoint();
+      return;
+    }
+    SetPixel(x, y, colour);
+    Changed();
+  }
+  // A point that changed nothing. The host is told of one in a few hundred all the same: a
+  // program that draws nothing new for a long time is still looked after (a window's
+  // close, a stop signal).
+  void QuietPoint() {
+    if (++quietPoints_ < kQuietPoints) return;
+    quietPoints_ = 0;
+    Changed();
+  }
+  static constexpr int kQuietPoints = 256;
   void Changed() { host_.ScreenChanged(machine_); }
 
   Machine& machine_;
@@ -243,6 +271,8 @@ class Raster {
   mutable std::array<std::uint8_t, kCells> cellFlags_{};
   // Window mapping: pixel = (world - origin) * scale, y flipped.
   double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;
+  double scaleX_ = 1, scaleY_ = 1;  // pixels per world unit, while the window is set
+  int quietPoints_ = 0;             // points that changed nothing since the host was told
   bool windowSet_ = false;
   // Counts the times a glyph's pixels stopped showing it alone (drawn over, cleared, moved).
   std::uint64_t glyphRevision_ = 0;

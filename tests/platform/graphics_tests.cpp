@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "fake_host.hpp"
@@ -175,6 +176,54 @@ TEST_F(Graphics, PointsOutsideTheWindowAreNotDrawn) {
   raster.SetPoint(-1.01f, 0, 5);
   raster.SetPoint(0, 1.01f, 5);
   EXPECT_EQ(LitPixels(), 0);
+}
+
+// A point is set at the pixel its coordinates divided by the window's span round to, on
+// pixel edges too, where a product with the span's reciprocal may round the other way: a
+// window 49 times the screen's size puts x = 49 (k + 0.5) exactly on an edge, which times
+// the double nearest 1/49 falls short of it for about half the columns (and 103 times for
+// more). Each window is tried at the edges of every pixel column and row and just either
+// side of them, and beyond the screen.
+TEST_F(Graphics, PointsOnPixelEdgesAreSetWhereTheirQuotientRounds) {
+  struct WindowCase {
+    float x1, y1, x2, y2;
+  };
+  const WindowCase windows[] = {
+      {0, 0, 639 * 49, 479 * 49},        // 49 units a pixel: edges exact
+      {0, 0, 639 * 103, 479 * 103},      // and 103
+      {-2.6666667f, -2, 2.6666667f, 2},  // a selection's window at zoom 2
+      {-1e-6f, 3e-7f, 2e-6f, 9e-7f},     // tiny
+      {-3e30f, -1e30f, 5e30f, 2e30f},    // huge
+  };
+  for (const WindowCase& w : windows) {
+    raster.SetWindow(w.x1, w.y1, w.x2, w.y2);
+    const double width = double{w.x2} - w.x1, height = double{w.y2} - w.y1;
+    const float midY = static_cast<float>((double{w.y1} + w.y2) / 2);
+    const float midX = static_cast<float>((double{w.x1} + w.x2) / 2);
+    const auto check = [&](float x, float y) {
+      const std::optional<Raster::Pixel> expected = raster.PixelOf(x, y);
+      raster.SetPoint(x, y, 12);
+      if (expected) {
+        ASSERT_EQ(Pixel(expected->x, expected->y), 12)
+            << x << ", " << y << " in window " << w.x1 << ", " << w.y1 << ", " << w.x2 << ", "
+            << w.y2;
+        raster.SetScreenPixel(expected->x, expected->y, 0);
+      }
+      ASSERT_EQ(LitPixels(), 0) << x << ", " << y;
+    };
+    for (int k = -3; k <= kScreenWidth + 2; ++k) {
+      const auto edge = static_cast<float>(w.x1 + (k + 0.5) * width / (kScreenWidth - 1));
+      for (const float x :
+           {std::nextafter(edge, -HUGE_VALF), edge, std::nextafter(edge, HUGE_VALF)})
+        check(x, midY);
+    }
+    for (int k = -3; k <= kScreenHeight + 2; ++k) {
+      const auto edge = static_cast<float>(w.y2 - (k + 0.5) * height / (kScreenHeight - 1));
+      for (const float y :
+           {std::nextafter(edge, -HUGE_VALF), edge, std::nextafter(edge, HUGE_VALF)})
+        check(midX, y);
+    }
+  }
 }
 
 TEST_F(Graphics, ColoursAboveFifteenAreDrawnAsFifteen) {
