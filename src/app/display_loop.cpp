@@ -90,12 +90,24 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
     jobs[count] = {stepStart, stepEnd, state, orbit::IntegrationOutcome::Reached};
     satelliteOfJob[count++] = &satellite;
   }
-  if (ahead != nullptr) {
-    for (std::size_t n = 0; n < count; ++n) {
-      ahead->Take(static_cast<std::size_t>(satelliteOfJob[n]->orbitAhead), jobs[n]);
-    }
-  } else {
+  if (ahead == nullptr) {
     orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
+  } else {
+    // The orbits whose states no longer come from `ahead` are integrated here, together.
+    std::array<orbit::Rkf78Job, orbit::MaxSatellites> own;
+    std::array<std::size_t, orbit::MaxSatellites> jobOfOwn{};
+    std::size_t owned = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+      int& orbit = satelliteOfJob[n]->orbitAhead;
+      if (orbit >= 0 && ahead->Take(static_cast<std::size_t>(orbit), jobs[n])) continue;
+      orbit = -1;
+      own[owned] = jobs[n];
+      jobOfOwn[owned++] = n;
+    }
+    if (owned > 0) {
+      orbit::IntegrateRkf78Together(std::span(own.data(), owned), kInitialStepGuess_s, kTolerance);
+      for (std::size_t k = 0; k < owned; ++k) jobs[jobOfOwn[k]] = own[k];
+    }
   }
   for (std::size_t n = 0; n < count; ++n) {
     DisplaySatellite& satellite = *satelliteOfJob[n];

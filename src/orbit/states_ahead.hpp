@@ -25,10 +25,13 @@ class StatesAhead {
   virtual bool Begin(std::span<const StateVector> orbits, double stepTime_s,
                      double finalTime_s) = 0;
 
-  // Orbit i's next step, as the loop's own integration would leave its job: `x` the state
-  // at the step end and `outcome` Reached, or the orbit's last good state, its time `t_s`
-  // and the outcome that stopped it (the orbit is then not asked for again).
-  virtual void Take(std::size_t i, Rkf78Job& job) = 0;
+  // Orbit i's next step, `job` the loop's integrator job for it (the step's start and end,
+  // the state at its start). True when `job` is then as the loop's own integration would
+  // leave it: `x` the state at the step end and `outcome` Reached, or the orbit's last
+  // good state, its time `t_s` and the outcome that stopped it (the orbit is then not
+  // asked for again). False, `job` untouched, when the orbit's states can no longer come
+  // from here (what computed them failed): the loop integrates it itself from then on.
+  virtual bool Take(std::size_t i, Rkf78Job& job) = 0;
 
   // The loop has ended (its final step, or "X" in single-step mode): what is still being
   // computed for it is dropped.

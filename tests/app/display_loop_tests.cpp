@@ -290,8 +290,9 @@ TEST(MakeStepCaption, ARunOfStepsGetsTheTextsOfEachStepAlone) {
 // step at a time.
 class ChunkedStatesAhead : public orbit::StatesAhead {
  public:
-  ChunkedStatesAhead(const SelectionSettings& settings, std::size_t chunk)
-      : settings_(settings), chunk_(chunk) {}
+  // The second orbit's states stop coming after `failAfter` steps, when that is not 0.
+  ChunkedStatesAhead(const SelectionSettings& settings, std::size_t chunk, int failAfter)
+      : settings_(settings), chunk_(chunk), failAfter_(failAfter) {}
 
   bool Begin(std::span<const orbit::StateVector> orbits, double stepTime_s,
              double finalTime_s) override {
@@ -322,11 +323,19 @@ class ChunkedStatesAhead : public orbit::StatesAhead {
     }
     return true;
   }
-  void Take(std::size_t i, orbit::Rkf78Job& job) override {
-    ASSERT_FALSE(queues_.at(i).empty()) << "orbit " << i << " asked for past its last state";
+  bool Take(std::size_t i, orbit::Rkf78Job& job) override {
+    EXPECT_FALSE(queues_.at(i).empty()) << "orbit " << i << " asked for past its last state";
+    EXPECT_FALSE(failed_ && i == 1) << "the second orbit asked for after it failed";
+    if (queues_[i].empty()) return false;
+    if (i == 1 && failAfter_ != 0 && takenOfSecond_ == failAfter_) {
+      failed_ = true;
+      return false;
+    }
     job = queues_[i].front();
     queues_[i].pop_front();
     ++taken;
+    if (i == 1) ++takenOfSecond_;
+    return true;
   }
   void End() override { ++ends; }
 
@@ -336,6 +345,9 @@ class ChunkedStatesAhead : public orbit::StatesAhead {
  private:
   const SelectionSettings& settings_;
   std::size_t chunk_;
+  int failAfter_;
+  int takenOfSecond_ = 0;
+  bool failed_ = false;
   std::vector<std::deque<orbit::Rkf78Job>> queues_;
 };
 
@@ -343,16 +355,21 @@ class ChunkedStatesAhead : public orbit::StatesAhead {
 // integrating them itself, byte for byte, and reports the same lost satellite: three
 // orbits (a low circle, an eccentric one, one falling straight at the Earth's centre that
 // is lost within minutes) over three hours in one-minute steps, the last cut short, at
-// chunks of 1, 7 and more steps than the run has; and a single-step run stopped by X.
+// chunks of 1, 7 and more steps than the run has; a single-step run stopped by X; and a
+// run in which the eccentric orbit's states stop coming after 50 steps, which the loop
+// then integrates itself.
 TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
   struct Case {
     std::size_t chunk;
     bool singleStep;
     std::string keys;
+    int failAfter = 0;
   };
-  const Case cases[] = {{7, false, ""}, {1, false, ""}, {1000, false, ""}, {7, true, "   x"}};
+  const Case cases[] = {
+      {7, false, ""}, {1, false, ""}, {1000, false, ""}, {7, true, "   x"}, {7, false, "", 50}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("chunk " + std::to_string(c.chunk) + (c.singleStep ? ", single step" : ""));
+    SCOPED_TRACE("chunk " + std::to_string(c.chunk) + (c.singleStep ? ", single step" : "") +
+                 (c.failAfter != 0 ? ", failing" : ""));
     struct Run {
       std::string ephemeris;
       std::vector<std::string> notices;
@@ -394,7 +411,7 @@ TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
     Selection settingsOnly;
     settingsOnly.settings.finalTime = 60 * 180.5;
     settingsOnly.settings.stepTime = 60;
-    ChunkedStatesAhead ahead(settingsOnly.settings, c.chunk);
+    ChunkedStatesAhead ahead(settingsOnly.settings, c.chunk, c.failAfter);
     const Run taken = run(&ahead);
     EXPECT_GT(std::count(own.ephemeris.begin(), own.ephemeris.end(), '\n'), c.singleStep ? 6 : 300);
     // Stopped after four steps, the falling orbit has not reached the Earth yet.

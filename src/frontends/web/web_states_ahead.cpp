@@ -14,12 +14,13 @@ EM_JS(int, orbigon_ahead_begin, (const double* states, int count, double stepTim
 });
 
 // Copies up to `capacity` steps of orbit i (six doubles each) to `states`; the number
-// copied. `lost` gets [1, time, outcome] when the last of them is the step it was lost in.
+// copied, or -1 when no more will come (its helper failed). `lost` gets [1, time,
+// outcome] when the last of them is the step it was lost in.
 EM_JS(int, orbigon_ahead_take, (int i, double* states, int capacity, double* lost), {
   return Module['ahead'].take(i, HEAPF64, states >> 3, capacity, lost >> 3);
 });
 
-// Resolves when more states have come.
+// Resolves when more states have come, or a helper failed.
 EM_ASYNC_JS(void, orbigon_ahead_wait, (), {
   await Module['ahead'].wait();
 });
@@ -45,14 +46,16 @@ bool WebStatesAhead::Begin(std::span<const orbit::StateVector> orbits, double st
   return true;
 }
 
-void WebStatesAhead::Take(std::size_t i, orbit::Rkf78Job& job) {
+bool WebStatesAhead::Take(std::size_t i, orbit::Rkf78Job& job) {
   Orbit& orbit = orbits_.at(i);
   while (orbit.next == orbit.steps) {
     orbit.next = 0;
+    orbit.steps = 0;
     orbit.lost = {};
-    orbit.steps = static_cast<std::size_t>(
-        orbigon_ahead_take(static_cast<int>(i), orbit.states.data(), static_cast<int>(kChunkSteps),
-                           orbit.lost.data()));
+    const int steps = orbigon_ahead_take(static_cast<int>(i), orbit.states.data(),
+                                         static_cast<int>(kChunkSteps), orbit.lost.data());
+    if (steps < 0) return false;
+    orbit.steps = static_cast<std::size_t>(steps);
     if (orbit.steps == 0) orbigon_ahead_wait();
   }
   const double* x = orbit.states.data() + orbit.next * 6;
@@ -64,6 +67,7 @@ void WebStatesAhead::Take(std::size_t i, orbit::Rkf78Job& job) {
   } else {
     job.outcome = orbit::IntegrationOutcome::Reached;
   }
+  return true;
 }
 
 void WebStatesAhead::End() {

@@ -15,9 +15,9 @@ namespace orbigon::frontends {
 
 // Module.ahead, when the page gives the program one, takes the loop's orbits
 // (begin(states, stepTime_s, finalTime_s) -> whether its helpers carry them), hands over
-// the states that have come (take(i, ...)), resolves wait() when more come, and drops the
-// rest at end(). A run of fewer than kLeastSteps steps is left to the loop: starting the
-// helpers would cost more than they save.
+// the states that have come (take(i, ...), -1 when none will come: the helper failed),
+// resolves wait() when more come or a helper fails, and drops the rest at end(). A run of fewer
+// than kLeastSteps steps is left to the loop: starting the helpers would cost more than they save.
 class WebStatesAhead : public orbit::StatesAhead {
  public:
   static constexpr double kLeastSteps = 10000;
@@ -25,8 +25,9 @@ class WebStatesAhead : public orbit::StatesAhead {
   bool Begin(std::span<const orbit::StateVector> orbits, double stepTime_s,
              double finalTime_s) override;
   // Takes the next chunk of orbit i from the page when its own is used up, sleeping
-  // (through ASYNCIFY) until one comes.
-  void Take(std::size_t i, orbit::Rkf78Job& job) override;
+  // (through ASYNCIFY) until one comes; false once the orbit's helper has failed and
+  // every state it sent is taken.
+  bool Take(std::size_t i, orbit::Rkf78Job& job) override;
   void End() override;
 
  private:

@@ -9,7 +9,8 @@
 //   so many more of an orbit's steps), end { run }
 // helper -> program: states { run, index, first, states, lost } (six values a step from
 //   step `first` on; `lost` { time, outcome } when the last of them is the step the orbit
-//   was lost in), done { run, index } (its last step has been sent)
+//   was lost in), failed { run, message } (it cannot carry its orbits on: the program
+//   integrates them itself from the last state it sent)
 'use strict';
 
 // eslint-disable-next-line no-unused-vars
@@ -25,7 +26,8 @@ class StatesAhead {
 
   // A helper that is ready, for the loops that begin from now on.
   add(port) {
-    port.onmessage = ({ data }) => this.receive(data);
+    const helper = this.ports.length;
+    port.onmessage = ({ data }) => this.receive(data, helper);
     this.ports.push(port);
   }
 
@@ -36,7 +38,8 @@ class StatesAhead {
     this.run += 1;
     const count = states.length / 6;
     const helpers = Math.min(count, this.ports.length);
-    this.orbits = Array.from({ length: count }, (_, i) => ({ chunks: [], next: 0, helper: i % helpers }));
+    this.orbits = Array.from({ length: count },
+                             (_, i) => ({ chunks: [], next: 0, helper: i % helpers, failed: false }));
     for (let h = 0; h < helpers; ++h) {
       const indices = [];
       for (let i = h; i < count; i += helpers) indices.push(i);
@@ -49,17 +52,22 @@ class StatesAhead {
     return true;
   }
 
-  receive(message) {
-    if (message.run !== this.run || message.type !== 'states') return;
-    this.orbits[message.index].chunks.push(message);
+  receive(message, helper) {
+    if (message.run !== this.run) return;
+    if (message.type === 'failed') {
+      for (const orbit of this.orbits) if (orbit.helper === helper) orbit.failed = true;
+    } else if (message.type === 'states') {
+      this.orbits[message.index].chunks.push(message);
+    }
     const woken = this.woken;
     this.woken = null;
     woken?.();
   }
 
   // Copies up to `capacity` steps of orbit i into `heap` (a Float64Array) from `at`; the
-  // steps copied. heap[lost] to heap[lost + 2] get [1, time, outcome] when the last of
-  // them is the step the orbit was lost in.
+  // steps copied, or -1 when no more will come (its helper failed). heap[lost] to
+  // heap[lost + 2] get [1, time, outcome] when the last of them is the step the orbit was
+  // lost in.
   take(i, heap, at, capacity, lost) {
     const orbit = this.orbits[i];
     let copied = 0;
@@ -81,7 +89,7 @@ class StatesAhead {
         break;
       }
     }
-    return copied;
+    return copied === 0 && orbit.failed ? -1 : copied;
   }
 
   wait() {

@@ -66,6 +66,10 @@ async function carry(current) {
       // The program's messages (taken, end, a new instance) between two chunks.
       await nextTurn();
     }
+  } catch (error) {
+    // Memory that cannot grow, say: the program carries these orbits on itself.
+    if (job === current) port.postMessage({ type: 'failed', run: current.run, message: `${error}` });
+    job = null;
   } finally {
     program._free(states << 3);
     program._free(lost << 3);
