@@ -682,6 +682,8 @@ function pageSide(instance) {
     }),
     wait: current((text, stamps = {}) => {
       drawLater();
+      // The helpers start once the title screen is there, not to delay it.
+      startHelpers();
       orbigon.waits += 1;
       orbigon.waitTimes.push(performance.now());
       orbigon.waitStamps.push({ ...stamps, shownAt: performance.timeOrigin + performance.now() });
@@ -925,9 +927,9 @@ function start() {
 // ---- Helpers: workers that carry the orbits of a long run ahead of the program, one or
 // more orbits each, with the program's own code (helper.js, ahead.js), so that the
 // program only draws. One fewer than the processors, at most one for each of the five
-// satellites; none with ?helpers=0 or where there are no workers, and the program then
-// integrates the orbits itself. Each program instance gets a port to every helper that
-// is ready.
+// satellites, started at the program's first wait (the title screen); none with
+// ?helpers=0 or where there are no workers, and the program then integrates the orbits
+// itself. Each program instance gets a port to every helper that is ready.
 
 const helpers = [];
 
@@ -937,12 +939,20 @@ function connectHelper(helper) {
   program.addHelper(channel.port2);
 }
 
+let helpersBegun = false;
 function startHelpers() {
   const count = Math.min(5, (navigator.hardwareConcurrency || 1) - 1);
-  if (typeof Worker !== 'function' || query.get('helpers') === '0' || count < 1) return;
+  if (helpersBegun || typeof Worker !== 'function' || query.get('helpers') === '0' ||
+      count < 1) {
+    return;
+  }
+  helpersBegun = true;
+  orbigon.helpersStarted = count;
   compiledProgram().then((module) => {
-    if (!module) return;
-    orbigon.helpersStarted = count;
+    if (!module) {
+      orbigon.helpersStarted = 0;
+      return;
+    }
     for (let i = 0; i < count; ++i) {
       const helper = { worker: new Worker('helper.js'), ready: false };
       helper.worker.onmessage = ({ data }) => {
@@ -1001,4 +1011,3 @@ async function launch(instance) {
 showFiles();
 fitScreen();
 start();
-startHelpers();
