@@ -165,6 +165,8 @@ ORBIGON_IN_LINE bool TakeShortNumberAt(const char*& at, const char* filled, doub
   return true;
 }
 
+#undef ORBIGON_IN_LINE
+
 }  // namespace detail
 
 class ItemScanner {
