@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,31 @@ TEST(InstantSun, SettledSharesAreThoseOfTheExactSun) {
                      std::to_string(spared) + " spared, " + std::to_string(shadowed) + " shadowed");
     }
   }
+}
+
+// The shadow cones turn with the Sun's direction no faster than the stretches allow for:
+// over a year of the theory's Sun a minute apart, the fastest turn stays below the rate
+// allowed and within a factor of two of it (the rest is room for the cones' change in
+// size), so a rate below the Sun's own would fail here.
+TEST(ShadowCones, TurnNoFasterThanTheStretchesAllowFor) {
+  constexpr double kStart = 2461396.5;
+  double fastest = 0;
+  std::array<double, 3> before = time::SunPosition(kStart);
+  for (int minute = 1; minute <= 366 * 1440; ++minute) {
+    const std::array<double, 3> now = time::SunPosition(kStart + minute / 1440.0);
+    const double dot = before[0] * now[0] + before[1] * now[1] + before[2] * now[2];
+    const double cross2 =
+        (before[1] * now[2] - before[2] * now[1]) * (before[1] * now[2] - before[2] * now[1]) +
+        (before[2] * now[0] - before[0] * now[2]) * (before[2] * now[0] - before[0] * now[2]) +
+        (before[0] * now[1] - before[1] * now[0]) * (before[0] * now[1] - before[1] * now[0]);
+    fastest = std::max(fastest, std::atan2(std::sqrt(cross2), dot) / 60);
+    before = now;
+  }
+  EXPECT_LT(fastest, orbit::ShadowCones::kSunTurnRate_rad_s);
+  EXPECT_GT(fastest, orbit::ShadowCones::kSunTurnRate_rad_s / 2);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", fastest);
+  RecordProperty("fastest turn, rad/s", text);
 }
 
 }  // namespace
