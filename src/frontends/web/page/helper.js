@@ -80,6 +80,7 @@ async function carry(current) {
 function receive(message) {
   switch (message.type) {
     case 'carry':
+      stop();
       job = { ...message, taken: message.indices.map(() => 0),
               sent: message.indices.map(() => false), resume: null };
       carry(job);

@@ -853,6 +853,7 @@ function workerInstance(script) {
     orbigon.thread = 'page';
     say('The program runs on the page itself: its worker could not start.', true);
     program = pageThreadInstance(script);
+    for (const helper of helpers) if (helper.ready) connectHelper(helper);
   };
   Object.assign(instance, {
     writeFile: (name, bytes) => post({ type: 'file', name, bytes }),
