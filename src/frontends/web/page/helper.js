@@ -18,7 +18,6 @@ const kStepsAhead = 65536;
 let program = null;
 let port = null;
 let job = null;       // the orbits being carried: { run, indices, ... }
-const early = [];     // what came before the program was ready
 
 const nextTurn = () => new Promise((resolve) => {
   const channel = new MessageChannel();
@@ -28,15 +27,22 @@ const nextTurn = () => new Promise((resolve) => {
 
 async function carry(current) {
   const k = current.indices.length;
-  const heapDoubles = (n) => program._malloc(8 * n) >> 3;
-  const states = heapDoubles(6 * k);
-  const lost = heapDoubles(3 * k);
-  const out = heapDoubles(6 * k * kLargestChunk);
-  program.HEAPF64.set(current.states, states);
-  program.HEAPF64.fill(0, lost, lost + 3 * k);
+  const heapDoubles = (n) => {
+    const at = program._malloc(8 * n);
+    if (at === 0) throw new Error('no memory for the states');
+    return at >> 3;
+  };
+  let states = 0;
+  let lost = 0;
+  let out = 0;
   let chunk = kFirstChunk;
   let step = 1;
   try {
+    states = heapDoubles(6 * k);
+    lost = heapDoubles(3 * k);
+    out = heapDoubles(6 * k * kLargestChunk);
+    program.HEAPF64.set(current.states, states);
+    program.HEAPF64.fill(0, lost, lost + 3 * k);
     while (job === current) {
       const behind = current.taken.filter((_, j) => !current.sent[j]);
       if (behind.length > 0 && step - 1 - Math.min(...behind) >= kStepsAhead) {
@@ -48,6 +54,7 @@ async function carry(current) {
       const heap = program.HEAPF64;
       for (let j = 0; j < k; ++j) {
         const lostStep = heap[lost + 3 * j];
+        // An orbit lost in an earlier chunk has had its last state sent.
         if (current.sent[j]) continue;
         // Steps up to the one it was lost in, if it was.
         const upTo = lostStep !== 0 ? Math.min(n, lostStep - step + 1) : n;
@@ -109,10 +116,7 @@ function connect(newPort) {
   stop();
   port?.close();
   port = newPort;
-  port.onmessage = ({ data }) => {
-    if (program) receive(data);
-    else early.push(data);
-  };
+  port.onmessage = ({ data }) => receive(data);
 }
 
 self.onmessage = ({ data }) => {
@@ -127,11 +131,10 @@ self.onmessage = ({ data }) => {
       printErr() {},
     }).then((ready) => {
       program = ready;
-      for (const message of early.splice(0)) receive(message);
       self.postMessage({ type: 'ready' });
     });
   } else if (data.type === 'connect') {
-    early.length = 0;
+    // Sent only once this helper is ready.
     connect(data.port);
   }
 };
