@@ -50,10 +50,19 @@ class Host {
     return Input(std::move(*key));
   }
 
-  // The screen has changed, or the program passed a refresh point. Called often (every
-  // drawing operation); a front end shows the screen at most about 60 times a second and
-  // may end the program here (ProgramEnd: a window close, a stop signal).
+  // The screen has changed. Called often (every drawing operation); a front end shows the
+  // screen at most about 60 times a second and may end the program here (ProgramEnd: a
+  // window close, a stop signal), but never waits here for anything.
   virtual void ScreenChanged(const Machine& machine) = 0;
+
+  // The program passed a refresh point (a display step's end, a picture drawn whole): as
+  // ScreenChanged, and a front end whose program shares its thread with an event loop may
+  // give that loop its turn here, between the drawing operations rather than inside one.
+  virtual void RefreshPoint(const Machine& machine) { ScreenChanged(machine); }
+
+  // The graphics screen has just been opened for a picture, before anything is drawn on
+  // it: a front end still fetching what pictures read (the world map) may wait for it here.
+  virtual void GraphicsOpened(const Machine&) {}
 
   // A notice for the user beside the screen (standard error); the program goes on.
   virtual void Notice(std::string_view message) = 0;

@@ -43,6 +43,7 @@ void Machine::ShowGraphicsScreen() {
   readingLine_ = false;
   keepKeysWhileDrawing_ = false;
   progress_ = 0.0;
+  host_.GraphicsOpened(*this);
   raster_.Open();
   text_.ShowOnRaster(true);
   text_.Clear();
@@ -63,7 +64,7 @@ void Machine::ShowTextScreen() {
 
 void Machine::Refresh(double shareDone) {
   progress_ = shareDone >= 0 ? std::min(shareDone, 1.0) : 0.0;  // NaN too
-  Changed();
+  host_.RefreshPoint(*this);
 }
 
 // ---- Ending

@@ -23,6 +23,8 @@ class PictureHost : public platform::Host {
     return shown_.NextInput(machine, wait);
   }
   void ScreenChanged(const platform::Machine& machine) override { shown_.ScreenChanged(machine); }
+  void RefreshPoint(const platform::Machine& machine) override { shown_.RefreshPoint(machine); }
+  void GraphicsOpened(const platform::Machine& machine) override { shown_.GraphicsOpened(machine); }
   void Notice(std::string_view message) override { shown_.Notice(message); }
   void ProgramEnds(const platform::Machine& machine, int status) override {
     shown_.ProgramEnds(machine, status);

@@ -308,39 +308,50 @@ void WebHost::WantGestures(bool wanted) {
 }
 
 void WebHost::ScreenChanged(const platform::Machine& machine) {
+  NoteChange(machine);
+}
+
+void WebHost::RefreshPoint(const platform::Machine& machine) {
+  if (!NoteChange(machine)) return;
+  turnDue_ = false;
+  if (dirty_) Present(machine, emscripten_get_now());
+  Yield();
+  Turn(machine, lastYield_ms_);
+}
+
+void WebHost::GraphicsOpened(const platform::Machine&) {
+  orbigon_before_picture();
+  changesUntilClock_ = 0;
+  graphicsOpened_ = true;
+}
+
+// Never waits: the turn is given only at refresh points, so that no drawing operation
+// reaches a wait, and ASYNCIFY leaves them, and everything that draws, as they are compiled.
+bool WebHost::NoteChange(const platform::Machine& machine) {
   machine_ = &machine;
   TellState(machine);
   dirty_ = true;
-  if (turning_) return;
-  if (machine.mode() == platform::ScreenMode::Graphics) {
-    if (!graphicsOpen_) {
-      graphicsOpen_ = true;
-      orbigon_before_picture();
-      changesUntilClock_ = 0;
-      // The page fits its screen to the picture's size (some milliseconds) while the
-      // worker draws the picture, instead of after it, at its first frame.
-      if (inWorker_) Present(machine, emscripten_get_now());
-    }
-  } else {
-    graphicsOpen_ = false;
+  if (turning_) return false;
+  if (graphicsOpened_) {
+    graphicsOpened_ = false;
+    // The page fits its screen to the picture's size (some milliseconds) while the worker
+    // draws the picture, instead of after it, at its first frame.
+    if (inWorker_) Present(machine, emscripten_get_now());
   }
   if (changesUntilClock_ > 0) {
     --changesUntilClock_;
-    return;
+    return turnDue_;
   }
   changesUntilClock_ = kChangesPerClockRead;
   const double now_ms = emscripten_get_now();
   // On the page's own thread a frame is seen only once the browser has the turn: it is
-  // shown just before the turn, given after a frame's time of drawing since the last one
-  // ended. In a worker frames go out at the display's rate and the turn comes seldom.
-  const bool yield = now_ms - lastYield_ms_ >= yieldInterval_ms_;
-  if (yield || (inWorker_ && now_ms - lastPresent_ms_ >= kFrame_ms)) {
-    Present(machine, now_ms);
-    ShowTitle(machine, now_ms, false);
-  }
-  if (!yield) return;
-  Yield();
-  Turn(machine, lastYield_ms_);
+  // shown just before the turn, given at the first refresh point after a frame's time of
+  // drawing since the last one ended. In a worker frames go out at the display's rate and
+  // the turn comes seldom.
+  turnDue_ = now_ms - lastYield_ms_ >= yieldInterval_ms_;
+  if (inWorker_ && now_ms - lastPresent_ms_ >= kFrame_ms) Present(machine, now_ms);
+  ShowTitle(machine, now_ms, false);
+  return turnDue_;
 }
 
 void WebHost::Notice(std::string_view message) {

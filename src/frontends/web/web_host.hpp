@@ -62,9 +62,14 @@ class WebHost : public platform::Host {
   // what the pointer did on the screen (drags, pinches, the wheel), gathered by the page
   // in picture pixels and taken at most once a poll; elsewhere as NextKey.
   std::optional<platform::Input> NextInput(const platform::Machine& machine, bool wait) override;
-  // Shows the screen at most about 60 times a second, letting the browser paint it. Reads
-  // the clock once in a number of calls: drawing calls it once per line or point.
+  // Shows the screen at most about 60 times a second. Reads the clock once in a number of
+  // calls: drawing calls it once per line or point.
   void ScreenChanged(const platform::Machine& machine) override;
+  // As ScreenChanged, and lets the browser paint the screen and deliver its events when a
+  // frame's time (in a worker, the yield interval) has passed since it last did.
+  void RefreshPoint(const platform::Machine& machine) override;
+  // Waits for the world map, when the page is still fetching it.
+  void GraphicsOpened(const platform::Machine& machine) override;
   // On standard error, which the page shows in its log.
   void Notice(std::string_view message) override;
   // Shows the final screen and tells the page.
@@ -77,6 +82,8 @@ class WebHost : public platform::Host {
   void KeyTyped(const std::string& browserKey, std::string pcKey);
 
  private:
+  // Notes a change of the screen and shows frames when due; whether the turn is due.
+  bool NoteChange(const platform::Machine& machine);
   void Present(const platform::Machine& machine, double now_ms);
   // Gives the browser the turn: it paints, and delivers key events.
   void Yield();
@@ -105,7 +112,8 @@ class WebHost : public platform::Host {
   bool dirty_ = true;
   bool cursorShown_ = false;
   bool afterEscape_ = false;
-  bool graphicsOpen_ = false;
+  bool turnDue_ = false;         // the clock said the browser's turn is due at a refresh point
+  bool graphicsOpened_ = false;  // the graphics screen opened, its first frame not shown
   bool gesturesWanted_ = false;
   bool turning_ = false;  // a gesture went to the program, which draws the picture again
 };
