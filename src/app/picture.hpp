@@ -14,7 +14,6 @@
 #include "display/track.hpp"
 #include "orbit/satellite_table.hpp"
 #include "platform/host.hpp"
-#include "platform/large_pages.hpp"
 
 namespace orbigon::app {
 
@@ -112,10 +111,8 @@ class SelectionPicture {
 
   PictureView view_{};
   display::WorldMap worldMap_;
-  // In huge pages where the run keeps many: a year of markers maps its tens of megabytes
-  // at a few faults instead of thousands.
-  std::vector<KeptStep, platform::LargePageAllocator<KeptStep>> steps_;
-  std::vector<KeptPoint, platform::LargePageAllocator<KeptPoint>> points_;
+  std::vector<KeptStep> steps_;
+  std::vector<KeptPoint> points_;
   CaptionPrinter captionBefore_;  // as it stood before the first displayed step
   bool kept_ = true;
   Painter painter_;
