@@ -1,7 +1,8 @@
 // The program's side of the page's helpers (ahead.js) in node, with real message ports: a
 // loop's orbits handed out one after the other to the helpers, their chunks taken in order
 // across chunk and capacity boundaries, the step an orbit was lost in, a failed helper's
-// orbits (-1 once what it sent is taken), and what comes for an earlier loop dropped.
+// orbits (-1 once what it sent is taken), a helper gone silent while the program waits
+// for it, and what comes for an earlier loop dropped.
 //
 // Usage: node ahead_test.mjs
 import assert from 'node:assert/strict';
@@ -13,7 +14,7 @@ import vm from 'node:vm';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = readFileSync(path.join(here, '..', '..', 'src', 'frontends', 'web', 'page',
                                       'ahead.js'), 'utf8');
-const context = vm.createContext({ Float64Array, Promise });
+const context = vm.createContext({ Float64Array, Promise, setTimeout, clearTimeout, performance });
 vm.runInContext(`${source}\nthis.StatesAhead = StatesAhead;`, context);
 const { StatesAhead } = context;
 
@@ -90,6 +91,26 @@ assert.equal(ahead.begin(states.subarray(0, 6), 60, 1e6), true);
 send(0, { type: 'states', index: 0, first: 1, states: chunk(0, 1, 2), lost: null });
 await settle();
 assert.equal(ahead.take(0, heap, 0, 8, lost), 0, 'a chunk of the ended loop');
+
+// A helper that stops answering (stopped by the browser, say) while the program waits for
+// it: after the silence its orbits are failed, while those of a helper that still talks
+// are not, and the program integrates the silent one's itself.
+const silence_ms = 200;
+const watched = new StatesAhead(() => {}, silence_ms);
+for (const helper of helpers) watched.add(helper.programPort);
+assert.equal(watched.begin(states.subarray(0, 12), 60, 1e6), true);
+await settle();
+const watchedRun = helpers[1].got.filter((m) => m.type === 'carry').at(-1).run;
+const started = performance.now();
+const talking = setInterval(() => helpers[1].port.postMessage(
+  { type: 'states', run: watchedRun, index: 1, first: 1, states: chunk(1, 1, 1), lost: null }), 40);
+while (watched.take(0, heap, 0, 8, lost) === 0) await watched.wait();
+clearInterval(talking);
+assert.equal(watched.take(0, heap, 0, 8, lost), -1, 'the silent helper\'s orbit is failed');
+assert.ok(performance.now() - started >= silence_ms * 0.9, 'not before the silence');
+assert.ok(watched.take(1, heap, 0, 8, lost) > 0, 'the talking helper\'s orbit goes on');
+assert.ok(!watched.orbits[1].failed);
+watched.end();
 
 for (const helper of helpers) {
   helper.port.close();

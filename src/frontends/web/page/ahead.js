@@ -15,9 +15,14 @@
 
 // eslint-disable-next-line no-unused-vars
 class StatesAhead {
-  // `begun` is told of every loop whose orbits go to the helpers.
-  constructor(begun = () => {}) {
+  // `begun` is told of every loop whose orbits go to the helpers. A helper that the program
+  // waits for and that has said nothing for `silence_ms` is taken for gone (a worker the
+  // browser stopped, an error it could not report): its orbits are failed, and the program
+  // integrates them itself to the same bits, rather than waiting for ever.
+  constructor(begun = () => {}, silence_ms = 5000) {
     this.begun = begun;
+    this.silence_ms = silence_ms;
+    this.heard = [];    // per helper: when it last sent anything for the loop
     this.ports = [];
     this.run = 0;       // the loop's number: what a helper sends for an earlier one is dropped
     this.orbits = [];   // per orbit: its chunks as they came, where its next step is in the first
@@ -40,6 +45,7 @@ class StatesAhead {
     const helpers = Math.min(count, this.ports.length);
     this.orbits = Array.from({ length: count },
                              (_, i) => ({ chunks: [], next: 0, helper: i % helpers, failed: false }));
+    this.heard = this.ports.map(() => performance.now());
     for (let h = 0; h < helpers; ++h) {
       const indices = [];
       for (let i = h; i < count; i += helpers) indices.push(i);
@@ -54,14 +60,13 @@ class StatesAhead {
 
   receive(message, helper) {
     if (message.run !== this.run) return;
+    this.heard[helper] = performance.now();
     if (message.type === 'failed') {
       for (const orbit of this.orbits) if (orbit.helper === helper) orbit.failed = true;
     } else if (message.type === 'states') {
       this.orbits[message.index].chunks.push(message);
     }
-    const woken = this.woken;
-    this.woken = null;
-    woken?.();
+    this.woken?.();
   }
 
   // Copies up to `capacity` steps of orbit i into `heap` (a Float64Array) from `at`; the
@@ -92,8 +97,28 @@ class StatesAhead {
     return copied === 0 && orbit.failed ? -1 : copied;
   }
 
+  // Resolves when a helper sends something, or after `silence_ms`. An orbit with nothing
+  // left to take whose helper has been silent that long is failed first (and wait()
+  // resolves at once): a helper held back because it is far ahead still has states here.
   wait() {
-    return new Promise((resolve) => { this.woken = resolve; });
+    const now = performance.now();
+    let failed = false;
+    for (const orbit of this.orbits) {
+      if (!orbit.failed && orbit.chunks.length === 0 &&
+          now - this.heard[orbit.helper] >= this.silence_ms) {
+        orbit.failed = true;
+        failed = true;
+      }
+    }
+    if (failed) return Promise.resolve();
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => this.woken?.(), this.silence_ms);
+      this.woken = () => {
+        clearTimeout(timer);
+        this.woken = null;
+        resolve();
+      };
+    });
   }
 
   end() {
