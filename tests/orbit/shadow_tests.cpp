@@ -28,6 +28,25 @@ double Dot(const Vector& a, const Vector& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+// The Sun `near` moved by `distance_km` five ways: across the line of sight toward and away
+// from the satellite's side (`tilt` about the line), along the line both ways, and in a
+// random direction.
+std::array<Vector, 5> MovedSuns(const Vector& near, double tilt, double distance_km,
+                                std::mt19937_64& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const Vector across = {0, std::cos(tilt), std::sin(tilt)};
+  Vector random3 = {unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5};
+  const double length = std::sqrt(Dot(random3, random3));
+  for (double& v : random3) v /= length;
+  const Vector moves[] = {
+      across, {-across[0], -across[1], -across[2]}, {1, 0, 0}, {-1, 0, 0}, random3};
+  std::array<Vector, 5> suns;
+  for (int m = 0; m < 5; ++m) {
+    for (int k = 0; k < 3; ++k) suns[m][k] = near[k] + moves[m][k] * distance_km;
+  }
+  return suns;
+}
+
 // An independent count: the share of a fine grid of points on the Sun's disc (facing the
 // satellite) whose ray from the satellite misses the Earth's sphere.
 double SampledSunlitFraction(const Vector& satellite) {
@@ -165,15 +184,7 @@ TEST(ClearSunlitFraction, AgreesToTheBitWithTheExactSunWhereverItDecides) {
     ++decided;
     // The whole error across the line of sight, where it turns the Sun's direction most,
     // along it and in a random direction.
-    Vector across = {0, std::cos(tilt), std::sin(tilt)};
-    Vector random3 = {unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5};
-    const double length = std::sqrt(Dot(random3, random3));
-    for (double& v : random3) v /= length;
-    const Vector moves[] = {
-        across, {-across[0], -across[1], -across[2]}, {1, 0, 0}, {-1, 0, 0}, random3};
-    for (const Vector& move : moves) {
-      const Vector sun = {near[0] + move[0] * kError_km, near[1] + move[1] * kError_km,
-                          near[2] + move[2] * kError_km};
+    for (const Vector& sun : MovedSuns(near, tilt, kError_km, random)) {
       ++samples;
       ASSERT_EQ(std::bit_cast<std::uint64_t>(clear),
                 std::bit_cast<std::uint64_t>(SunlitFraction(satellite, sun)))
@@ -240,15 +251,7 @@ Tally CompareWithExactSun(double sizedFor_km, double moved_km, std::uint64_t see
     ++tally.decided;
     // The Sun moved across the line, toward and away from the satellite's side, where it
     // turns the cones most, along the line, and in a random direction.
-    const Vector across = {0, std::cos(tilt), std::sin(tilt)};
-    Vector random3 = {unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5};
-    const double length = std::sqrt(Dot(random3, random3));
-    for (double& v : random3) v /= length;
-    const Vector moves[] = {
-        across, {-across[0], -across[1], -across[2]}, {1, 0, 0}, {-1, 0, 0}, random3};
-    for (const Vector& move : moves) {
-      const Vector sun = {near[0] + move[0] * moved_km, near[1] + move[1] * moved_km,
-                          near[2] + move[2] * moved_km};
+    for (const Vector& sun : MovedSuns(near, tilt, moved_km, random)) {
       if (std::bit_cast<std::uint64_t>(fraction) !=
           std::bit_cast<std::uint64_t>(SunlitFraction(satellite, sun))) {
         ++tally.differ;
