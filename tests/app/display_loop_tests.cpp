@@ -73,10 +73,10 @@ TEST(DisplayLoop, RefreshPointsCarryTheShareOfTheRunAndWaitsAreSingleStepWaits) 
 // points and animation frames of the first, third and fifth selection (four looked at, four not, in
 // turn, reading the pixels, the text or the cursor first) and at every animation frame, and keeps a
 // digest of each look. It turns the first two finished pictures once each.
-class WatchingHost : public platform::Host {
+class WatchingHost : public testing::ScriptedHost {
  public:
-  explicit WatchingHost(std::string keys) {
-    for (const char c : keys) keys_.emplace_back(1, c == '\n' ? platform::kEnter : c);
+  explicit WatchingHost(std::string_view typed) {
+    for (const char c : typed) Press(std::string(1, c == '\n' ? platform::kEnter : c));
   }
   void Look(const platform::Machine& machine, const std::string& what, int first) {
     std::uint64_t digest = 14695981039346656037u;
@@ -109,15 +109,6 @@ class WatchingHost : public platform::Host {
     if (picture && !atPicture_) ++pictures_;
     atPicture_ = picture;
   }
-  std::optional<std::string> NextKey(const platform::Machine&, bool wait) override {
-    if (keys_.empty()) {
-      if (wait) throw platform::ProgramEnd{platform::kExitScriptExhausted, {}};
-      return std::nullopt;
-    }
-    std::string key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
   std::optional<platform::Input> NextInput(const platform::Machine& machine, bool wait) override {
     if ((pictures_ == 1 || pictures_ == 2) && turned_ < pictures_) {
       turned_ = pictures_;
@@ -147,7 +138,6 @@ class WatchingHost : public platform::Host {
   std::vector<std::string> looks;
 
  private:
-  std::deque<std::string> keys_;
   std::optional<double> progress_;
   int refreshes_ = 0;
   int pictures_ = 0;
