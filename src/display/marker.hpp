@@ -20,8 +20,22 @@ struct MarkerState {
 // axis 3) when it and the previous position are both in front or both clear of the disc
 // (BothInFrontOrClearOfDisc). Always records the position in `state`. Returns whether the
 // point was set.
-bool PlotMarker(platform::Machine& machine, const ViewMatrix& view, MarkerState& state,
-                const std::array<double, 3>& position, std::int16_t colour);
+inline bool PlotMarker(platform::Machine& machine, const ViewMatrix& view, MarkerState& state,
+                       const std::array<double, 3>& position, std::int16_t colour) {
+  const ViewPoint point = ToViewPoint(view, RealVector(position));
+  const bool shown = BothInFrontOrClearOfDisc(state.last, point);
+  // Recorded member by member before the point is set, straight from the registers that
+  // hold it: a copy of the whole would go through memory and stall on reading it back.
+  state.last.east = point.east;
+  state.last.north = point.north;
+  state.last.depth = point.depth;
+  state.last.radiusSquared = point.radiusSquared;
+  if (shown) {
+    machine.raster().SetPoint(static_cast<float>(point.east), static_cast<float>(point.north),
+                              colour);
+  }
+  return shown;
+}
 
 // The colour a satellite of `colour` is marked in while the Earth hides any of the Sun from
 // it: the bright colours 9 to 15 become their dark counterparts 1 to 7, and every other

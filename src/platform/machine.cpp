@@ -64,6 +64,7 @@ void Machine::ShowTextScreen() {
 
 void Machine::Refresh(double shareDone) {
   progress_ = shareDone >= 0 ? std::min(shareDone, 1.0) : 0.0;  // NaN too
+  raster_.PointsTold();                                         // a refresh point is a change told
   host_.RefreshPoint(*this);
 }
 

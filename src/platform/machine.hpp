@@ -118,6 +118,11 @@ class Machine {
  private:
   std::string ReadTypedLine();
   void Changed() { host_.ScreenChanged(*this); }
+  // A wait begins: the host, told of every point drawn, shows the screen whole.
+  void WaitBegins() {
+    raster_.TellCountedPoints();
+    host_.WaitBegins(*this);
+  }
   // The next key; with `wait`, never empty.
   std::optional<std::string> NextKey(bool wait);
   void BeginTypedLineWait();

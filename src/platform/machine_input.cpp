@@ -22,7 +22,7 @@ void Machine::TypeAhead(std::string_view keys) {
 
 void Machine::BeginTypedLineWait() {
   typedLineWait_ = false;
-  host_.WaitBegins(*this);
+  WaitBegins();
 }
 
 std::optional<std::string> Machine::NextKey(bool wait) {
@@ -49,7 +49,7 @@ std::string Machine::InKey() {
 
 std::string Machine::WaitKey(KeyWait purpose) {
   keyWait_ = purpose;
-  host_.WaitBegins(*this);
+  WaitBegins();
   std::string key = *NextKey(true);
   keyWait_.reset();
   return key;
@@ -57,7 +57,7 @@ std::string Machine::WaitKey(KeyWait purpose) {
 
 Input Machine::WaitInput() {
   keyWait_ = KeyWait::Picture;
-  host_.WaitBegins(*this);
+  WaitBegins();
   for (;;) {
     if (std::optional<Input> input = host_.NextInput(*this, true)) {
       keyWait_.reset();
@@ -77,7 +77,7 @@ std::vector<AnswerItem> Machine::InputLine(std::span<const ItemKind> kinds) {
     if (typingAhead()) {
       typedLineWait_ = true;
     } else {
-      host_.WaitBegins(*this);
+      WaitBegins();
     }
     const std::string line = ReadTypedLine();
     readingLine_ = false;

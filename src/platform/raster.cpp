@@ -255,7 +255,7 @@ void Raster::SetWindow(float x1, float y1, float x2, float y2) {
   scaleY_ = (kScreenHeight - 1) / (windowY2_ - windowY1_);
 }
 
-void Raster::SetPoint(float x, float y, int colour) {
+void Raster::SetPointAnywhere(float x, float y, int colour) {
   // The pixel coordinates times the window's scale instead of divided by its span. That
   // product lies within 4 units in the last place of the quotient (each of the four
   // roundings is half a unit), so within 3e-13 of it on the screen and a little beyond; a
@@ -265,20 +265,20 @@ void Raster::SetPoint(float x, float y, int colour) {
   if (windowSet_) {
     const double tx = (x - windowX1_) * scaleX_ + 0.5;
     const double ty = (windowY2_ - y) * scaleY_ + 0.5;
-    constexpr double kEdge = 1e-9;
     if (tx >= -1 && tx <= kScreenWidth + 1 && ty >= -1 && ty <= kScreenHeight + 1) {
       const double cx = std::floor(tx), cy = std::floor(ty);
-      if (tx - cx > kEdge && tx - cx < 1 - kEdge && ty - cy > kEdge && ty - cy < 1 - kEdge) {
+      if (tx - cx > kPixelEdge && tx - cx < 1 - kPixelEdge && ty - cy > kPixelEdge &&
+          ty - cy < 1 - kPixelEdge) {
         if (cx >= 0 && cx < kScreenWidth && cy >= 0 && cy < kScreenHeight) {
           SetPointPixel(static_cast<long long>(cx), static_cast<long long>(cy),
                         PaletteIndex(colour));
         } else {
-          QuietPoint();
+          CountPoint();
         }
         return;
       }
     } else if (tx < -1 || tx > kScreenWidth + 1 || ty < -1 || ty > kScreenHeight + 1) {
-      QuietPoint();  // far off the screen, however the quotient is rounded (NaN goes on)
+      CountPoint();  // far off the screen, however the quotient is rounded (NaN goes on)
       return;
     }
   }
@@ -287,7 +287,7 @@ void Raster::SetPoint(float x, float y, int colour) {
       py >= -0.5 && py < kScreenHeight - 0.5) {
     SetPointPixel(NearestPixel(px), NearestPixel(py), PaletteIndex(colour));
   } else {
-    QuietPoint();
+    CountPoint();
   }
 }
 

@@ -65,7 +65,8 @@ inline std::uint8_t PaletteIndex(int colour) {
 }
 
 // Owned by the machine, which clears it when the graphics screen opens. Every drawing call
-// tells the host that the screen changed (a point that changed nothing, now and then).
+// tells the host that the screen changed; most points tell it together, now and then (see
+// SetPointPixel).
 class Raster {
  public:
   Raster(const Raster&) = delete;
@@ -76,9 +77,30 @@ class Raster {
   void SetWindow(float x1, float y1, float x2, float y2);
   // Colours are drawn as PaletteIndex has them. What falls outside the window is not drawn.
   void Line(float x1, float y1, float x2, float y2, int colour);
-  // A point that sets no pixel, or sets one to the colour it has, tells the host only now and
-  // then.
-  void SetPoint(float x, float y, int colour);
+  // Points tell the host together, now and then (see SetPointPixel): at least once in this
+  // many.
+  static constexpr int kPointsPerTelling = 256;
+  void SetPoint(float x, float y, int colour) {
+    // Most points land on the screen, clear of a pixel's edge: their pixel is the product's
+    // whole part (see SetPointAnywhere), taken here without a call.
+    if (windowSet_) {
+      const double tx = (x - windowX1_) * scaleX_ + 0.5;
+      const double ty = (windowY2_ - y) * scaleY_ + 0.5;
+      if (tx >= 0 && tx < kScreenWidth && ty >= 0 && ty < kScreenHeight) {
+        // Truncation is the floor of a number not below zero.
+        const auto column = static_cast<int>(tx), row = static_cast<int>(ty);
+        const double fx = tx - column, fy = ty - row;
+        if (fx > kPixelEdge && fx < 1 - kPixelEdge && fy > kPixelEdge && fy < 1 - kPixelEdge) {
+          SetPointPixel(column, row, PaletteIndex(colour));
+          return;
+        }
+      } else if (tx < -1 || tx > kScreenWidth + 1 || ty < -1 || ty > kScreenHeight + 1) {
+        CountPoint();  // far off the screen, however the quotient is rounded
+        return;
+      }
+    }
+    SetPointAnywhere(x, y, colour);
+  }
   // A ring of `radius` pixels (midpoint circle) about the pixel that SetPoint would set for
   // (x, y); what falls outside the screen is not drawn.
   void Ring(float x, float y, int radius, int colour);
@@ -187,6 +209,12 @@ class Raster {
   // its glyph drawn, so that the pixel goes over both.
   void LookAtCell(int cell);
 
+  // SetPoint for any point: off the screen, near a pixel's edge, without a window.
+  void SetPointAnywhere(float x, float y, int colour);
+  // A point whose pixel coordinate lies nearer than this to a whole number takes its pixel
+  // from the quotient of the window's mapping instead of the product by its scale.
+  static constexpr double kPixelEdge = 1e-9;
+
   // World coordinates to unrounded pixel coordinates, and the pixel they round to.
   double PixelX(double x) const {
     if (!windowSet_) return x;
@@ -230,33 +258,50 @@ class Raster {
   // Whether SetPixel may set pixel `index` of `cell` while pixels are recorded or drawn
   // under.
   bool OverdrawAllows(std::size_t index, int cell);
-  // SetPixel for a point on the screen, and the host told, unless the pixel has the colour
-  // already and setting it would change nothing else: no glyph waits to be drawn in its
-  // cell or shows there, nothing is recorded or drawn beneath, and no overdrawing is noted
-  // in its cell. Such a point is quiet (QuietPoint).
+  // SetPixel for a point on the screen. A point that only sets its pixel, in a cell where
+  // no glyph waits to be drawn or shows and while nothing is recorded or drawn beneath, is
+  // counted (CountPoint) instead of told, without reading what the pixel was: the host
+  // hears of it within kPointsPerTelling points, or at the next drawing call, refresh point
+  // or wait (TellCountedPoints), whichever is first. Any other point tells the host at once,
+  // unless it changed nothing (a pixel that has the colour already, no overdrawing noted in
+  // its cell).
   void SetPointPixel(long long x, long long y, std::uint8_t colour) {
     const int cell =
         static_cast<int>(y / kCellHeight) * kTextColumns + static_cast<int>(x / kCellWidth);
-    if (frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] ==
-            colour &&
-        (overdraw_ == Overdraw::Off || (overdraw_ == Overdraw::Noting && !watchedCell_[cell])) &&
+    std::uint8_t& pixel =
+        frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)];
+    if (overdraw_ == Overdraw::Off && cellFlags_[cell] == 0 && drawnGlyph_[cell] == kNoGlyph)
+        [[likely]] {
+      pixel = colour;
+      CountPoint();
+      return;
+    }
+    if (pixel == colour && overdraw_ == Overdraw::Noting && !watchedCell_[cell] &&
         cellFlags_[cell] == 0 && drawnGlyph_[cell] == kNoGlyph) {
-      QuietPoint();
+      CountPoint();
       return;
     }
     SetPixel(x, y, colour);
     Changed();
   }
-  // A point that changed nothing. The host is told of one in a few hundred all the same: a
-  // program that draws nothing new for a long time is still looked after (a window's
-  // close, a stop signal).
-  void QuietPoint() {
-    if (++quietPoints_ < kQuietPoints) return;
-    quietPoints_ = 0;
+  // A point that told the host nothing yet. The host is told of one in a few hundred all
+  // the same: a program that draws nothing new for a long time is still looked after (a
+  // window's close, a stop signal), and what the points drew is shown soon.
+  void CountPoint() {
+    if (++pointsUntold_ < kPointsPerTelling) return;
     Changed();
   }
-  static constexpr int kQuietPoints = 256;
-  void Changed() { host_.ScreenChanged(machine_); }
+  // The host told of the points counted since it last was, if there are any; before a
+  // wait, which shows the screen as it is.
+  void TellCountedPoints() {
+    if (pointsUntold_ > 0) Changed();
+  }
+  // The host was told otherwise (a refresh point): the points so far with it.
+  void PointsTold() { pointsUntold_ = 0; }
+  void Changed() {
+    PointsTold();
+    host_.ScreenChanged(machine_);
+  }
 
   Machine& machine_;
   Host& host_;
@@ -272,7 +317,7 @@ class Raster {
   // Window mapping: pixel = (world - origin) * scale, y flipped.
   double windowX1_ = 0, windowY1_ = 0, windowX2_ = kScreenWidth - 1, windowY2_ = kScreenHeight - 1;
   double scaleX_ = 1, scaleY_ = 1;  // pixels per world unit, while the window is set
-  int quietPoints_ = 0;             // points that changed nothing since the host was told
+  int pointsUntold_ = 0;            // points counted since the host was told
   bool windowSet_ = false;
   // Counts the times a glyph's pixels stopped showing it alone (drawn over, cleared, moved).
   std::uint64_t glyphRevision_ = 0;

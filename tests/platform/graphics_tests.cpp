@@ -48,6 +48,34 @@ TEST_F(Graphics, ProgressBelongsToTheGraphicsScreenAndRefreshShowsIt) {
   EXPECT_FALSE(machine.progress());
 }
 
+TEST_F(Graphics, PointsTellTheHostTogetherAndAllBeforeAWait) {
+  raster.SetWindow(-1, -1, 1, 1);
+  const int told = host.changes;
+  // Points in cells that show no glyph: counted, not told one by one.
+  const auto drawPoints = [&](int n) {
+    for (int i = 0; i < n; ++i) raster.SetPoint(0.5f, 0.5f, 1 + i % 15);
+  };
+  drawPoints(Raster::kPointsPerTelling - 1);
+  EXPECT_EQ(host.changes, told);
+  drawPoints(1);
+  EXPECT_EQ(host.changes, told + 1);
+  drawPoints(3);
+  EXPECT_EQ(host.changes, told + 1);
+  // A refresh point tells the host of them; a wait of those drawn after it.
+  machine.Refresh(0.5);
+  drawPoints(2);
+  raster.SetPoint(5, 5, 4);  // off the screen: counted too
+  host.Press("a");
+  machine.WaitKey(KeyWait::NextStep);
+  ASSERT_EQ(host.changesAtWaits.size(), 1u);
+  EXPECT_EQ(host.changesAtWaits[0], told + 3);
+  // Nothing drawn since: the next wait tells nothing more.
+  host.Press("b");
+  machine.WaitKey(KeyWait::NextStep);
+  EXPECT_EQ(host.changesAtWaits.back(), told + 3);
+  EXPECT_EQ(Pixel(479, 120), 2);  // (0.5, 0.5): the last colour set there
+}
+
 TEST_F(Graphics, WithoutAWindowCoordinatesArePixels) {
   raster.SetPoint(10, 20, 4);
   EXPECT_EQ(Pixel(10, 20), 4);

@@ -49,6 +49,7 @@ class ScriptedHost : public platform::Host {
 
   void WaitBegins(const platform::Machine& machine) override {
     ++waits;
+    changesAtWaits.push_back(changes);
     waitReading.push_back(machine.readingLine());
     waitPurposes.push_back(machine.keyWait());
     waitScreens.push_back(ScreenRows(machine));
@@ -81,6 +82,7 @@ class ScriptedHost : public platform::Host {
   int waits = 0;
   int keyRequests = 0;
   int changes = 0;
+  std::vector<int> changesAtWaits;                  // the changes told before each wait
   std::vector<bool> waitReading;                    // reading an answer line at each wait
   std::vector<std::optional<double>> progressSeen;  // the progress at changes, as it changed
   // What each wait's key was for (none for an answer line).
