@@ -14,6 +14,7 @@
 #include "app/gp_satellites.hpp"
 #include "app/passes.hpp"
 #include "app/picture.hpp"
+#include "app/picture_marks.hpp"
 #include "app/shadow_tally.hpp"
 #include "app/sunlight.hpp"
 #include "common/constants.hpp"
@@ -63,32 +64,47 @@ void ReportLostGpSatellite(platform::Machine& machine, int k, double time_s,
   machine.Notice(notice.str());
 }
 
+// The integrator's jobs of the loop, one for each integrated satellite not yet lost, kept
+// from step to step: each job's state is its satellite's, as the last step left it.
+struct LoopJobs {
+  std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
+  std::array<DisplaySatellite*, orbit::MaxSatellites> satelliteOfJob{};
+  std::size_t count = 0;
+  bool made = false;  // false until made, and again once a satellite is lost
+};
+
 // Carries every satellite not yet lost from stepStart to stepEnd: those that follow their
 // element set at every step by SGP4, the others all together by the integrator. A
 // satellite that cannot be carried there is reported and marked lost.
 // `equinoxes` is the equation of the equinoxes at the step end (for SGP4).
-// `jobs` and `satelliteOfJob` are room for the integrator's jobs, reused from step to step.
 // With `ahead`, the integrated orbits' states are taken from it instead.
 void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, double equinoxes,
-                        std::span<DisplaySatellite> satellites,
-                        std::array<orbit::Rkf78Job, orbit::MaxSatellites>& jobs,
-                        std::array<DisplaySatellite*, orbit::MaxSatellites>& satelliteOfJob,
+                        std::span<DisplaySatellite> satellites, LoopJobs& loopJobs,
                         orbit::StatesAhead* ahead) {
-  std::size_t count = 0;
-  for (DisplaySatellite& satellite : satellites) {
-    if (satellite.lost) continue;
-    orbit::StateVector& state = satellite.record->state;
-    if (satellite.gp && program.options.sgp4AtEveryStep) {
-      const Sgp4State next = GpStateAt(*satellite.gp, stepEnd, equinoxes);
-      state = next.state;
-      if (next.error != orbit::Sgp4Error::None) {
-        satellite.lost = true;
-        ReportLostGpSatellite(program.machine, satellite.number, stepEnd, next.error);
-      }
-      continue;
+  auto& jobs = loopJobs.jobs;
+  auto& satelliteOfJob = loopJobs.satelliteOfJob;
+  if (!loopJobs.made) {
+    loopJobs.count = 0;
+    for (DisplaySatellite& satellite : satellites) {
+      if (satellite.lost || (satellite.gp && program.options.sgp4AtEveryStep)) continue;
+      jobs[loopJobs.count] = {0, 0, satellite.record->state, orbit::IntegrationOutcome::Reached};
+      satelliteOfJob[loopJobs.count++] = &satellite;
     }
-    jobs[count] = {stepStart, stepEnd, state, orbit::IntegrationOutcome::Reached};
-    satelliteOfJob[count++] = &satellite;
+    loopJobs.made = true;
+  }
+  for (DisplaySatellite& satellite : satellites) {
+    if (satellite.lost || !satellite.gp || !program.options.sgp4AtEveryStep) continue;
+    const Sgp4State next = GpStateAt(*satellite.gp, stepEnd, equinoxes);
+    satellite.record->state = next.state;
+    if (next.error != orbit::Sgp4Error::None) {
+      satellite.lost = true;
+      ReportLostGpSatellite(program.machine, satellite.number, stepEnd, next.error);
+    }
+  }
+  const std::size_t count = loopJobs.count;
+  for (std::size_t n = 0; n < count; ++n) {
+    jobs[n].t_s = stepStart;
+    jobs[n].tf_s = stepEnd;
   }
   if (ahead == nullptr) {
     orbit::IntegrateRkf78Together(std::span(jobs.data(), count), kInitialStepGuess_s, kTolerance);
@@ -123,6 +139,7 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
     state[5] = x[5];
     if (jobs[n].outcome != orbit::IntegrationOutcome::Reached) {
       satellite.lost = true;
+      loopJobs.made = false;
       ReportLostSatellite(program.machine, satellite.number, jobs[n].t_s, jobs[n].outcome);
     }
   }
@@ -294,10 +311,10 @@ void ShowSatellite(Program& program, DisplaySatellite& satellite, const DisplayI
                             ? instant.sun.SunlitFraction(state)
                             : instant.sun.SunlitFraction(state, satellite.settled,
                                                          kProofSpeed_km_s * instant.stride_s);
-  const bool drawn =
-      instant.inWindow && program.selection.picture.Mark(
-                              program, satellite.number, position,
-                              MarkerColour(program.options.sun, satellite.record->colour, sunlit));
+  // Shown in the satellite's eclipsed colour while the Earth hides any of the Sun from it.
+  const bool eclipsed = program.options.sun && sunlit < 1;
+  const bool drawn = instant.inWindow &&
+                     program.selection.picture.Mark(program, satellite.number, position, eclipsed);
   if (program.options.sun && instant.step_s) satellite.shadow.Add(*instant.step_s, sunlit);
   if (PassFinder* passFinder = program.selection.passFinder) {
     passFinder->Add(program.selection, satellite.number, instant.time_s, state, &turn);
@@ -384,9 +401,9 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   const bool needsEquinox = (needsSun && !sunNodes) || sgp4AtEveryStep;
   LoopCaption caption(program, program.options.captionsWhenSeen);
   bool displayedAny = false;
-  std::array<orbit::Rkf78Job, orbit::MaxSatellites> jobs;
-  std::array<DisplaySatellite*, orbit::MaxSatellites> satelliteOfJob{};
+  LoopJobs jobs;
   orbit::StatesAhead* ahead = BeginStatesAhead(program, satellites);
+  DisplayInstant instant;
 
   // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
   // whole multiples of the step in the window, and the final time.
@@ -403,27 +420,28 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     // The Earth's rotation at the step end, the same for every satellite, one cosine and
     // sine per step: the epoch's sidereal angle turned at the constant rate for the
     // integrated orbits, the sidereal time of the instant itself for those that follow SGP4
-    // at every step (their states are in the equator and equinox of each instant).
-    const DisplayInstant instant{
-        .time_s = stepEnd,
-        .jd = jd,
-        .turn = orbit::EarthTurnBy(
-            time::ReduceAngle(epoch.epochSiderealAngle + EarthRotationRate * stepEnd)),
-        .sgp4Turn =
-            sgp4AtEveryStep
-                ? std::optional(orbit::EarthTurnBy(time::GreenwichSiderealTime(jd, equinox)))
-                : std::nullopt,
-        .sun = !needsSun  ? InstantSun{}
-               : sunNodes ? InstantSun(jd, *sunNodes, stepEnd)
-                          : InstantSun(stepEnd, time::SunPosition(equinox)),
-        .inWindow = inWindow,
-        .step_s = inWindow ? std::optional<double>(stepEnd - stepStart) : std::nullopt,
-        .stride_s = std::abs(stepEnd - stepStart)};
+    // at every step (their states are in the equator and equinox of each instant). The
+    // instant's members are set one by one: the Sun's, a large one, only when it is needed.
+    instant.time_s = stepEnd;
+    instant.jd = jd;
+    orbit::TurnEarthBy(instant.turn,
+                       time::ReduceAngle(epoch.epochSiderealAngle + EarthRotationRate * stepEnd));
+    if (sgp4AtEveryStep) {
+      instant.sgp4Turn.emplace();
+      orbit::TurnEarthBy(*instant.sgp4Turn, time::GreenwichSiderealTime(jd, equinox));
+    }
+    if (needsSun) {
+      instant.sun = sunNodes ? InstantSun(jd, *sunNodes, stepEnd)
+                             : InstantSun(stepEnd, time::SunPosition(equinox));
+    }
+    instant.inWindow = inWindow;
+    instant.step_s = inWindow ? std::optional<double>(stepEnd - stepStart) : std::nullopt;
+    instant.stride_s = std::abs(stepEnd - stepStart);
 
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
     PropagateToStepEnd(program, stepStart, stepEnd, time::EquationOfEquinoxes(equinox), satellites,
-                       jobs, satelliteOfJob, ahead);
+                       jobs, ahead);
     if (inWindow) {
       // The picture keeps the caption printer as it stands before its first displayed step.
       if (!displayedAny) caption.Settle();

@@ -9,6 +9,7 @@
 #include "app/display_loop.hpp"
 #include "app/display_run.hpp"
 #include "app/passes.hpp"
+#include "app/picture_marks.hpp"
 #include "app/program.hpp"
 #include "app/world_map.hpp"
 #include "common/constants.hpp"
@@ -117,6 +118,7 @@ void SelectionPicture::Begin(const PictureView& view) {
   worldMap_ = {};
   steps_.clear();
   points_.clear();
+  marks_.clear();
   captionBefore_ = {};
   kept_ = true;
   painter_ = {};
@@ -134,9 +136,10 @@ void SelectionPicture::BeginStep(const Program& program, double time_s, bool epo
     kept_ = false;
     steps_ = {};
     points_ = {};
+    marks_ = {};
     return;
   }
-  steps_.push_back({time_s, epoch, points_.size()});
+  steps_.push_back({time_s, static_cast<std::uint32_t>(points_.size()), epoch});
 }
 
 void SelectionPicture::ReserveForRun(const Program& program) {
@@ -153,31 +156,7 @@ void SelectionPicture::ReserveForRun(const Program& program) {
   steps_.reserve(steps);
   points_.reserve(satellites != 0 && steps > kMaxKeptPoints / satellites ? kMaxKeptPoints
                                                                          : steps * satellites);
-}
-
-bool SelectionPicture::MarkWith(Program& program, int k, const std::array<double, 3>& position,
-                                std::int16_t colour) {
-  // The epoch markers are each drawn from a zero state.
-  display::MarkerState fresh{};
-  display::MarkerState& state = painter_.epoch ? fresh : painter_.markers[Index(k)];
-  const bool drawn =
-      display::PlotMarker(program.machine, program.selection.viewMatrix, state, position, colour);
-  if (program.options.lines) {
-    display::JoinTrack(program.machine, painter_.lines[Index(k)], state.last, drawn,
-                       program.selection.satellites.record(k).colour, colour);
-  }
-  painter_.drawnThisStep[Index(k)] = drawn;
-  painter_.drawnAt[Index(k)] = {state.last.east, state.last.north};
-  return drawn;
-}
-
-bool SelectionPicture::Mark(Program& program, int k, const std::array<double, 3>& position,
-                            std::int16_t colour) {
-  if (kept_ && !steps_.empty()) {
-    points_.push_back({position, colour, static_cast<std::int8_t>(k)});
-    steps_.back().end = points_.size();
-  }
-  return MarkWith(program, k, position, colour);
+  marks_.reserve(points_.capacity());
 }
 
 void SelectionPicture::DrawRings(Program& program) const {
@@ -204,7 +183,7 @@ std::array<int, orbit::MaxSatellites> SelectionPicture::FlyingWith(
     std::array<std::optional<platform::Raster::Pixel>, orbit::MaxSatellites> pixels{};
     for (std::size_t n = begin; n < step.end; ++n) {
       const KeptPoint& point = points_[n];
-      const std::size_t i = Index(point.satellite);
+      const std::size_t i = Index(marks_[n].satellite);
       const display::ViewPoint seen =
           display::ToViewPoint(selection.viewMatrix, display::RealVector(point.position));
       const display::ViewPoint previous = step.epoch ? display::ViewPoint{} : markers[i].last;
@@ -337,9 +316,8 @@ void SelectionPicture::Draw(Program& program, const PictureView& view) {
       PrintStepCaption(program, step.time_s, caption);
     }
     for (std::size_t n = begin; n < step.end; ++n) {
-      const KeptPoint& point = points_[n];
       if (step.epoch) PrintEpochCaption(program);
-      MarkWith(program, point.satellite, point.position, point.colour);
+      MarkWith(program, marks_[n].satellite, points_[n].position, marks_[n].eclipsed);
     }
     begin = step.end;
   }

@@ -41,8 +41,8 @@ PictureView Turned(const PictureView& view, const platform::Gesture& gesture, do
 
 class SelectionPicture {
  public:
-  // The most markers kept for a redraw (32 bytes each); a longer picture is drawn as it
-  // grows but cannot be drawn again.
+  // The most markers and steps kept for a redraw (26 and 16 bytes each); a longer picture
+  // is drawn as it grows but cannot be drawn again.
   static constexpr std::size_t kMaxKeptPoints = std::size_t{1} << 20;
 
   // A new picture seen from `view`: nothing kept, every marker state zero.
@@ -54,9 +54,11 @@ class SelectionPicture {
   // state under its own caption) or the loop's step that ends at `time_s`, before its
   // caption is printed.
   void BeginStep(const Program& program, double time_s, bool epoch);
-  // Marks satellite k (1..5) at the Earth-fixed `position` in `colour`, joined to its last
-  // marker with --lines; returns whether the marker was set.
-  bool Mark(Program& program, int k, const std::array<double, 3>& position, std::int16_t colour);
+  // Marks satellite k (1..5) at the Earth-fixed `position` in its colour or, `eclipsed`, its
+  // eclipsed colour (display::EclipsedColour), joined to its last marker with --lines;
+  // returns whether the marker was set. Inline, in picture_marks.hpp: the display loop
+  // marks every satellite at every step.
+  inline bool Mark(Program& program, int k, const std::array<double, 3>& position, bool eclipsed);
   // The day-night line of the instant `time_s` after the epoch, drawn before the first
   // step. Without single step, what is drawn over it from then on is noted, so that
   // Finish can put the final step's line in its place beneath the markers.
@@ -76,15 +78,19 @@ class SelectionPicture {
   void Draw(Program& program, const PictureView& view);
 
  private:
+  // A kept marker: its position in points_, whose it is and how it was coloured beside it
+  // in marks_.
   struct KeptPoint {
     std::array<double, 3> position;
-    std::int16_t colour;
+  };
+  struct KeptMark {
     std::int8_t satellite;  // 1..5
+    bool eclipsed;
   };
   struct KeptStep {
     double time_s;
+    std::uint32_t end;  // its points end here in points_
     bool epoch;
-    std::size_t end;  // its points end here in points_
   };
   struct Painter {
     std::array<display::MarkerState, orbit::MaxSatellites> markers{};
@@ -97,8 +103,8 @@ class SelectionPicture {
 
   // Room for the points and steps of the run's displayed steps, from its settings.
   void ReserveForRun(const Program& program);
-  bool MarkWith(Program& program, int k, const std::array<double, 3>& position,
-                std::int16_t colour);
+  inline bool MarkWith(Program& program, int k, const std::array<double, 3>& position,
+                       bool eclipsed);
   void DrawRings(Program& program) const;
   // The first day-night line's pixels, each uncovered where nothing was drawn over it
   // since, and the line of `time_s` (the final step's) drawn beneath everything drawn
@@ -113,6 +119,7 @@ class SelectionPicture {
   display::WorldMap worldMap_;
   std::vector<KeptStep> steps_;
   std::vector<KeptPoint> points_;
+  std::vector<KeptMark> marks_;
   CaptionPrinter captionBefore_;  // as it stood before the first displayed step
   bool kept_ = true;
   Painter painter_;

@@ -119,12 +119,6 @@ class InstantSun {
   mutable std::optional<std::array<double, 3>> exact_km_;
 };
 
-// The satellite's own `colour` in full sunlight or without --sun (`showSun`); its eclipsed
-// colour while the Earth hides any of the Sun from it.
-inline std::int16_t MarkerColour(bool showSun, std::int16_t colour, double sunlit) {
-  return showSun && sunlit < 1 ? display::EclipsedColour(colour) : colour;
-}
-
 }  // namespace orbigon::app
 
 namespace orbigon::app {

@@ -18,6 +18,18 @@ inline EarthTurn EarthTurnBy(double theta_rad) {
   return {std::cos(theta_rad), std::sin(theta_rad)};
 }
 
+// `turn` made EarthTurnBy(theta_rad) in place. With the GNU C library, whose sincos the
+// compiler makes of the two calls above, it writes them where they belong: a copy of the
+// pair would read both at once, before the stores of the two have retired.
+inline void TurnEarthBy(EarthTurn& turn, double theta_rad) {
+#if defined(__GLIBC__)
+  ::sincos(theta_rad, &turn.sin, &turn.cos);
+#else
+  turn.cos = std::cos(theta_rad);
+  turn.sin = std::sin(theta_rad);
+#endif
+}
+
 // The inertial position `position_km` turned about the polar axis by the sidereal angle of
 // `turn`, in Earth radii: axis 1 toward latitude 0 / longitude 0, axis 2 toward 90 degrees
 // east, axis 3 north.

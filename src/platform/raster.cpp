@@ -181,10 +181,22 @@ void Raster::DrawChangedCells() const {
 }
 
 void Raster::MarkDeferredText(int rows, int columns, bool on) {
+  // Eight cells' flags at a time: a caption deferred anew at every step marks its cells
+  // each time.
+  constexpr std::uint64_t kEveryCell = 0x0101010101010101;
+  const std::uint64_t set = on ? kEveryCell * kDeferredText : 0;
+  const std::uint64_t keep = on ? ~std::uint64_t{0} : ~(kEveryCell * kDeferredText);
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      std::uint8_t& flags = cellFlags_[row * kTextColumns + column];
-      flags = static_cast<std::uint8_t>(on ? flags | kDeferredText : flags & ~kDeferredText);
+    std::uint8_t* flags = &cellFlags_[static_cast<std::size_t>(row * kTextColumns)];
+    int column = 0;
+    for (; column + 8 <= columns; column += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, flags + column, sizeof eight);
+      eight = (eight & keep) | set;
+      std::memcpy(flags + column, &eight, sizeof eight);
+    }
+    for (; column < columns; ++column) {
+      flags[column] = static_cast<std::uint8_t>((flags[column] & keep) | set);
     }
   }
 }
