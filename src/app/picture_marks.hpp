@@ -12,8 +12,9 @@
 
 namespace orbigon::app {
 
-inline bool SelectionPicture::MarkWith(Program& program, int k,
-                                       const std::array<double, 3>& position, bool eclipsed) {
+[[gnu::always_inline]] inline bool SelectionPicture::MarkWith(Program& program, int k,
+                                                              const std::array<double, 3>& position,
+                                                              bool eclipsed) {
   const auto i = static_cast<std::size_t>(k - 1);
   const std::int16_t own = program.selection.satellites.record(k).colour;
   const std::int16_t colour = eclipsed ? display::EclipsedColour(own) : own;
@@ -30,8 +31,9 @@ inline bool SelectionPicture::MarkWith(Program& program, int k,
   return drawn;
 }
 
-inline bool SelectionPicture::Mark(Program& program, int k, const std::array<double, 3>& position,
-                                   bool eclipsed) {
+[[gnu::always_inline]] inline bool SelectionPicture::Mark(Program& program, int k,
+                                                          const std::array<double, 3>& position,
+                                                          bool eclipsed) {
   if (kept_ && !steps_.empty()) {
     points_.push_back({position});
     marks_.push_back({.satellite = static_cast<std::int8_t>(k), .eclipsed = eclipsed});
