@@ -10,6 +10,7 @@
 // - last, the speedup over Odeint of the path the program takes on this machine, the
 //   fastest it has.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -184,6 +185,16 @@ constexpr char kOurs[] = "DayOfSampleSatellites/IntegrateRkf78";
 constexpr char kOdeint[] = "DayOfSampleSatellites/Odeint";
 
 // The processor seconds this thread has taken so far.
+// The calling thread, and what it starts, held to the processor it runs on now.
+void PinToThisProcessor() {
+  const int processor = sched_getcpu();
+  if (processor < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(processor, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
 double ThreadSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -314,29 +325,53 @@ int main(int argc, char** argv) {
       {"a day, 0.001-minute steps", {"1440", "0.001", false}, 0.06, 1440000, 7},
   };
   std::printf(
-      "\nwhole headless runs of the five samples against their propagation (processor time,\n"
-      "best of the runs of each, alternating):\n");
+      "\nwhole headless runs of the five samples against their propagation (processor time;\n"
+      "each run beside its own propagation, the ratio and the cost outside the propagation\n"
+      "the median of those pairs, then their range; best times of each):\n");
   const orbigon::orbit::Rkf78Path path = orbigon::orbit::FastestRkf78Path();
+  // Both sides of a pair on one processor: the program started by the benchmark keeps its
+  // affinity, and processors of a shared machine need not run at the same speed.
+  PinToThisProcessor();
   for (const WholeRun& run : wholeRuns) {
     double whole_s = 1e300, propagation_s = 1e300;
+    std::vector<double> ratios, outside_ns;
     for (int n = 0; n < run.runs; ++n) {
-      const double seconds = orbigon::bench::TimeWholeRun(run.selection, false);
-      if (seconds < 0) {
-        std::fprintf(stderr, "the whole run \"%s\" did not end normally\n", run.what);
-        return 1;
+      // A pair measured back to back, in turn whole run first and propagation first: the
+      // machine's speed drifts, and a pair sees the same speed where two bests may not.
+      double pairWhole_s = 0, pairPropagation_s = 0;
+      for (int half = 0; half < 2; ++half) {
+        if ((half == 0) == (n % 2 == 0)) {
+          pairWhole_s = orbigon::bench::TimeWholeRun(run.selection, false);
+          if (pairWhole_s < 0) {
+            std::fprintf(stderr, "the whole run \"%s\" did not end normally\n", run.what);
+            return 1;
+          }
+        } else {
+          Satellites states = epoch;
+          // Processor time, as the whole run's.
+          const double start_s = ThreadSeconds();
+          PropagateTogether(states, path, run.displayStep_s, run.steps);
+          pairPropagation_s = ThreadSeconds() - start_s;
+        }
       }
-      whole_s = std::min(whole_s, seconds);
-      Satellites states = epoch;
-      // Processor time, as the whole run's.
-      const double start_s = ThreadSeconds();
-      PropagateTogether(states, path, run.displayStep_s, run.steps);
-      propagation_s = std::min(propagation_s, ThreadSeconds() - start_s);
+      whole_s = std::min(whole_s, pairWhole_s);
+      propagation_s = std::min(propagation_s, pairPropagation_s);
+      ratios.push_back(pairWhole_s / pairPropagation_s);
+      outside_ns.push_back((pairWhole_s - pairPropagation_s) / static_cast<double>(run.steps) *
+                           1e9);
     }
+    const auto median = [](std::vector<double> values) {
+      std::sort(values.begin(), values.end());
+      const std::size_t n = values.size();
+      return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    const auto [lowRatio, highRatio] = std::minmax_element(ratios.begin(), ratios.end());
+    const auto [lowOutside, highOutside] = std::minmax_element(outside_ns.begin(), outside_ns.end());
     std::printf(
-        "  %-34s whole %9.1f ms, propagation %8.1f ms, ratio %5.2f, outside %5.0f ns a step "
-        "(%d runs)\n",
-        run.what, whole_s * 1e3, propagation_s * 1e3, whole_s / propagation_s,
-        (whole_s - propagation_s) / static_cast<double>(run.steps) * 1e9, run.runs);
+        "  %-34s ratio %5.2f (%.2f-%.2f), outside %5.0f ns a step (%.0f-%.0f); best whole "
+        "%.1f ms, propagation %.1f ms (%d pairs)\n",
+        run.what, median(ratios), *lowRatio, *highRatio, median(outside_ns), *lowOutside,
+        *highOutside, whole_s * 1e3, propagation_s * 1e3, run.runs);
   }
 
   // The ephemeris: ten days in one-minute steps with and without it.
