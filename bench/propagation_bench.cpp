@@ -366,7 +366,8 @@ int main(int argc, char** argv) {
       return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     };
     const auto [lowRatio, highRatio] = std::minmax_element(ratios.begin(), ratios.end());
-    const auto [lowOutside, highOutside] = std::minmax_element(outside_ns.begin(), outside_ns.end());
+    const auto [lowOutside, highOutside] =
+        std::minmax_element(outside_ns.begin(), outside_ns.end());
     std::printf(
         "  %-34s ratio %5.2f (%.2f-%.2f), outside %5.0f ns a step (%.0f-%.0f); best whole "
         "%.1f ms, propagation %.1f ms (%d pairs)\n",

@@ -29,6 +29,15 @@ std::size_t Index(int k) {
   return static_cast<std::size_t>(k - 1);
 }
 
+// How many displayed steps surely follow the one that ends at `time_s` in a run that goes
+// on to its final time: each later step ends at a whole multiple of the step or at the
+// final time, inside the window. Two short, for the roundings of the quotient and of the
+// step ends; none when the settings give no number.
+std::size_t DisplayedStepsAfter(const SelectionSettings& s, double time_s) {
+  const double steps = std::floor((s.finalTime - std::max(time_s, s.initialTime)) / s.stepTime);
+  return steps > 2 && steps < 1e15 ? static_cast<std::size_t>(steps) - 2 : 0;
+}
+
 // `value` to `digits` significant digits, as the nearest double to its decimal text (the
 // value a dialogue answer of that text gives).
 double RoundedToDigits(double value, int digits) {
@@ -125,20 +134,24 @@ void SelectionPicture::Begin(const PictureView& view) {
 }
 
 void SelectionPicture::BeginStep(const Program& program, double time_s, bool epoch) {
-  if (steps_.empty() && kept_) {
-    captionBefore_ = program.selection.caption;
-    ReserveForRun(program);
-  }
+  const bool first = steps_.empty() && kept_;
+  if (first) captionBefore_ = program.selection.caption;
   painter_.epoch = epoch;
   painter_.drawnThisStep = {};
   if (!kept_) return;
-  if (points_.size() + steps_.size() >= kMaxKeptPoints) {
+  // Every step kept counts, and so will each of those surely to come: a picture sure to
+  // outgrow what is kept is given up at once, instead of when it has. (Only a run that
+  // goes on to its final time finishes its picture, and only a finished one is drawn
+  // again.)
+  const std::size_t toCome = DisplayedStepsAfter(program.selection.settings, time_s);
+  if (points_.size() + steps_.size() + toCome >= kMaxKeptPoints) {
     kept_ = false;
     steps_ = {};
     points_ = {};
     marks_ = {};
     return;
   }
+  if (first) ReserveForRun(program);
   steps_.push_back({time_s, static_cast<std::uint32_t>(points_.size()), epoch});
 }
 

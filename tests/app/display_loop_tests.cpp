@@ -417,5 +417,37 @@ TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
   }
 }
 
+// The picture is kept for turning as long as its steps and markers stay under the limit,
+// however many of its satellites are lost on the way: a run that loses its second
+// satellite at once keeps all of its steps though two live satellites would outgrow it.
+TEST(KeptPicture, StaysKeptUnderTheLimitWhateverIsLostOnTheWay) {
+  constexpr double kLimit = static_cast<double>(SelectionPicture::kMaxKeptPoints);
+  struct Case {
+    double steps;
+    bool kept;
+  };
+  // Each step keeps itself and the marker of the satellite left: two entries.
+  for (const Case c : {Case{kLimit / 2 - 64, true}, Case{kLimit / 2 + 64, false}}) {
+    testing::ScriptedHost host;
+    platform::Machine machine{host};
+    const RunOptions options;
+    const RunOutputs outputs;
+    const StartUpData startUp = MakeStartUpData();
+    Selection selection;
+    selection.settings.stepTime = 3600;
+    selection.settings.finalTime = c.steps * 3600;
+    selection.satellites.count = 2;
+    selection.satellites.record(1).state = {400000, 0, 0, 0, 0.9983, 0};  // the Moon's distance
+    selection.satellites.record(2).state = {0, 7000, 0, 0, -0.5, 0};      // falls at once
+    Program program{machine, options, outputs, startUp, selection};
+    machine.ShowGraphicsScreen();
+    selection.picture.Begin({35, 330, 1});
+    std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
+    RunDisplayLoop(program, satellites);
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_EQ(selection.picture.kept(), c.kept) << c.steps;
+  }
+}
+
 }  // namespace
 }  // namespace orbigon::app
