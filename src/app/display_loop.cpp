@@ -93,7 +93,8 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
     loopJobs.made = true;
   }
   for (DisplaySatellite& satellite : satellites) {
-    if (satellite.lost || !satellite.gp || !program.options.sgp4AtEveryStep) continue;
+    if (!program.options.sgp4AtEveryStep) break;
+    if (satellite.lost || !satellite.gp) continue;
     const Sgp4State next = GpStateAt(*satellite.gp, stepEnd, equinoxes);
     satellite.record->state = next.state;
     if (next.error != orbit::Sgp4Error::None) {
