@@ -30,6 +30,26 @@ namespace {
 
 using platform::KeyWait;
 
+// What a run of the display loop alone needs: a scripted host and its machine, the run's
+// options, outputs and start-up data, and a selection to set up.
+struct LoopRun {
+  struct PartsOf {
+    testing::ScriptedHost& host;
+    platform::Machine& machine;
+    Selection& selection;
+    Program& program;
+  };
+  PartsOf Parts() { return {host, machine, selection, program}; }
+
+  testing::ScriptedHost host;
+  platform::Machine machine{host};
+  const RunOptions options;
+  const RunOutputs outputs;
+  const StartUpData startUp = MakeStartUpData();
+  Selection selection;
+  Program program{machine, options, outputs, startUp, selection};
+};
+
 TEST(DisplayLoop, RefreshPointsCarryTheShareOfTheRunAndWaitsAreSingleStepWaits) {
   struct Case {
     const char* name;
@@ -47,17 +67,12 @@ TEST(DisplayLoop, RefreshPointsCarryTheShareOfTheRunAndWaitsAreSingleStepWaits) 
       {"window from the second step", true, 15, "  ", {0.0, 1.0 / 3, 2.0 / 3, 1.0}, 2},
   };
   for (const Case& c : cases) {
-    testing::ScriptedHost host;
-    platform::Machine machine{host};
-    const RunOptions options;
-    const RunOutputs outputs;
-    const StartUpData startUp = MakeStartUpData();
-    Selection selection;
+    LoopRun run;
+    auto [host, machine, selection, program] = run.Parts();
     selection.settings.singleStep = c.singleStep;
     selection.settings.initialTime = 60 * c.initial_min;
     selection.settings.finalTime = 60 * 30;
     selection.settings.stepTime = 60 * 10;
-    Program program{machine, options, outputs, startUp, selection};
     machine.ShowGraphicsScreen();
     host.Type(c.keys);
     std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
@@ -428,18 +443,13 @@ TEST(KeptPicture, StaysKeptUnderTheLimitWhateverIsLostOnTheWay) {
   };
   // Each step keeps itself and the marker of the satellite left: two entries.
   for (const Case c : {Case{kLimit / 2 - 64, true}, Case{kLimit / 2 + 64, false}}) {
-    testing::ScriptedHost host;
-    platform::Machine machine{host};
-    const RunOptions options;
-    const RunOutputs outputs;
-    const StartUpData startUp = MakeStartUpData();
-    Selection selection;
+    LoopRun run;
+    auto [host, machine, selection, program] = run.Parts();
     selection.settings.stepTime = 3600;
     selection.settings.finalTime = c.steps * 3600;
     selection.satellites.count = 2;
     selection.satellites.record(1).state = {400000, 0, 0, 0, 0.9983, 0};  // the Moon's distance
     selection.satellites.record(2).state = {0, 7000, 0, 0, -0.5, 0};      // falls at once
-    Program program{machine, options, outputs, startUp, selection};
     machine.ShowGraphicsScreen();
     selection.picture.Begin({35, 330, 1});
     std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
