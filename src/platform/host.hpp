@@ -50,7 +50,8 @@ class Host {
     return Input(std::move(*key));
   }
 
-  // The screen has changed. Called often (every drawing operation); a front end shows the
+  // The screen has changed. Called often (every drawing operation but points, which tell it
+  // together at least once in 256 and before every wait); a front end shows the
   // screen at most about 60 times a second and may end the program here (ProgramEnd: a
   // window close, a stop signal), but never waits here for anything.
   virtual void ScreenChanged(const Machine& machine) = 0;
