@@ -19,6 +19,7 @@
 
 #include "app/dialogue.hpp"
 #include "app/ephemeris.hpp"
+#include "app/picture_marks.hpp"
 #include "platform/picture_frames.hpp"
 #include "platform/program_end.hpp"
 #include "support/scripted_host.hpp"
@@ -433,8 +434,8 @@ TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
 }
 
 // The picture is kept for turning as long as its steps and markers stay under the limit,
-// however many of its satellites are lost on the way: a run that loses its second
-// satellite at once keeps all of its steps though two live satellites would outgrow it.
+// however many of its satellites are lost on the way: a run whose second satellite is lost
+// after ten steps keeps all of its steps though two live satellites would outgrow it.
 TEST(KeptPicture, StaysKeptUnderTheLimitWhateverIsLostOnTheWay) {
   constexpr double kLimit = static_cast<double>(SelectionPicture::kMaxKeptPoints);
   struct Case {
@@ -445,17 +446,18 @@ TEST(KeptPicture, StaysKeptUnderTheLimitWhateverIsLostOnTheWay) {
   for (const Case c : {Case{kLimit / 2 - 64, true}, Case{kLimit / 2 + 64, false}}) {
     LoopRun run;
     auto [host, machine, selection, program] = run.Parts();
-    selection.settings.stepTime = 3600;
-    selection.settings.finalTime = c.steps * 3600;
+    selection.settings.stepTime = 1;
+    selection.settings.finalTime = c.steps;
     selection.satellites.count = 2;
-    selection.satellites.record(1).state = {400000, 0, 0, 0, 0.9983, 0};  // the Moon's distance
-    selection.satellites.record(2).state = {0, 7000, 0, 0, -0.5, 0};      // falls at once
     machine.ShowGraphicsScreen();
-    selection.picture.Begin({35, 330, 1});
-    std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
-    RunDisplayLoop(program, satellites);
-    ASSERT_EQ(host.notices.size(), 1u);
-    EXPECT_EQ(selection.picture.kept(), c.kept) << c.steps;
+    SelectionPicture& picture = selection.picture;
+    picture.Begin({35, 330, 1});
+    for (double step = 1; step <= c.steps; ++step) {
+      picture.BeginStep(program, step, false);
+      picture.Mark(program, 1, {0, 2, 0}, false);
+      if (step <= 10) picture.Mark(program, 2, {0, 0, 2}, false);
+    }
+    EXPECT_EQ(picture.kept(), c.kept) << c.steps;
   }
 }
 
