@@ -64,7 +64,8 @@ void Machine::ShowTextScreen() {
 
 void Machine::Refresh(double shareDone) {
   progress_ = shareDone >= 0 ? std::min(shareDone, 1.0) : 0.0;  // NaN too
-  raster_.PointsTold();                                         // a refresh point is a change told
+  // A refresh point tells the host of a change: of the points drawn since, too.
+  raster_.PointsTold();
   host_.RefreshPoint(*this);
 }
 

@@ -181,8 +181,8 @@ void Raster::DrawChangedCells() const {
 }
 
 void Raster::MarkDeferredText(int rows, int columns, bool on) {
-  // Eight cells' flags at a time: a caption deferred anew at every step marks its cells
-  // each time.
+  // Eight cells' flags at a time: a caption deferred again after each marker that settled
+  // it marks its cells each time.
   constexpr std::uint64_t kEveryCell = 0x0101010101010101;
   const std::uint64_t set = on ? kEveryCell * kDeferredText : 0;
   const std::uint64_t keep = on ? ~std::uint64_t{0} : ~(kEveryCell * kDeferredText);
