@@ -10,7 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/window_lib.sh" "$@"
 
 set_up 1600x1200
-# About two years in minute steps: seconds of drawing, a few minutes under the sanitizers.
+# About two years in minute steps: about a second of drawing, longer under the sanitizers.
 sample_answers 1000000 1
 
 start_program --screenshots ../shots
@@ -24,9 +24,9 @@ wait_title '^ORBIGON - [0-9]+ %$'
 press Escape x space Return q 1
 [[ "$(title)" =~ %$ ]] || fail "the run was over before its keys were typed"
 
-# The progress only goes up, in more than one step, until the finished picture's wait; F12,
-# pressed once it has moved, saves the growing picture into the --screenshots folder at
-# once, and says so in the title and on standard error.
+# The progress only goes up until the finished picture's wait; F12, pressed as soon as the
+# title has shown it once (the whole run takes about a second), saves the growing picture
+# into the --screenshots folder at once, and says so in the title and on standard error.
 seen=()
 mid_run=
 deadline=$(( SECONDS + 300 ))
@@ -34,7 +34,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   now=$(title)
   [ "$now" = "ORBIGON - press any key" ] && break
   [ "$now" = "ORBIGON" ] && fail "keys typed while the picture grew ended the wait after it"
-  if [ -z "$mid_run" ] && [ "$(printf '%s\n' "${seen[@]}" | uniq | wc -l)" -ge 2 ]; then
+  if [ -z "$mid_run" ] && [ "${#seen[@]}" -ge 1 ]; then
     press F12
     [[ "$(title)" =~ (%|\.png)$ ]] || fail "the run was over before F12 was pressed"
     wait_title '^ORBIGON - saved orbigon-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$' 60
@@ -50,7 +50,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   sleep 0.1
 done
 [ "$now" = "ORBIGON - press any key" ] || fail "no wait after the picture; title '$now'"
-[ -n "$mid_run" ] || fail "the run was over before its progress had moved: ${seen[*]}"
+[ -n "$mid_run" ] || fail "the run was over before F12 could be pressed: ${seen[*]}"
 distinct=$(printf '%s\n' "${seen[@]}" | uniq | wc -l)
 printf '%s\n' "${seen[@]}" | sort -n -c 2>/dev/null || fail "the progress went back: ${seen[*]}"
 
