@@ -93,7 +93,7 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
     loopJobs.made = true;
   }
   for (DisplaySatellite& satellite : satellites) {
-    if (!program.options.sgp4AtEveryStep) break;
+    if (!program.options.sgp4AtEveryStep) break;  // no satellite follows SGP4 at every step
     if (satellite.lost || !satellite.gp) continue;
     const Sgp4State next = GpStateAt(*satellite.gp, stepEnd, equinoxes);
     satellite.record->state = next.state;

@@ -267,33 +267,7 @@ void Raster::SetWindow(float x1, float y1, float x2, float y2) {
   scaleY_ = (kScreenHeight - 1) / (windowY2_ - windowY1_);
 }
 
-void Raster::SetPointAnywhere(float x, float y, int colour) {
-  // The pixel coordinates times the window's scale instead of divided by its span. That
-  // product lies within 4 units in the last place of the quotient (each of the four
-  // roundings is half a unit), so within 3e-13 of it on the screen and a little beyond; a
-  // point plus a half more than 1e-9 from a whole number rounds to the pixel the quotient
-  // rounds to, and is on the screen just when the quotient is. Points nearer a pixel's
-  // edge take the quotient itself.
-  if (windowSet_) {
-    const double tx = (x - windowX1_) * scaleX_ + 0.5;
-    const double ty = (windowY2_ - y) * scaleY_ + 0.5;
-    if (tx >= -1 && tx <= kScreenWidth + 1 && ty >= -1 && ty <= kScreenHeight + 1) {
-      const double cx = std::floor(tx), cy = std::floor(ty);
-      if (tx - cx > kPixelEdge && tx - cx < 1 - kPixelEdge && ty - cy > kPixelEdge &&
-          ty - cy < 1 - kPixelEdge) {
-        if (cx >= 0 && cx < kScreenWidth && cy >= 0 && cy < kScreenHeight) {
-          SetPointPixel(static_cast<long long>(cx), static_cast<long long>(cy),
-                        PaletteIndex(colour));
-        } else {
-          CountPoint();
-        }
-        return;
-      }
-    } else if (tx < -1 || tx > kScreenWidth + 1 || ty < -1 || ty > kScreenHeight + 1) {
-      CountPoint();  // far off the screen, however the quotient is rounded (NaN goes on)
-      return;
-    }
-  }
+void Raster::SetPointByQuotient(float x, float y, int colour) {
   const double px = PixelX(x), py = PixelY(y);
   if (std::isfinite(px) && std::isfinite(py) && px >= -0.5 && px < kScreenWidth - 0.5 &&
       py >= -0.5 && py < kScreenHeight - 0.5) {

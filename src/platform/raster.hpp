@@ -81,8 +81,12 @@ class Raster {
   // many.
   static constexpr int kPointsPerTelling = 256;
   void SetPoint(float x, float y, int colour) {
-    // Most points land on the screen, clear of a pixel's edge: their pixel is the product's
-    // whole part (see SetPointAnywhere), taken here without a call.
+    // The pixel coordinates times the window's scale instead of divided by its span. That
+    // product lies within 4 units in the last place of the quotient (each of the four
+    // roundings is half a unit), so within 3e-13 of it on the screen and a little beyond; a
+    // point plus a half more than 1e-9 from a whole number rounds to the pixel the quotient
+    // rounds to, and is on the screen just when the quotient is. Points nearer a pixel's
+    // edge, just off the screen, not finite or without a window take the quotient itself.
     if (windowSet_) {
       const double tx = (x - windowX1_) * scaleX_ + 0.5;
       const double ty = (windowY2_ - y) * scaleY_ + 0.5;
@@ -99,7 +103,7 @@ class Raster {
         return;
       }
     }
-    SetPointAnywhere(x, y, colour);
+    SetPointByQuotient(x, y, colour);
   }
   // A ring of `radius` pixels (midpoint circle) about the pixel that SetPoint would set for
   // (x, y); what falls outside the screen is not drawn.
@@ -209,8 +213,9 @@ class Raster {
   // its glyph drawn, so that the pixel goes over both.
   void LookAtCell(int cell);
 
-  // SetPoint for any point: off the screen, near a pixel's edge, without a window.
-  void SetPointAnywhere(float x, float y, int colour);
+  // SetPoint by the window's mapping as a quotient, for the points the product may not
+  // place.
+  void SetPointByQuotient(float x, float y, int colour);
   // A point whose pixel coordinate lies nearer than this to a whole number takes its pixel
   // from the quotient of the window's mapping instead of the product by its scale.
   static constexpr double kPixelEdge = 1e-9;
