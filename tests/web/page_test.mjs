@@ -31,8 +31,8 @@ const { chromium } = require('playwright-core');
 const kPicture = ' n\n12,22,2026\n0,0,0\n0\n60\n1\n1\nONESAT.DAT\nn\n35\n330\n';
 // A picture of the five samples with the map, from the user's file NAME.
 const withFive = (name) => ` y\n12,22,2026\n0,0,0\n0\n1440\n2\n1.5\n${name}\nn\n-20\n30\n`;
-// About nine months in minute steps: long enough to type during it.
-const kLong = ' y\n12,22,2026\n0,0,0\n0\n400000\n1\n1\nFIVESAT.DAT\nn\n35\n330\n';
+// About four years in minute steps: long enough to type during it.
+const kLong = ' y\n12,22,2026\n0,0,0\n0\n2000000\n1\n1\nFIVESAT.DAT\nn\n35\n330\n';
 
 const failures = [];
 const check = (what, condition, detail = '') => {

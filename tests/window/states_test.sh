@@ -10,8 +10,8 @@ set -euo pipefail
 source "$(dirname "$0")/window_lib.sh" "$@"
 
 set_up 1600x1200
-# About two years in minute steps: about a second of drawing, longer under the sanitizers.
-sample_answers 1000000 1
+# About six years in minute steps: a few seconds of drawing, longer under the sanitizers.
+sample_answers 3000000 1
 
 start_program --screenshots ../shots
 wait_title '^ORBIGON - press any key$'
@@ -25,7 +25,7 @@ press Escape x space Return q 1
 [[ "$(title)" =~ %$ ]] || fail "the run was over before its keys were typed"
 
 # The progress only goes up until the finished picture's wait; F12, pressed as soon as the
-# title has shown it once (the whole run takes about a second), saves the growing picture
+# title has shown it once (the whole run takes a few seconds), saves the growing picture
 # into the --screenshots folder at once, and says so in the title and on standard error.
 seen=()
 mid_run=
