@@ -282,34 +282,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  const auto oursTimes = reporter.seconds.find(kOurs);
-  const auto odeintTimes = reporter.seconds.find(kOdeint);
-  bool measured = oursTimes != reporter.seconds.end() && odeintTimes != reporter.seconds.end();
-  for (const LanePath& lanes : lanePaths) measured &= reporter.seconds.count(lanes.name) > 0;
-  if (!measured) {
-    std::printf("speedup vs odeint: not measured (every integrator benchmark must run)\n");
-    return 0;
-  }
-  const auto perStep_ns = [&](const char* name) {
-    return Best(reporter.seconds.at(name)) / satelliteSteps * 1e9;
-  };
-  const double scalarStep_ns = perStep_ns(kOurs);
-  const double odeintStep_ns = perStep_ns(kOdeint);
-  std::printf(
-      "\nns per satellite step (one satellite over one display step, %.3f integrator steps; "
-      "best of %zu alternating runs), and the speedup over odeint:\n",
-      static_cast<double>(counts.attempts) / satelliteSteps, oursTimes->second.size());
-  for (const LanePath& lanes : lanePaths) {
-    const double step_ns = perStep_ns(lanes.name);
-    std::printf("  %-14s %6.1f  %5.2fx (%.2fx the scalar path)\n", lanes.label, step_ns,
-                odeintStep_ns / step_ns, scalarStep_ns / step_ns);
-  }
-  std::printf("  %-14s %6.1f  %5.2fx\n", "scalar", scalarStep_ns, odeintStep_ns / scalarStep_ns);
-  std::printf("  %-14s %6.1f\n", "odeint", odeintStep_ns);
-  if (lanePaths.empty()) std::printf("  (no lanes: this processor has no AVX2)\n");
-  // The program's path: the widest lanes, the first of the list.
-  const double programStep_ns = lanePaths.empty() ? scalarStep_ns : perStep_ns(lanePaths[0].name);
-
   // Whole runs against the propagation alone, over the same display steps with the
   // program's path; the best of several of each, alternating, more of the short ones.
   struct WholeRun {
@@ -386,6 +358,34 @@ int main(int argc, char** argv) {
   const double rows = satellites * (14400 + 1);
   std::printf("ephemeris: %.0f rows (ten days, 1-minute steps), %.3f us per row\n", rows,
               (with_s - without_s) / rows * 1e6);
+
+  const auto oursTimes = reporter.seconds.find(kOurs);
+  const auto odeintTimes = reporter.seconds.find(kOdeint);
+  bool measured = oursTimes != reporter.seconds.end() && odeintTimes != reporter.seconds.end();
+  for (const LanePath& lanes : lanePaths) measured &= reporter.seconds.count(lanes.name) > 0;
+  if (!measured) {
+    std::printf("speedup vs odeint: not measured (every integrator benchmark must run)\n");
+    return 0;
+  }
+  const auto perStep_ns = [&](const char* name) {
+    return Best(reporter.seconds.at(name)) / satelliteSteps * 1e9;
+  };
+  const double scalarStep_ns = perStep_ns(kOurs);
+  const double odeintStep_ns = perStep_ns(kOdeint);
+  std::printf(
+      "\nns per satellite step (one satellite over one display step, %.3f integrator steps; "
+      "best of %zu alternating runs), and the speedup over odeint:\n",
+      static_cast<double>(counts.attempts) / satelliteSteps, oursTimes->second.size());
+  for (const LanePath& lanes : lanePaths) {
+    const double step_ns = perStep_ns(lanes.name);
+    std::printf("  %-14s %6.1f  %5.2fx (%.2fx the scalar path)\n", lanes.label, step_ns,
+                odeintStep_ns / step_ns, scalarStep_ns / step_ns);
+  }
+  std::printf("  %-14s %6.1f  %5.2fx\n", "scalar", scalarStep_ns, odeintStep_ns / scalarStep_ns);
+  std::printf("  %-14s %6.1f\n", "odeint", odeintStep_ns);
+  if (lanePaths.empty()) std::printf("  (no lanes: this processor has no AVX2)\n");
+  // The program's path: the widest lanes, the first of the list.
+  const double programStep_ns = lanePaths.empty() ? scalarStep_ns : perStep_ns(lanePaths[0].name);
 
   std::printf("speedup vs odeint: %.2f\n", odeintStep_ns / programStep_ns);
   return 0;
