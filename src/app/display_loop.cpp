@@ -225,6 +225,18 @@ orbit::StatesAhead* BeginStatesAhead(Program& program, std::span<DisplaySatellit
   return ahead;
 }
 
+// The markers of a displayed step of a run that asks nothing but markers of its satellites
+// (no Sun, passes, ephemeris or SGP4 at every step): ShowSatellite's for each satellite not
+// lost, without asking again at each what else it is to do.
+void MarkPlainStep(Program& program, std::span<DisplaySatellite> satellites,
+                   const orbit::EarthTurn& turn) {
+  for (DisplaySatellite& satellite : satellites) {
+    if (satellite.lost) continue;
+    const auto position = orbit::EarthFixedPosition(satellite.record->state, turn);
+    program.selection.picture.Mark(program, satellite.number, position, false);
+  }
+}
+
 }  // namespace
 
 std::size_t StepDateWidth::At(const time::MonthNames& monthNames, double epochJd,
@@ -405,6 +417,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
   LoopJobs jobs;
   orbit::StatesAhead* ahead = BeginStatesAhead(program, satellites);
   DisplayInstant instant;
+  const bool plainMarks = !needsSun && program.selection.passFinder == nullptr && !sgp4AtEveryStep;
 
   // Step k ends at k stepTime, the last at finalTime: the displayed instants are the
   // whole multiples of the step in the window, and the final time.
@@ -450,8 +463,13 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
       program.selection.picture.BeginStep(program, stepEnd, false);
     }
     if (!satellites.empty()) caption.Show(stepEnd);
-    for (DisplaySatellite& satellite : satellites) {
-      if (!satellite.lost) ShowSatellite(program, satellite, instant);
+    if (plainMarks) {
+      // Out of the window a plain step asks nothing of its satellites.
+      if (inWindow) MarkPlainStep(program, satellites, instant.turn);
+    } else {
+      for (DisplaySatellite& satellite : satellites) {
+        if (!satellite.lost) ShowSatellite(program, satellite, instant);
+      }
     }
     // Keep the window responsive even when a step draws nothing, and say how far the run is.
     machine.Refresh(stepEnd / s.finalTime);

@@ -59,6 +59,9 @@ class SelectionPicture {
   // returns whether the marker was set. Inline, in picture_marks.hpp: the display loop
   // marks every satellite at every step.
   inline bool Mark(Program& program, int k, const std::array<double, 3>& position, bool eclipsed);
+  // As above, where the viewer sees `position`: `seen`, its display::ToViewPoint.
+  inline bool Mark(Program& program, int k, const std::array<double, 3>& position,
+                   const display::ViewPoint& seen, bool eclipsed);
   // The day-night line of the instant `time_s` after the epoch, drawn before the first
   // step. Without single step, what is drawn over it from then on is noted, so that
   // Finish can put the final step's line in its place beneath the markers.
@@ -103,8 +106,8 @@ class SelectionPicture {
 
   // Room for the points and steps of the run's displayed steps, from its settings.
   void ReserveForRun(const Program& program);
-  inline bool MarkWith(Program& program, int k, const std::array<double, 3>& position,
-                       bool eclipsed);
+  // Marks satellite k where the viewer sees it, `seen`, as Mark does, without keeping it.
+  inline bool MarkWith(Program& program, int k, const display::ViewPoint& seen, bool eclipsed);
   void DrawRings(Program& program) const;
   // The first day-night line's pixels, each uncovered where nothing was drawn over it
   // since, and the line of `time_s` (the final step's) drawn beneath everything drawn

@@ -20,6 +20,7 @@
 #include "app/dialogue.hpp"
 #include "app/ephemeris.hpp"
 #include "app/picture_marks.hpp"
+#include "display/view.hpp"
 #include "platform/picture_frames.hpp"
 #include "platform/program_end.hpp"
 #include "support/scripted_host.hpp"
@@ -431,6 +432,58 @@ TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
     EXPECT_EQ(ahead.ends, 1);
     EXPECT_GT(ahead.taken, 0);
   }
+}
+
+// A run that asks nothing but markers of its satellites marks them as one that writes their
+// ephemeris too: the same pixels, and the same picture kept for turning. A satellite
+// falls into the Earth on the way, and the window opens after the first steps.
+TEST(DisplayLoop, MarkersAloneAreTheMarkersOfARunThatAsksMore) {
+  struct Run {
+    platform::FrameBuffer frame;
+    platform::FrameBuffer drawnAgain;
+  };
+  const auto run = [](bool ephemeris) {
+    testing::TemporaryDirectory folder;
+    std::optional<EphemerisLog> log;
+    if (ephemeris) log.emplace((folder.path() / "e.csv").string());
+    testing::ScriptedHost host;
+    platform::Machine machine{host};
+    const RunOptions options;
+    const RunOutputs outputs{.ephemeris = log ? &*log : nullptr};
+    const StartUpData startUp = MakeStartUpData();
+    Selection selection;
+    selection.epoch.epochJd = 2461031.5;
+    selection.settings.initialTime = 60 * 7;
+    selection.settings.finalTime = 60 * 240;
+    selection.settings.stepTime = 60;
+    selection.satellites.count = 3;
+    selection.satellites.record(1).state = {7000, 0, 0, 0, 7.546, 0};
+    selection.satellites.record(2).state = {0, -6900, 1000, 9.1, 0, 2.2};
+    selection.satellites.record(3).state = {0, 8000, 0, 0, -1.0, 0};
+    for (int k = 1; k <= 3; ++k)
+      selection.satellites.record(k).colour = static_cast<std::int16_t>(10 + k);
+    selection.viewMatrix = display::MakeViewMatrix(35, 330);
+    selection.aspectRatio = 1;
+    Program program{machine, options, outputs, startUp, selection};
+    machine.ShowGraphicsScreen();
+    machine.raster().SetWindow(-1.6F, -1.2F, 1.6F, 1.2F);
+    selection.picture.Begin({35, 330, 1});
+    std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
+    RunDisplayLoop(program, satellites);
+    if (log) log->Finish(machine);
+    Run result{machine.raster().frame(), {}};
+    EXPECT_TRUE(selection.picture.kept());
+    selection.picture.Draw(program, {20, 300, 1});
+    result.drawnAgain = machine.raster().frame();
+    return result;
+  };
+  const Run plain = run(false);
+  const Run asked = run(true);
+  EXPECT_GT(
+      std::count_if(plain.frame.begin(), plain.frame.end(), [](std::uint8_t p) { return p > 10; }),
+      100);
+  EXPECT_TRUE(plain.frame == asked.frame);
+  EXPECT_TRUE(plain.drawnAgain == asked.drawnAgain);
 }
 
 // The picture is kept for turning as long as its steps and markers stay under the limit,
