@@ -59,9 +59,6 @@ class SelectionPicture {
   // returns whether the marker was set. Inline, in picture_marks.hpp: the display loop
   // marks every satellite at every step.
   inline bool Mark(Program& program, int k, const std::array<double, 3>& position, bool eclipsed);
-  // As above, where the viewer sees `position`: `seen`, its display::ToViewPoint.
-  inline bool Mark(Program& program, int k, const std::array<double, 3>& position,
-                   const display::ViewPoint& seen, bool eclipsed);
   // The day-night line of the instant `time_s` after the epoch, drawn before the first
   // step. Without single step, what is drawn over it from then on is noted, so that
   // Finish can put the final step's line in its place beneath the markers.

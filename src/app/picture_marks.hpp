@@ -32,22 +32,15 @@ namespace orbigon::app {
 
 [[gnu::always_inline]] inline bool SelectionPicture::Mark(Program& program, int k,
                                                           const std::array<double, 3>& position,
-                                                          const display::ViewPoint& seen,
                                                           bool eclipsed) {
   if (kept_ && !steps_.empty()) {
     points_.push_back({position});
     marks_.push_back({.satellite = static_cast<std::int8_t>(k), .eclipsed = eclipsed});
     steps_.back().end = static_cast<std::uint32_t>(points_.size());
   }
-  return MarkWith(program, k, seen, eclipsed);
-}
-
-[[gnu::always_inline]] inline bool SelectionPicture::Mark(Program& program, int k,
-                                                          const std::array<double, 3>& position,
-                                                          bool eclipsed) {
-  return Mark(program, k, position,
-              display::ToViewPoint(program.selection.viewMatrix, display::RealVector(position)),
-              eclipsed);
+  return MarkWith(program, k,
+                  display::ToViewPoint(program.selection.viewMatrix, display::RealVector(position)),
+                  eclipsed);
 }
 
 }  // namespace orbigon::app
