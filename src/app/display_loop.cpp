@@ -73,14 +73,32 @@ struct LoopJobs {
   bool made = false;  // false until made, and again once a satellite is lost
 };
 
+// Each job's state written to its satellite's record.
+void StoreJobStates(LoopJobs& loopJobs) {
+  for (std::size_t n = 0; n < loopJobs.count; ++n) {
+    // Element by element: the integrator leaves the state one element at a time, and
+    // wider loads of it would wait for those stores to retire.
+    const orbit::StateVector& x = loopJobs.jobs[n].x;
+    orbit::StateVector& state = loopJobs.satelliteOfJob[n]->record->state;
+    state[0] = x[0];
+    state[1] = x[1];
+    state[2] = x[2];
+    state[3] = x[3];
+    state[4] = x[4];
+    state[5] = x[5];
+  }
+}
+
 // Carries every satellite not yet lost from stepStart to stepEnd: those that follow their
 // element set at every step by SGP4, the others all together by the integrator. A
 // satellite that cannot be carried there is reported and marked lost.
 // `equinoxes` is the equation of the equinoxes at the step end (for SGP4).
-// With `ahead`, the integrated orbits' states are taken from it instead.
+// With `ahead`, the integrated orbits' states are taken from it instead. The integrated
+// satellites' records have their states at each step with `statesEachStep`, and otherwise
+// after a loss; StoreJobStates writes them.
 void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, double equinoxes,
                         std::span<DisplaySatellite> satellites, LoopJobs& loopJobs,
-                        orbit::StatesAhead* ahead) {
+                        orbit::StatesAhead* ahead, bool statesEachStep) {
   auto& jobs = loopJobs.jobs;
   auto& satelliteOfJob = loopJobs.satelliteOfJob;
   if (!loopJobs.made) {
@@ -126,23 +144,19 @@ void PropagateToStepEnd(Program& program, double stepStart, double stepEnd, doub
       for (std::size_t k = 0; k < owned; ++k) jobs[jobOfOwn[k]] = own[k];
     }
   }
+  bool anyLost = false;
   for (std::size_t n = 0; n < count; ++n) {
+    anyLost = anyLost || jobs[n].outcome != orbit::IntegrationOutcome::Reached;
+  }
+  // The jobs are made again from the records after a loss.
+  if (statesEachStep || anyLost) StoreJobStates(loopJobs);
+  if (!anyLost) return;
+  for (std::size_t n = 0; n < count; ++n) {
+    if (jobs[n].outcome == orbit::IntegrationOutcome::Reached) continue;
     DisplaySatellite& satellite = *satelliteOfJob[n];
-    // Element by element: the integrator leaves the state one element at a time, and
-    // wider loads of it would wait for those stores to retire.
-    const orbit::StateVector& x = jobs[n].x;
-    orbit::StateVector& state = satellite.record->state;
-    state[0] = x[0];
-    state[1] = x[1];
-    state[2] = x[2];
-    state[3] = x[3];
-    state[4] = x[4];
-    state[5] = x[5];
-    if (jobs[n].outcome != orbit::IntegrationOutcome::Reached) {
-      satellite.lost = true;
-      loopJobs.made = false;
-      ReportLostSatellite(program.machine, satellite.number, jobs[n].t_s, jobs[n].outcome);
-    }
+    satellite.lost = true;
+    loopJobs.made = false;
+    ReportLostSatellite(program.machine, satellite.number, jobs[n].t_s, jobs[n].outcome);
   }
 }
 
@@ -226,13 +240,14 @@ orbit::StatesAhead* BeginStatesAhead(Program& program, std::span<DisplaySatellit
 }
 
 // The markers of a displayed step of a run that asks nothing but markers of its satellites
-// (no Sun, passes, ephemeris or SGP4 at every step): ShowSatellite's for each satellite not
-// lost, without asking again at each what else it is to do.
-void MarkPlainStep(Program& program, std::span<DisplaySatellite> satellites,
-                   const orbit::EarthTurn& turn) {
-  for (DisplaySatellite& satellite : satellites) {
+// (no Sun, passes, ephemeris or SGP4 at every step, so every satellite is integrated):
+// ShowSatellite's for each satellite not lost, at its job's state, without asking again at
+// each what else it is to do.
+void MarkPlainStep(Program& program, const LoopJobs& loopJobs, const orbit::EarthTurn& turn) {
+  for (std::size_t n = 0; n < loopJobs.count; ++n) {
+    const DisplaySatellite& satellite = *loopJobs.satelliteOfJob[n];
     if (satellite.lost) continue;
-    const auto position = orbit::EarthFixedPosition(satellite.record->state, turn);
+    const auto position = orbit::EarthFixedPosition(loopJobs.jobs[n].x, turn);
     program.selection.picture.Mark(program, satellite.number, position, false);
   }
 }
@@ -426,7 +441,8 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     const double stepStart = stepEnd;
     stepEnd = StepEnd(s, step);
     const bool inWindow = s.initialTime <= stepEnd && stepEnd <= s.finalTime;
-    const double jd = stepEnd / kSecondsPerDay + epoch.epochJd;
+    // Markers alone have no use for the Julian date.
+    const double jd = plainMarks ? 0 : stepEnd / kSecondsPerDay + epoch.epochJd;
     // The nutation and obliquity of the step end, once for the exact Sun, the sidereal time
     // and the equation of the equinoxes of every satellite that follows SGP4.
     const time::EquinoxTerms equinox =
@@ -455,7 +471,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     // The caption depends on the step end alone, so propagating every satellite before
     // it leaves the screen as it was when each satellite was propagated in its turn.
     PropagateToStepEnd(program, stepStart, stepEnd, time::EquationOfEquinoxes(equinox), satellites,
-                       jobs, ahead);
+                       jobs, ahead, !plainMarks);
     if (inWindow) {
       // The picture keeps the caption printer as it stands before its first displayed step.
       if (!displayedAny) caption.Settle();
@@ -465,7 +481,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     if (!satellites.empty()) caption.Show(stepEnd);
     if (plainMarks) {
       // Out of the window a plain step asks nothing of its satellites.
-      if (inWindow) MarkPlainStep(program, satellites, instant.turn);
+      if (inWindow) MarkPlainStep(program, jobs, instant.turn);
     } else {
       for (DisplaySatellite& satellite : satellites) {
         if (!satellite.lost) ShowSatellite(program, satellite, instant);
@@ -481,6 +497,7 @@ void RunDisplayLoop(Program& program, std::span<DisplaySatellite> satellites) {
     }
     if (stepEnd == s.finalTime) break;
   }
+  StoreJobStates(jobs);
   caption.Settle();
   if (ahead != nullptr) ahead->End();
   if (program.options.sun) {

@@ -435,12 +435,14 @@ TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
 }
 
 // A run that asks nothing but markers of its satellites marks them as one that writes their
-// ephemeris too: the same pixels, and the same picture kept for turning. A satellite
+// ephemeris too: the same pixels, the same picture kept for turning, the same states left
+// in the satellites' records. A satellite
 // falls into the Earth on the way, and the window opens after the first steps.
 TEST(DisplayLoop, MarkersAloneAreTheMarkersOfARunThatAsksMore) {
   struct Run {
     platform::FrameBuffer frame;
     platform::FrameBuffer drawnAgain;
+    std::array<orbit::StateVector, 3> states;
   };
   const auto run = [](bool ephemeris) {
     testing::TemporaryDirectory folder;
@@ -471,7 +473,10 @@ TEST(DisplayLoop, MarkersAloneAreTheMarkersOfARunThatAsksMore) {
     std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
     RunDisplayLoop(program, satellites);
     if (log) log->Finish(machine);
-    Run result{machine.raster().frame(), {}};
+    Run result{machine.raster().frame(), {}, {}};
+    for (int k = 1; k <= 3; ++k) {
+      result.states[static_cast<std::size_t>(k - 1)] = selection.satellites.record(k).state;
+    }
     EXPECT_TRUE(selection.picture.kept());
     selection.picture.Draw(program, {20, 300, 1});
     result.drawnAgain = machine.raster().frame();
@@ -484,6 +489,8 @@ TEST(DisplayLoop, MarkersAloneAreTheMarkersOfARunThatAsksMore) {
       100);
   EXPECT_TRUE(plain.frame == asked.frame);
   EXPECT_TRUE(plain.drawnAgain == asked.drawnAgain);
+  // Each satellite's record holds its state at the last step it reached, the lost one's too.
+  EXPECT_EQ(std::memcmp(plain.states.data(), asked.states.data(), sizeof plain.states), 0);
 }
 
 // The picture is kept for turning as long as its steps and markers stay under the limit,
