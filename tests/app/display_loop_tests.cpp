@@ -365,6 +365,16 @@ class ChunkedStatesAhead : public orbit::StatesAhead {
 // chunks of 1, 7 and more steps than the run has; a single-step run stopped by X; and a
 // run in which the eccentric orbit's states stop coming after 50 steps, which the loop
 // then integrates itself.
+// Three orbits from an epoch: a low circular one, an inclined eccentric one, and one that
+// falls into the Earth within the first hours.
+void SetThreeOrbits(Selection& selection) {
+  selection.epoch.epochJd = 2461031.5;
+  selection.satellites.count = 3;
+  selection.satellites.record(1).state = {7000, 0, 0, 0, 7.546, 0};
+  selection.satellites.record(2).state = {0, -6900, 1000, 9.1, 0, 2.2};
+  selection.satellites.record(3).state = {0, 8000, 0, 0, -1.0, 0};
+}
+
 TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
   struct Case {
     std::size_t chunk;
@@ -393,14 +403,10 @@ TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
       const RunOutputs outputs{.ephemeris = &*log};
       const StartUpData startUp = MakeStartUpData();
       Selection selection;
-      selection.epoch.epochJd = 2461031.5;
+      SetThreeOrbits(selection);
       selection.settings.singleStep = c.singleStep;
       selection.settings.finalTime = 60 * 180.5;
       selection.settings.stepTime = 60;
-      selection.satellites.count = 3;
-      selection.satellites.record(1).state = {7000, 0, 0, 0, 7.546, 0};
-      selection.satellites.record(2).state = {0, -6900, 1000, 9.1, 0, 2.2};
-      selection.satellites.record(3).state = {0, 8000, 0, 0, -1.0, 0};
       Program program{machine, options, outputs, startUp, selection};
       machine.ShowGraphicsScreen();
       host.Type(c.keys);
@@ -454,14 +460,10 @@ TEST(DisplayLoop, MarkersAloneAreTheMarkersOfARunThatAsksMore) {
     const RunOutputs outputs{.ephemeris = log ? &*log : nullptr};
     const StartUpData startUp = MakeStartUpData();
     Selection selection;
-    selection.epoch.epochJd = 2461031.5;
+    SetThreeOrbits(selection);
     selection.settings.initialTime = 60 * 7;
     selection.settings.finalTime = 60 * 240;
     selection.settings.stepTime = 60;
-    selection.satellites.count = 3;
-    selection.satellites.record(1).state = {7000, 0, 0, 0, 7.546, 0};
-    selection.satellites.record(2).state = {0, -6900, 1000, 9.1, 0, 2.2};
-    selection.satellites.record(3).state = {0, 8000, 0, 0, -1.0, 0};
     for (int k = 1; k <= 3; ++k)
       selection.satellites.record(k).colour = static_cast<std::int16_t>(10 + k);
     selection.viewMatrix = display::MakeViewMatrix(35, 330);
