@@ -330,9 +330,7 @@ void SelectionPicture::Draw(Program& program, const PictureView& view) {
     }
     for (std::size_t n = begin; n < step.end; ++n) {
       if (step.epoch) PrintEpochCaption(program);
-      MarkWith(program, marks_[n].satellite,
-               display::ToViewPoint(selection.viewMatrix, display::RealVector(points_[n].position)),
-               marks_[n].eclipsed);
+      MarkWith(program, marks_[n].satellite, points_[n].position, marks_[n].eclipsed);
     }
     begin = step.end;
   }

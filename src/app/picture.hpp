@@ -103,8 +103,8 @@ class SelectionPicture {
 
   // Room for the points and steps of the run's displayed steps, from its settings.
   void ReserveForRun(const Program& program);
-  // Marks satellite k where the viewer sees it, `seen`, as Mark does, without keeping it.
-  inline bool MarkWith(Program& program, int k, const display::ViewPoint& seen, bool eclipsed);
+  inline bool MarkWith(Program& program, int k, const std::array<double, 3>& position,
+                       bool eclipsed);
   void DrawRings(Program& program) const;
   // The first day-night line's pixels, each uncovered where nothing was drawn over it
   // since, and the line of `time_s` (the final step's) drawn beneath everything drawn

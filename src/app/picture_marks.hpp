@@ -13,7 +13,7 @@
 namespace orbigon::app {
 
 [[gnu::always_inline]] inline bool SelectionPicture::MarkWith(Program& program, int k,
-                                                              const display::ViewPoint& seen,
+                                                              const std::array<double, 3>& position,
                                                               bool eclipsed) {
   const auto i = static_cast<std::size_t>(k - 1);
   const std::int16_t own = program.selection.satellites.record(k).colour;
@@ -21,7 +21,8 @@ namespace orbigon::app {
   // The epoch markers are each drawn from a zero state.
   display::MarkerState fresh{};
   display::MarkerState& state = painter_.epoch ? fresh : painter_.markers[i];
-  const bool drawn = display::PlotMarkerSeen(program.machine, state, seen, colour);
+  const bool drawn =
+      display::PlotMarker(program.machine, program.selection.viewMatrix, state, position, colour);
   if (program.options.lines) {
     display::JoinTrack(program.machine, painter_.lines[i], state.last, drawn, own, colour);
   }
@@ -38,9 +39,7 @@ namespace orbigon::app {
     marks_.push_back({.satellite = static_cast<std::int8_t>(k), .eclipsed = eclipsed});
     steps_.back().end = static_cast<std::uint32_t>(points_.size());
   }
-  return MarkWith(program, k,
-                  display::ToViewPoint(program.selection.viewMatrix, display::RealVector(position)),
-                  eclipsed);
+  return MarkWith(program, k, position, eclipsed);
 }
 
 }  // namespace orbigon::app

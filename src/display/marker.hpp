@@ -16,11 +16,13 @@ struct MarkerState {
   ViewPoint last;
 };
 
-// Marks the view point `point` at window coordinates (view axis 2, view axis 3) when it and
-// the previous one are both in front or both clear of the disc (BothInFrontOrClearOfDisc).
-// Always records the point in `state`. Returns whether the point was set.
-inline bool PlotMarkerSeen(platform::Machine& machine, MarkerState& state, const ViewPoint& point,
-                           std::int16_t colour) {
+// Marks the Earth-fixed `position` (Earth radii) at window coordinates (view axis 2, view
+// axis 3) when it and the previous position are both in front or both clear of the disc
+// (BothInFrontOrClearOfDisc). Always records the position in `state`. Returns whether the
+// point was set.
+inline bool PlotMarker(platform::Machine& machine, const ViewMatrix& view, MarkerState& state,
+                       const std::array<double, 3>& position, std::int16_t colour) {
+  const ViewPoint point = ToViewPoint(view, RealVector(position));
   const bool shown = BothInFrontOrClearOfDisc(state.last, point);
   // Recorded member by member before the point is set, straight from the registers that
   // hold it: a copy of the whole would go through memory and stall on reading it back.
@@ -33,12 +35,6 @@ inline bool PlotMarkerSeen(platform::Machine& machine, MarkerState& state, const
                               colour);
   }
   return shown;
-}
-
-// PlotMarkerSeen for the Earth-fixed `position` (Earth radii) as `view` sees it.
-inline bool PlotMarker(platform::Machine& machine, const ViewMatrix& view, MarkerState& state,
-                       const std::array<double, 3>& position, std::int16_t colour) {
-  return PlotMarkerSeen(machine, state, ToViewPoint(view, RealVector(position)), colour);
 }
 
 // The colour a satellite of `colour` is marked in while the Earth hides any of the Sun from
