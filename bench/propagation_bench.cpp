@@ -184,7 +184,6 @@ constexpr char kAvx2Lanes[] = "DayOfSampleSatellites/Avx2Lanes";
 constexpr char kOurs[] = "DayOfSampleSatellites/IntegrateRkf78";
 constexpr char kOdeint[] = "DayOfSampleSatellites/Odeint";
 
-// The processor seconds this thread has taken so far.
 // The calling thread, and what it starts, held to the processor it runs on now.
 void PinToThisProcessor() {
   const int processor = sched_getcpu();
@@ -195,6 +194,7 @@ void PinToThisProcessor() {
   sched_setaffinity(0, sizeof set, &set);
 }
 
+// The processor seconds this thread has taken so far.
 double ThreadSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);

@@ -35,6 +35,8 @@ using platform::KeyWait;
 // What a run of the display loop alone needs: a scripted host and its machine, the run's
 // options, outputs and start-up data, and a selection to set up.
 struct LoopRun {
+  explicit LoopRun(const RunOptions& runOptions = {}, const RunOutputs& runOutputs = {})
+      : options(runOptions), outputs(runOutputs) {}
   struct PartsOf {
     testing::ScriptedHost& host;
     platform::Machine& machine;
@@ -358,15 +360,8 @@ class ChunkedStatesAhead : public orbit::StatesAhead {
   std::vector<std::deque<orbit::Rkf78Job>> queues_;
 };
 
-// The loop with the integrated orbits' states computed ahead writes the ephemeris it writes
-// integrating them itself, byte for byte, and reports the same lost satellite: three
-// orbits (a low circle, an eccentric one, one falling straight at the Earth's centre that
-// is lost within minutes) over three hours in one-minute steps, the last cut short, at
-// chunks of 1, 7 and more steps than the run has; a single-step run stopped by X; and a
-// run in which the eccentric orbit's states stop coming after 50 steps, which the loop
-// then integrates itself.
-// Three orbits from an epoch: a low circular one, an inclined eccentric one, and one that
-// falls into the Earth within the first hours.
+// Three orbits from an epoch: a low circle, an eccentric one, and one falling straight at
+// the Earth's centre that is lost within minutes.
 void SetThreeOrbits(Selection& selection) {
   selection.epoch.epochJd = 2461031.5;
   selection.satellites.count = 3;
@@ -375,6 +370,13 @@ void SetThreeOrbits(Selection& selection) {
   selection.satellites.record(3).state = {0, 8000, 0, 0, -1.0, 0};
 }
 
+// The loop with the integrated orbits' states computed ahead writes the ephemeris it writes
+// integrating them itself, byte for byte, and reports the same lost satellite: three
+// orbits (a low circle, an eccentric one, one falling straight at the Earth's centre that
+// is lost within minutes) over three hours in one-minute steps, the last cut short, at
+// chunks of 1, 7 and more steps than the run has; a single-step run stopped by X; and a
+// run in which the eccentric orbit's states stop coming after 50 steps, which the loop
+// then integrates itself.
 TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
   struct Case {
     std::size_t chunk;
@@ -395,19 +397,13 @@ TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
     const auto run = [&](ChunkedStatesAhead* ahead) {
       testing::TemporaryDirectory folder;
       const std::string path = (folder.path() / "e.csv").string();
-      testing::ScriptedHost host;
-      platform::Machine machine{host};
-      RunOptions options;
-      options.statesAhead = ahead;
       std::optional<EphemerisLog> log(std::in_place, path);
-      const RunOutputs outputs{.ephemeris = &*log};
-      const StartUpData startUp = MakeStartUpData();
-      Selection selection;
+      LoopRun loop({.statesAhead = ahead}, {.ephemeris = &*log});
+      auto [host, machine, selection, program] = loop.Parts();
       SetThreeOrbits(selection);
       selection.settings.singleStep = c.singleStep;
       selection.settings.finalTime = 60 * 180.5;
       selection.settings.stepTime = 60;
-      Program program{machine, options, outputs, startUp, selection};
       machine.ShowGraphicsScreen();
       host.Type(c.keys);
       std::vector<DisplaySatellite> satellites = DisplaySatellitesOf(selection);
@@ -442,8 +438,8 @@ TEST(DisplayLoop, StatesComputedAheadGiveTheLoopsOwnEphemeris) {
 
 // A run that asks nothing but markers of its satellites marks them as one that writes their
 // ephemeris too: the same pixels, the same picture kept for turning, the same states left
-// in the satellites' records. A satellite
-// falls into the Earth on the way, and the window opens after the first steps.
+// in the satellites' records. A satellite falls into the Earth on the way, and the window
+// opens after the first steps.
 TEST(DisplayLoop, MarkersAloneAreTheMarkersOfARunThatAsksMore) {
   struct Run {
     platform::FrameBuffer frame;
@@ -454,12 +450,8 @@ TEST(DisplayLoop, MarkersAloneAreTheMarkersOfARunThatAsksMore) {
     testing::TemporaryDirectory folder;
     std::optional<EphemerisLog> log;
     if (ephemeris) log.emplace((folder.path() / "e.csv").string());
-    testing::ScriptedHost host;
-    platform::Machine machine{host};
-    const RunOptions options;
-    const RunOutputs outputs{.ephemeris = log ? &*log : nullptr};
-    const StartUpData startUp = MakeStartUpData();
-    Selection selection;
+    LoopRun loop({}, {.ephemeris = log ? &*log : nullptr});
+    auto [host, machine, selection, program] = loop.Parts();
     SetThreeOrbits(selection);
     selection.settings.initialTime = 60 * 7;
     selection.settings.finalTime = 60 * 240;
@@ -468,7 +460,6 @@ TEST(DisplayLoop, MarkersAloneAreTheMarkersOfARunThatAsksMore) {
       selection.satellites.record(k).colour = static_cast<std::int16_t>(10 + k);
     selection.viewMatrix = display::MakeViewMatrix(35, 330);
     selection.aspectRatio = 1;
-    Program program{machine, options, outputs, startUp, selection};
     machine.ShowGraphicsScreen();
     machine.raster().SetWindow(-1.6F, -1.2F, 1.6F, 1.2F);
     selection.picture.Begin({35, 330, 1});
